@@ -9,10 +9,6 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string markText(const Mark& mark) {
-  return "line " + std::to_string(mark.line) + ", col " + std::to_string(mark.column);
-}
-
 std::string positionedMessage(std::string message, const Mark& start, const Mark& at) {
   std::string_view text = message;
   while (!text.empty() && isSpace(text.front())) {
@@ -34,6 +30,10 @@ std::string positionedMessage(std::string message, const Mark& start, const Mark
 }
 
 }  // namespace
+
+std::string markText(const Mark& mark) {
+  return "line " + std::to_string(mark.line) + ", col " + std::to_string(mark.column);
+}
 
 ParserException::ParserException(std::string message, const Mark& start, const Mark& at,
                                  std::uint8_t code, std::string_view trace)

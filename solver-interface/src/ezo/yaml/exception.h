@@ -17,6 +17,28 @@ struct Mark {
   friend bool operator==(const Mark& a, const Mark& b) = default;
 };
 
+// "line L, col C".
+std::string markText(const Mark& mark);
+
+// Codes carried by ParserException.
+enum ParserCode : std::uint8_t {
+  kParserFailure = 0,  // any other libyaml failure; a property value that is refused
+  kParserMemory = 1,
+  kParserReader = 2,
+  kParserSyntax = 3,
+  kParserUnexpectedEvent = 4,
+  kParserConversion = 5,  // also: no registry agent for the type
+};
+
+// Codes carried by EmitterException.
+enum EmitterCode : std::uint8_t {
+  kEmitterFailure = 0,
+  kEmitterMemory = 1,
+  kEmitterWriter = 2,  // also: a failed flush
+  kEmitterSyntax = 3,
+  kEmitterNoAgent = 4,
+};
+
 // A failure while reading YAML. The message is trimmed, loses one final period and gets the
 // position appended: "... (at: line L, col C; start at: line L, col C)."
 class EZO_EXPORT ParserException : public ezo::Exception {

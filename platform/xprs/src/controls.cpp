@@ -1,0 +1,324 @@
+// Controls, attributes and the problem name.
+
+#include <algorithm>
+#include <cstring>
+
+#include "journal.h"
+
+using namespace xprs_impl;
+
+namespace xprs_impl {
+namespace {
+
+struct IntDefault {
+  int control;
+  int value;
+};
+
+struct DblDefault {
+  int control;
+  double value;
+};
+
+// Controls whose default is not zero; they match the option catalogue's defaults.
+constexpr IntDefault kIntDefaults[] = {
+    {XPRS_LPITERLIMIT, 2147483647}, {XPRS_PRESOLVE, 1},      {XPRS_MAXNODE, 2147483647},
+    {XPRS_DEFAULTALG, 1},           {XPRS_MPSNAMELENGTH, 8}, {XPRS_PRESOLVEOPS, 511},
+    {XPRS_MIPPRESOLVE, -1},         {XPRS_SYMMETRY, 1},      {XPRS_THREADS, -1},
+    {XPRS_PRECOMPONENTS, -1},       {XPRS_HEUREMPHASIS, -1}, {XPRS_XSLP_MULTISTART_MAXSOLVES, -1},
+    {XPRS_XSLP_NLPSOLVER, -1},      {XPRS_MSE_CULLOBJ, -1},  {XPRS_MSE_CULLDIVERSITY, -1},
+};
+
+constexpr DblDefault kDblDefaults[] = {
+    {XPRS_MIPADDCUTOFF, -1e-5},
+    {XPRS_MIPRELCUTOFF, 1e-4},
+    {XPRS_MIPRELSTOP, 1e-4},
+    {XPRS_TIMELIMIT, 1e20},
+};
+
+constexpr int kMinControl = 1000;
+constexpr int kMaxControl = 214748;
+
+template <typename Map>
+auto valueOr(const Map& map, int key, typename Map::mapped_type fallback) {
+  auto it = map.find(key);
+  return it != map.end() ? it->second : fallback;
+}
+
+int discreteColumnCount(const xo_prob_struct& prob) {
+  return static_cast<int>(std::count_if(prob.model.columns.begin(), prob.model.columns.end(),
+                                        [](const auto& column) { return column.type != 'C'; }));
+}
+
+int indicatorCount(const xo_prob_struct& prob) {
+  return static_cast<int>(std::count_if(prob.model.rows.begin(), prob.model.rows.end(),
+                                        [](const auto& row) { return row.complement != 0; }));
+}
+
+// Callback problems describe the model of the problem being optimised.
+const xo_prob_struct& modelOwner(const xo_prob_struct& prob) {
+  return prob.parent != nullptr ? *prob.parent : prob;
+}
+
+std::optional<int> modelIntAttrib(const xo_prob_struct& prob, int attrib) {
+  const auto& owner = modelOwner(prob);
+  switch (attrib) {
+    case XPRS_ROWS:
+      return rowCount(owner);
+    case XPRS_COLS:
+      return columnCount(owner);
+    case XPRS_SETS:
+      return static_cast<int>(owner.model.sets.size());
+    case XPRS_MIPENTS:
+      return discreteColumnCount(owner);
+    case XPRS_INDICATORS:
+      return indicatorCount(owner);
+    case XPRS_OBJECTIVES:
+      return static_cast<int>(owner.model.objectives.size());
+    default:
+      return std::nullopt;
+  }
+}
+
+constexpr int kResultIntAttribs[] = {XPRS_SIMPLEXITER,      XPRS_NODES,
+                                     XPRS_SOLSTATUS,        XPRS_STOPSTATUS,
+                                     XPRS_OPTIMIZETYPEUSED, XPRS_XSLP_STOPSTATUS};
+constexpr int kResultDblAttribs[] = {XPRS_SOLVETIME, XPRS_CALLBACKOBJVAL, XPRS_BESTBOUND,
+                                     XPRS_OBJVAL};
+
+template <std::size_t N>
+bool listed(const int (&list)[N], int number) {
+  return std::find(std::begin(list), std::end(list), number) != std::end(list);
+}
+
+int readIntAttrib(const xo_prob_struct& prob, int attrib) {
+  if (auto it = prob.forcedIntAttribs.find(attrib); it != prob.forcedIntAttribs.end()) {
+    return it->second;
+  }
+  if (auto value = modelIntAttrib(prob, attrib))
+    return *value;
+  if (auto it = prob.results.intAttribs.find(attrib); it != prob.results.intAttribs.end()) {
+    return it->second;
+  }
+  if (listed(kResultIntAttribs, attrib))
+    return 0;
+  fail("Unknown integer attribute " + std::to_string(attrib) + ".");
+}
+
+double readDblAttrib(const xo_prob_struct& prob, int attrib) {
+  if (auto it = prob.forcedDblAttribs.find(attrib); it != prob.forcedDblAttribs.end()) {
+    return it->second;
+  }
+  if (attrib == XPRS_OBJSENSE)
+    return modelOwner(prob).model.sense;
+  if (auto it = prob.results.dblAttribs.find(attrib); it != prob.results.dblAttribs.end()) {
+    return it->second;
+  }
+  if (listed(kResultDblAttribs, attrib))
+    return 0.0;
+  fail("Unknown double attribute " + std::to_string(attrib) + ".");
+}
+
+void requireObjective(const xo_prob_struct& prob, int objidx) {
+  require(objidx >= 0 && objidx < static_cast<int>(prob.model.objectives.size()),
+          "Invalid objective index.");
+}
+
+void requireOut(const void* value) {
+  require(value != nullptr, "No output variable given.");
+}
+
+}  // namespace
+
+void requireControlNumber(int control) {
+  if (control < kMinControl || control > kMaxControl) {
+    fail("Unknown control " + std::to_string(control) + ".");
+  }
+}
+
+int defaultIntControl(int control) {
+  for (const auto& entry : kIntDefaults) {
+    if (entry.control == control)
+      return entry.value;
+  }
+  return 0;
+}
+
+double defaultDblControl(int control) {
+  for (const auto& entry : kDblDefaults) {
+    if (entry.control == control)
+      return entry.value;
+  }
+  return 0.0;
+}
+
+int intControlOf(const xo_prob_struct& prob, int control) {
+  return valueOr(prob.intControls, control, defaultIntControl(control));
+}
+
+double dblControlOf(const xo_prob_struct& prob, int control) {
+  return valueOr(prob.dblControls, control, defaultDblControl(control));
+}
+
+std::string strControlOf(const xo_prob_struct& prob, int control) {
+  return valueOr(prob.strControls, control, std::string());
+}
+
+int intAttribOf(const xo_prob_struct& prob, int attrib) {
+  return readIntAttrib(prob, attrib);
+}
+
+double dblAttribOf(const xo_prob_struct& prob, int attrib) {
+  return readDblAttrib(prob, attrib);
+}
+
+}  // namespace xprs_impl
+
+extern "C" {
+
+int XPRSgetintcontrol(XPRSprob prob, int control, int* value) {
+  return CallRecord("XPRSgetintcontrol", prob, Kind::Problem).integer("control", control).run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    requireOut(value);
+    *value = intControlOf(*prob, control);
+  });
+}
+
+int XPRSgetdblcontrol(XPRSprob prob, int control, double* value) {
+  return CallRecord("XPRSgetdblcontrol", prob, Kind::Problem).integer("control", control).run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    requireOut(value);
+    *value = dblControlOf(*prob, control);
+  });
+}
+
+int XPRSgetstringcontrol(XPRSprob prob, int control, char* value, int maxbytes, int* nbytes) {
+  CallRecord call("XPRSgetstringcontrol", prob, Kind::Problem);
+  call.integer("control", control).integer("maxbytes", maxbytes);
+  return call.run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    require(maxbytes >= 0, "Negative buffer size.");
+    std::string text = strControlOf(*prob, control);
+    if (nbytes != nullptr)
+      *nbytes = static_cast<int>(text.size());
+    if (value == nullptr || maxbytes == 0)
+      return;
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxbytes - 1));
+    std::memcpy(value, text.data(), length);
+    value[length] = '\0';
+  });
+}
+
+int XPRSgetstrcontrol(XPRSprob prob, int control, char* value) {
+  return CallRecord("XPRSgetstrcontrol", prob, Kind::Problem).integer("control", control).run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    requireOut(value);
+    std::string text = strControlOf(*prob, control);
+    std::memcpy(value, text.c_str(), text.size() + 1);
+  });
+}
+
+int XPRSsetintcontrol(XPRSprob prob, int control, int value) {
+  CallRecord call("XPRSsetintcontrol", prob, Kind::Problem);
+  call.integer("control", control).integer("value", value);
+  return call.run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    prob->intControls[control] = value;
+  });
+}
+
+int XPRSsetdblcontrol(XPRSprob prob, int control, double value) {
+  CallRecord call("XPRSsetdblcontrol", prob, Kind::Problem);
+  call.integer("control", control).real("value", value);
+  return call.run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    prob->dblControls[control] = value;
+  });
+}
+
+int XPRSsetstrcontrol(XPRSprob prob, int control, const char* value) {
+  CallRecord call("XPRSsetstrcontrol", prob, Kind::Problem);
+  call.integer("control", control).text("value", value);
+  return call.run([&] {
+    liveProblem(prob);
+    requireControlNumber(control);
+    require(value != nullptr, "No value given.");
+    prob->strControls[control] = value;
+  });
+}
+
+int XPRSsetdefaultcontrol(XPRSprob prob, int control) {
+  return CallRecord("XPRSsetdefaultcontrol", prob, Kind::Problem)
+      .integer("control", control)
+      .run([&] {
+        liveProblem(prob);
+        requireControlNumber(control);
+        prob->intControls.erase(control);
+        prob->dblControls.erase(control);
+        prob->strControls.erase(control);
+      });
+}
+
+int XPRSsetobjintcontrol(XPRSprob prob, int objidx, int control, int value) {
+  CallRecord call("XPRSsetobjintcontrol", prob, Kind::Problem);
+  call.integer("objidx", objidx).integer("control", control).integer("value", value);
+  return call.run([&] {
+    liveProblem(prob);
+    requireObjective(*prob, objidx);
+    require(control == XPRS_OBJECTIVE_PRIORITY, "Unknown integer objective control.");
+    prob->model.objectives[objidx].intControls[control] = value;
+  });
+}
+
+int XPRSsetobjdblcontrol(XPRSprob prob, int objidx, int control, double value) {
+  CallRecord call("XPRSsetobjdblcontrol", prob, Kind::Problem);
+  call.integer("objidx", objidx).integer("control", control).real("value", value);
+  return call.run([&] {
+    liveProblem(prob);
+    requireObjective(*prob, objidx);
+    require(control >= XPRS_OBJECTIVE_WEIGHT && control <= XPRS_OBJECTIVE_RELTOL,
+            "Unknown double objective control.");
+    prob->model.objectives[objidx].dblControls[control] = value;
+  });
+}
+
+int XPRSgetintattrib(XPRSprob prob, int attrib, int* value) {
+  return CallRecord("XPRSgetintattrib", prob, Kind::Problem).integer("attrib", attrib).run([&] {
+    liveProblem(prob);
+    requireOut(value);
+    *value = intAttribOf(*prob, attrib);
+  });
+}
+
+int XPRSgetdblattrib(XPRSprob prob, int attrib, double* value) {
+  return CallRecord("XPRSgetdblattrib", prob, Kind::Problem).integer("attrib", attrib).run([&] {
+    liveProblem(prob);
+    requireOut(value);
+    *value = dblAttribOf(*prob, attrib);
+  });
+}
+
+int XPRSgetprobname(XPRSprob prob, char* name) {
+  return CallRecord("XPRSgetprobname", prob, Kind::Problem).run([&] {
+    liveProblem(prob);
+    requireOut(name);
+    std::memcpy(name, prob->name.c_str(), prob->name.size() + 1);
+  });
+}
+
+int XPRSsetprobname(XPRSprob prob, const char* name) {
+  return CallRecord("XPRSsetprobname", prob, Kind::Problem).text("name", name).run([&] {
+    liveProblem(prob);
+    require(name != nullptr, "No name given.");
+    require(std::strlen(name) < XPRS_MAXPROBNAMELENGTH, "Problem name too long.");
+    prob->name = name;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,179 @@
+#include "journal.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace xprs_impl {
+namespace {
+
+struct Injection {
+  std::string function;
+  int countdown;
+  Failure failure;
+};
+
+std::vector<xprs_test::Call>& journalEntries() {
+  static std::vector<xprs_test::Call> entries;
+  return entries;
+}
+
+std::size_t& journalGeneration() {
+  static std::size_t generation = 0;
+  return generation;
+}
+
+std::vector<Injection>& injections() {
+  static std::vector<Injection> pending;
+  return pending;
+}
+
+void storeError(const void* handle, Kind kind, const std::string& text) {
+  std::lock_guard lock(stateMutex());
+  if (handle == nullptr || !isLive(handle, kind)) {
+    setLibraryError(text);
+    return;
+  }
+  switch (kind) {
+    case Kind::Problem:
+      static_cast<XPRSprob>(const_cast<void*>(handle))->lastError = text;
+      break;
+    case Kind::Pool:
+      static_cast<XPRSmipsolpool>(const_cast<void*>(handle))->lastError = text;
+      break;
+    case Kind::Enumerator:
+      static_cast<XPRSmipsolenum>(const_cast<void*>(handle))->lastError = text;
+      break;
+  }
+}
+
+template <typename T>
+std::vector<T> copyArray(const T* values, long long count) {
+  if (count <= 0)
+    return {};
+  return std::vector<T>(values, values + count);
+}
+
+}  // namespace
+
+CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
+    : handle_(handle), kind_(kind) {
+  call_.function = function;
+  call_.handle = handle;
+}
+
+CallRecord& CallRecord::add(const char* name, xprs_test::Value value) {
+  call_.args.push_back({name, std::move(value)});
+  return *this;
+}
+
+CallRecord& CallRecord::null(const char* name) {
+  return add(name, std::monostate{});
+}
+
+CallRecord& CallRecord::integer(const char* name, long long value) {
+  return add(name, value);
+}
+
+CallRecord& CallRecord::real(const char* name, double value) {
+  return add(name, value);
+}
+
+CallRecord& CallRecord::text(const char* name, const char* value) {
+  if (value == nullptr)
+    return null(name);
+  return add(name, std::string(value));
+}
+
+CallRecord& CallRecord::chars(const char* name, const char* values, long long count) {
+  if (values == nullptr)
+    return null(name);
+  return add(name, count > 0 ? std::string(values, static_cast<std::size_t>(count)) : "");
+}
+
+CallRecord& CallRecord::ints(const char* name, const int* values, long long count) {
+  if (values == nullptr)
+    return null(name);
+  std::vector<long long> copy;
+  for (long long i = 0; i < count; ++i)
+    copy.push_back(values[i]);
+  return add(name, std::move(copy));
+}
+
+CallRecord& CallRecord::longs(const char* name, const long* values, long long count) {
+  if (values == nullptr)
+    return null(name);
+  std::vector<long long> copy;
+  for (long long i = 0; i < count; ++i)
+    copy.push_back(values[i]);
+  return add(name, std::move(copy));
+}
+
+CallRecord& CallRecord::reals(const char* name, const double* values, long long count) {
+  if (values == nullptr)
+    return null(name);
+  return add(name, copyArray(values, count));
+}
+
+CallRecord& CallRecord::names(const char* name, const char* values, long long count) {
+  if (values == nullptr)
+    return null(name);
+  std::vector<std::string> list;
+  const char* next = values;
+  for (long long i = 0; i < count; ++i) {
+    list.emplace_back(next);
+    next += list.back().size() + 1;
+  }
+  return add(name, std::move(list));
+}
+
+std::optional<Failure> CallRecord::takeInjection() {
+  std::lock_guard lock(stateMutex());
+  auto& entries = journalEntries();
+  entry_ = entries.size();
+  generation_ = journalGeneration();
+  entries.push_back(std::move(call_));
+  std::optional<Failure> fired;
+  auto& pending = injections();
+  for (auto it = pending.begin(); it != pending.end();) {
+    if (it->function == entries.back().function && --it->countdown <= 0 && !fired) {
+      fired = it->failure;
+      it = pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return fired;
+}
+
+int CallRecord::report(const Failure& failure) {
+  storeError(handle_, kind_, failure.text);
+  return failure.code;
+}
+
+void CallRecord::finish(int result) {
+  std::lock_guard lock(stateMutex());
+  auto& entries = journalEntries();
+  if (generation_ == journalGeneration() && entry_ < entries.size())
+    entries[entry_].result = result;
+}
+
+void addInjection(std::string function, int nth, Failure failure) {
+  std::lock_guard lock(stateMutex());
+  injections().push_back({std::move(function), nth, std::move(failure)});
+}
+
+std::vector<xprs_test::Call> journalCopy() {
+  std::lock_guard lock(stateMutex());
+  return journalEntries();
+}
+
+void clearJournalEntries() {
+  journalEntries().clear();
+  ++journalGeneration();
+}
+
+void clearInjections() {
+  injections().clear();
+}
+
+}  // namespace xprs_impl

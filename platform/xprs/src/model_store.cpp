@@ -1,0 +1,438 @@
+// Calls that build the model: columns, rows, names, types, quadratic terms, objectives, formulas,
+// sets and indicators. Each call checks all of its input before it changes anything.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "journal.h"
+
+using namespace xprs_impl;
+
+namespace {
+
+constexpr double kInfinity = 1e20;
+
+void requireCount(long long count, const char* what) {
+  if (count < 0)
+    fail(std::string("Negative ") + what + ".");
+}
+
+void requireArray(const void* array, long long count, const char* what) {
+  if (count > 0 && array == nullptr)
+    fail(std::string("No ") + what + " given.");
+}
+
+void requireTypeChar(char type, std::string_view allowed, const char* what) {
+  if (type == '\0' || allowed.find(type) == std::string_view::npos) {
+    fail(std::string("Invalid ") + what + " '" + type + "'.");
+  }
+}
+
+// Item i owns entries start[i] .. start[i + 1] - 1, the last one up to ncoefs - 1.
+void requireStarts(const long* start, long long items, long long ncoefs) {
+  if (items <= 0)
+    return;
+  if (start == nullptr) {
+    require(ncoefs == 0, "No start array given.");
+    return;
+  }
+  long previous = 0;
+  for (long long i = 0; i < items; ++i) {
+    if (start[i] < previous || start[i] > ncoefs) {
+      fail("Invalid start " + std::to_string(start[i]) + " at position " + std::to_string(i) + ".");
+    }
+    previous = start[i];
+  }
+}
+
+struct EntryRange {
+  long long begin = 0;
+  long long end = 0;
+};
+
+EntryRange entriesOf(const long* start, long long item, long long items, long long ncoefs) {
+  if (ncoefs == 0 || start == nullptr)
+    return {};
+  return {start[item], item + 1 < items ? start[item + 1] : ncoefs};
+}
+
+void requireColumns(const xo_prob_struct& prob, const int* cols, long long count) {
+  for (long long i = 0; i < count; ++i)
+    requireColumn(prob, cols[i]);
+}
+
+void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
+  for (long long i = 0; i < count; ++i)
+    requireRow(prob, rows[i]);
+}
+
+void growObjectives(xo_prob_struct& prob) {
+  for (auto& objective : prob.model.objectives)
+    objective.coefs.resize(prob.model.columns.size());
+}
+
+void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
+                const long* start, const int* rowind, const double* rowcoef, const double* lb,
+                const double* ub) {
+  int first = columnCount(prob);
+  for (int i = 0; i < ncols; ++i) {
+    xprs_test::Column column;
+    column.lb = lb != nullptr ? lb[i] : 0.0;
+    column.ub = ub != nullptr ? ub[i] : kInfinity;
+    prob.model.columns.push_back(column);
+  }
+  growObjectives(prob);
+  for (int i = 0; i < ncols; ++i) {
+    if (objcoef != nullptr)
+      prob.model.objectives[0].coefs[first + i] = objcoef[i];
+    auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
+    for (long long k = begin; k < end; ++k) {
+      auto& row = prob.model.rows[rowind[k]];
+      row.cols.push_back(first + i);
+      row.coefs.push_back(rowcoef[k]);
+    }
+  }
+}
+
+std::vector<std::string> splitNames(const char* names, int count) {
+  std::vector<std::string> list;
+  for (int i = 0; i < count; ++i) {
+    list.emplace_back(names);
+    names += list.back().size() + 1;
+  }
+  return list;
+}
+
+int namedItemCount(const xo_prob_struct& prob, int type) {
+  switch (type) {
+    case XPRS_NAMES_ROW:
+      return rowCount(prob);
+    case XPRS_NAMES_COLUMN:
+      return columnCount(prob);
+    case XPRS_NAMES_SET:
+      return static_cast<int>(prob.model.sets.size());
+    case XPRS_NAMES_OBJECTIVE:
+      return static_cast<int>(prob.model.objectives.size());
+    default:
+      fail("Invalid name type " + std::to_string(type) + ".");
+  }
+}
+
+std::string& nameOf(xo_prob_struct& prob, int type, int index) {
+  switch (type) {
+    case XPRS_NAMES_ROW:
+      return prob.model.rows[index].name;
+    case XPRS_NAMES_COLUMN:
+      return prob.model.columns[index].name;
+    case XPRS_NAMES_SET:
+      return prob.model.sets[index].name;
+    default:
+      return prob.model.objectives[index].name;
+  }
+}
+
+void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* col1,
+                      const int* col2, const double* coef) {
+  requireCount(ncoefs, "number of coefficients");
+  requireArray(col1, ncoefs, "first column indices");
+  requireArray(col2, ncoefs, "second column indices");
+  requireArray(coef, ncoefs, "coefficients");
+  requireColumns(prob, col1, ncoefs);
+  requireColumns(prob, col2, ncoefs);
+}
+
+// Tokens of formula k: formulastart[k] .. formulastart[k + 1] - 1.
+std::vector<xprs_test::Token> formulaTokens(const int* formulastart, int k, const int* type,
+                                            const double* value) {
+  std::vector<xprs_test::Token> tokens;
+  for (int t = formulastart[k]; t < formulastart[k + 1]; ++t)
+    tokens.push_back({type[t], value[t]});
+  return tokens;
+}
+
+}  // namespace
+
+extern "C" {
+
+int XPRSaddcols64(XPRSprob prob, int ncols, XPRSint64 ncoefs, const double* objcoef,
+                  const XPRSint64* start, const int* rowind, const double* rowcoef,
+                  const double* lb, const double* ub) {
+  CallRecord call("XPRSaddcols64", prob, Kind::Problem);
+  call.integer("ncols", ncols).integer("ncoefs", ncoefs).reals("objcoef", objcoef, ncols);
+  call.longs("start", start, ncols)
+      .ints("rowind", rowind, ncoefs)
+      .reals("rowcoef", rowcoef, ncoefs);
+  call.reals("lb", lb, ncols).reals("ub", ub, ncols);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(ncols, "number of columns");
+    requireCount(ncoefs, "number of coefficients");
+    requireStarts(start, ncols, ncoefs);
+    requireArray(rowind, ncoefs, "row indices");
+    requireArray(rowcoef, ncoefs, "coefficients");
+    requireRows(*prob, rowind, ncoefs);
+    addColumns(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef, lb, ub);
+  });
+}
+
+int XPRSaddrows64(XPRSprob prob, int nrows, XPRSint64 ncoefs, const char* rowtype,
+                  const double* rhs, const double* rng, const XPRSint64* start, const int* colind,
+                  const double* rowcoef) {
+  CallRecord call("XPRSaddrows64", prob, Kind::Problem);
+  call.integer("nrows", nrows).integer("ncoefs", ncoefs).chars("rowtype", rowtype, nrows);
+  call.reals("rhs", rhs, nrows).reals("rng", rng, nrows).longs("start", start, nrows);
+  call.ints("colind", colind, ncoefs).reals("rowcoef", rowcoef, ncoefs);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(nrows, "number of rows");
+    requireCount(ncoefs, "number of coefficients");
+    requireArray(rowtype, nrows, "row types");
+    for (int i = 0; i < nrows; ++i) {
+      requireTypeChar(rowtype[i], "LGERN", "row type");
+      require(rowtype[i] != 'R' || rng != nullptr, "No ranges given for a range row.");
+    }
+    requireStarts(start, nrows, ncoefs);
+    requireArray(colind, ncoefs, "column indices");
+    requireArray(rowcoef, ncoefs, "coefficients");
+    requireColumns(*prob, colind, ncoefs);
+    for (int i = 0; i < nrows; ++i) {
+      xprs_test::Row row;
+      row.type = rowtype[i];
+      row.rhs = rhs != nullptr ? rhs[i] : 0.0;
+      row.range = rowtype[i] == 'R' ? rng[i] : 0.0;
+      auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
+      for (long long k = begin; k < end; ++k) {
+        row.cols.push_back(colind[k]);
+        row.coefs.push_back(rowcoef[k]);
+      }
+      prob->model.rows.push_back(std::move(row));
+    }
+  });
+}
+
+int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last) {
+  CallRecord call("XPRSaddnames", prob, Kind::Problem);
+  call.integer("type", type).names("names", names, last >= first ? last - first + 1 : 0);
+  call.integer("first", first).integer("last", last);
+  return call.run([&] {
+    liveProblem(prob);
+    int count = namedItemCount(*prob, type);
+    require(first >= 0 && first <= last && last < count, "Invalid name index range.");
+    require(names != nullptr, "No names given.");
+    auto list = splitNames(names, last - first + 1);
+    for (int i = first; i <= last; ++i)
+      nameOf(*prob, type, i) = list[i - first];
+  });
+}
+
+int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* coltype) {
+  CallRecord call("XPRSchgcoltype", prob, Kind::Problem);
+  call.integer("ncols", ncols).ints("colind", colind, ncols).chars("coltype", coltype, ncols);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(ncols, "number of columns");
+    requireArray(colind, ncols, "column indices");
+    requireArray(coltype, ncols, "column types");
+    requireColumns(*prob, colind, ncols);
+    for (int i = 0; i < ncols; ++i)
+      requireTypeChar(coltype[i], "CIBSR", "column type");
+    for (int i = 0; i < ncols; ++i)
+      prob->model.columns[colind[i]].type = coltype[i];
+  });
+}
+
+int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* limit) {
+  CallRecord call("XPRSchgglblimit", prob, Kind::Problem);
+  call.integer("ncols", ncols).ints("colind", colind, ncols).reals("limit", limit, ncols);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(ncols, "number of columns");
+    requireArray(colind, ncols, "column indices");
+    requireArray(limit, ncols, "limits");
+    requireColumns(*prob, colind, ncols);
+    for (int i = 0; i < ncols; ++i) {
+      char type = prob->model.columns[colind[i]].type;
+      require(type == 'S' || type == 'R', "Column is not semi-continuous.");
+    }
+    for (int i = 0; i < ncols; ++i)
+      prob->model.columns[colind[i]].limit = limit[i];
+  });
+}
+
+int XPRSaddqmatrix64(XPRSprob prob, int row, XPRSint64 ncoefs, const int* col1, const int* col2,
+                     const double* coef) {
+  CallRecord call("XPRSaddqmatrix64", prob, Kind::Problem);
+  call.integer("row", row).integer("ncoefs", ncoefs).ints("col1", col1, ncoefs);
+  call.ints("col2", col2, ncoefs).reals("coef", coef, ncoefs);
+  return call.run([&] {
+    liveProblem(prob);
+    requireRow(*prob, row);
+    requireQuadTerms(*prob, ncoefs, col1, col2, coef);
+    auto& quad = prob->model.rows[row].quad;
+    for (long long k = 0; k < ncoefs; ++k)
+      quad.push_back({col1[k], col2[k], coef[k]});
+  });
+}
+
+int XPRSchgmqobj64(XPRSprob prob, XPRSint64 ncoefs, const int* col1, const int* col2,
+                   const double* coef) {
+  CallRecord call("XPRSchgmqobj64", prob, Kind::Problem);
+  call.integer("ncoefs", ncoefs).ints("col1", col1, ncoefs).ints("col2", col2, ncoefs);
+  call.reals("coef", coef, ncoefs);
+  return call.run([&] {
+    liveProblem(prob);
+    requireQuadTerms(*prob, ncoefs, col1, col2, coef);
+    auto& terms = prob->model.quadObjective;
+    for (long long k = 0; k < ncoefs; ++k) {
+      int a = std::min(col1[k], col2[k]);
+      int b = std::max(col1[k], col2[k]);
+      auto it = std::find_if(terms.begin(), terms.end(),
+                             [&](const auto& term) { return term.col1 == a && term.col2 == b; });
+      if (it != terms.end()) {
+        it->coef = coef[k];
+      } else {
+        terms.push_back({a, b, coef[k]});
+      }
+    }
+  });
+}
+
+int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const double* objcoef) {
+  CallRecord call("XPRSchgobjn", prob, Kind::Problem);
+  call.integer("objidx", objidx).integer("ncols", ncols).ints("colind", colind, ncols);
+  call.reals("objcoef", objcoef, ncols);
+  return call.run([&] {
+    liveProblem(prob);
+    auto& objectives = prob->model.objectives;
+    require(objidx >= 0 && objidx <= static_cast<int>(objectives.size()),
+            "Invalid objective index.");
+    requireCount(ncols, "number of columns");
+    requireArray(colind, ncols, "column indices");
+    requireArray(objcoef, ncols, "coefficients");
+    for (int i = 0; i < ncols; ++i) {
+      if (colind[i] != -1)
+        requireColumn(*prob, colind[i]);
+    }
+    if (objidx == static_cast<int>(objectives.size()))
+      objectives.emplace_back();
+    growObjectives(*prob);
+    auto& objective = objectives[objidx];
+    for (int i = 0; i < ncols; ++i) {
+      (colind[i] == -1 ? objective.negatedConstant : objective.coefs[colind[i]]) = objcoef[i];
+    }
+  });
+}
+
+int XPRSchgobjsense(XPRSprob prob, int sense) {
+  return CallRecord("XPRSchgobjsense", prob, Kind::Problem).integer("sense", sense).run([&] {
+    liveProblem(prob);
+    require(sense == XPRS_OBJ_MINIMIZE || sense == XPRS_OBJ_MAXIMIZE, "Invalid objective sense.");
+    prob->model.sense = sense;
+  });
+}
+
+int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const int* formulastart,
+                       int parsed, const int* type, const double* value) {
+  CallRecord call("XPRSnlpaddformulas", prob, Kind::Problem);
+  call.integer("nformulas", nformulas).ints("rowind", rowind, nformulas);
+  call.ints("formulastart", formulastart, nformulas > 0 ? nformulas + 1 : 0);
+  call.integer("parsed", parsed);
+  long long ntokens = nformulas > 0 && formulastart != nullptr ? formulastart[nformulas] : 0;
+  call.ints("type", type, ntokens).reals("value", value, ntokens);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(nformulas, "number of formulas");
+    require(parsed == 1, "Only parsed formulas are supported.");
+    if (nformulas == 0)
+      return;
+    require(rowind != nullptr && formulastart != nullptr, "No rows or starts given.");
+    requireRows(*prob, rowind, nformulas);
+    require(formulastart[0] >= 0, "Invalid formula start.");
+    for (int k = 0; k < nformulas; ++k) {
+      require(formulastart[k] < formulastart[k + 1], "Invalid formula start.");
+    }
+    requireArray(type, ntokens, "token types");
+    requireArray(value, ntokens, "token values");
+    std::vector<std::vector<xprs_test::Token>> formulas;
+    for (int k = 0; k < nformulas; ++k) {
+      require(prob->model.rows[rowind[k]].formula.empty(), "Row already has a formula.");
+      for (int j = 0; j < k; ++j)
+        require(rowind[j] != rowind[k], "Row given twice.");
+      formulas.push_back(formulaTokens(formulastart, k, type, value));
+      validateFormula(formulas.back(), columnCount(*prob));
+    }
+    for (int k = 0; k < nformulas; ++k)
+      prob->model.rows[rowind[k]].formula = formulas[k];
+  });
+}
+
+int XPRSaddsets64(XPRSprob prob, int nsets, XPRSint64 nelems, const char* settype,
+                  const XPRSint64* start, const int* colind, const double* refval) {
+  CallRecord call("XPRSaddsets64", prob, Kind::Problem);
+  call.integer("nsets", nsets).integer("nelems", nelems).chars("settype", settype, nsets);
+  call.longs("start", start, nsets).ints("colind", colind, nelems);
+  call.reals("refval", refval, nelems);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(nsets, "number of sets");
+    requireCount(nelems, "number of set members");
+    requireArray(settype, nsets, "set types");
+    for (int i = 0; i < nsets; ++i)
+      requireTypeChar(settype[i], "12", "set type");
+    requireStarts(start, nsets, nelems);
+    requireArray(colind, nelems, "column indices");
+    requireArray(refval, nelems, "reference values");
+    requireColumns(*prob, colind, nelems);
+    for (int i = 0; i < nsets; ++i) {
+      xprs_test::Set set;
+      set.type = settype[i];
+      auto [begin, end] = entriesOf(start, i, nsets, nelems);
+      for (long long k = begin; k < end; ++k) {
+        set.cols.push_back(colind[k]);
+        set.weights.push_back(refval[k]);
+      }
+      prob->model.sets.push_back(std::move(set));
+    }
+  });
+}
+
+int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* colind,
+                      const int* complement) {
+  CallRecord call("XPRSsetindicators", prob, Kind::Problem);
+  call.integer("nrows", nrows).ints("rowind", rowind, nrows).ints("colind", colind, nrows);
+  call.ints("complement", complement, nrows);
+  return call.run([&] {
+    liveProblem(prob);
+    requireCount(nrows, "number of rows");
+    requireArray(rowind, nrows, "row indices");
+    requireArray(colind, nrows, "column indices");
+    requireArray(complement, nrows, "complement flags");
+    requireRows(*prob, rowind, nrows);
+    for (int i = 0; i < nrows; ++i) {
+      require(complement[i] >= -1 && complement[i] <= 1, "Invalid complement flag.");
+      if (complement[i] != 0)
+        requireColumn(*prob, colind[i]);
+    }
+    for (int i = 0; i < nrows; ++i) {
+      auto& row = prob->model.rows[rowind[i]];
+      row.complement = complement[i];
+      row.indicatorCol = complement[i] != 0 ? colind[i] : -1;
+    }
+  });
+}
+
+int XPRSgetrowtype(XPRSprob prob, char* rowtype, int first, int last) {
+  CallRecord call("XPRSgetrowtype", prob, Kind::Problem);
+  call.integer("first", first).integer("last", last);
+  return call.run([&] {
+    liveProblem(prob);
+    require(first >= 0 && first <= last && last < rowCount(*prob), "Invalid row range.");
+    require(rowtype != nullptr, "No row type array given.");
+    for (int i = first; i <= last; ++i)
+      rowtype[i - first] = prob->model.rows[i].type;
+  });
+}
+
+}  // extern "C"

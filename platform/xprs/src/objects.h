@@ -1,0 +1,168 @@
+#pragma once
+
+// The library's objects behind the C handles, and the process-wide state that ties them together.
+
+#include <xprs.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xprs_testapi.h"
+
+namespace xprs_impl {
+
+// Internal failure of a call: becomes the call's return code and the object's last error text.
+struct Failure {
+  int code;
+  std::string text;
+};
+
+inline constexpr int kErrorCode = 32;
+
+[[noreturn]] void fail(std::string text);
+inline void require(bool ok, const char* text) {
+  if (!ok)
+    fail(text);
+}
+
+template <typename Function>
+struct Registered {
+  Function function;
+  void* data;
+  int priority;
+};
+
+// Outcome of the last optimisation of a problem.
+struct Results {
+  bool available = false;  // an optimisation has run
+  std::map<int, int> intAttribs;
+  std::map<int, double> dblAttribs;
+  std::optional<std::vector<double>> x;
+  std::optional<std::vector<double>> slacks;
+  std::optional<std::vector<double>> duals;
+  std::optional<std::vector<double>> redCosts;
+  std::optional<std::vector<int>> rowBasis;
+  std::optional<std::vector<int>> colBasis;
+  std::vector<int> infeasibleCols;
+  std::vector<int> infeasibleRows;
+};
+
+}  // namespace xprs_impl
+
+struct xo_prob_struct {
+  xprs_test::Model model;
+  xprs_test::SolveSetup setup;
+  std::string name;
+  std::map<int, int> intControls;
+  std::map<int, double> dblControls;
+  std::map<int, std::string> strControls;
+  std::map<int, int> forcedIntAttribs;
+  std::map<int, double> forcedDblAttribs;
+  xprs_impl::Results results;
+  std::string lastError;
+  std::vector<xprs_impl::Registered<XPRScbmessage>> messageCallbacks;
+  std::vector<xprs_impl::Registered<XPRScbintsol>> intSolCallbacks;
+  std::vector<xprs_impl::Registered<XPRScboptnode>> optNodeCallbacks;
+  std::vector<xprs_impl::Registered<XPRScbchecktime>> checkTimeCallbacks;
+  // A problem handed to callbacks during an optimisation of parent.
+  xo_prob_struct* parent = nullptr;
+  std::atomic<bool> running{false};
+  std::atomic<int> interruptReason{0};
+};
+
+struct xo_mipsolpool_struct {
+  std::vector<xprs_test::PoolSolution> solutions;
+  int nextId = 1;
+  std::vector<XPRSprob> attached;
+  std::map<int, int> intControls;
+  std::map<int, double> dblControls;
+  XPRSmsghandler handler = nullptr;
+  void* handlerData = nullptr;
+  std::string lastError;
+};
+
+struct xo_mipsolenum_struct {
+  std::map<int, int> intControls;
+  std::map<int, double> dblControls;
+  std::map<int, int> forcedIntAttribs;
+  XPRSmsghandler handler = nullptr;
+  void* handlerData = nullptr;
+  std::string lastError;
+  // Set while XPRS_mse_opt runs.
+  XPRSprob prob = nullptr;
+  XPRSmipsolpool pool = nullptr;
+  std::vector<xprs_test::CullAnswer> cullAnswers;
+  std::size_t nextCullAnswer = 0;
+};
+
+namespace xprs_impl {
+
+enum class Kind { Problem, Pool, Enumerator };
+
+// Guards the registry, the journal, injections and scripts; never held while a callback runs.
+std::mutex& stateMutex();
+
+// Live handles. Destroyed objects are kept until reset so that their addresses are not reused
+// and a stale handle is always recognised.
+void registerObject(const void* handle, Kind kind);
+void retireObject(const void* handle);
+bool isLive(const void* handle, Kind kind);
+std::vector<const void*> liveObjects(Kind kind);
+void keepRetired(std::unique_ptr<xo_prob_struct> prob);
+void keepRetired(std::unique_ptr<xo_mipsolpool_struct> pool);
+void keepRetired(std::unique_ptr<xo_mipsolenum_struct> mse);
+void destroyAll();
+
+// Last error of calls that have no live object to hold it.
+void setLibraryError(std::string text);
+std::string libraryError();
+
+int& initCounter();
+
+// Lookup that fails the call when the handle is not live.
+XPRSprob liveProblem(XPRSprob prob);
+XPRSmipsolpool livePool(XPRSmipsolpool msp);
+XPRSmipsolenum liveEnumerator(XPRSmipsolenum mse);
+
+// Creation and destruction shared by the C calls and the library's own callback problems.
+XPRSprob newProblem();
+void destroyProblem(XPRSprob prob);
+
+// Counts that follow the stored model.
+int columnCount(const xo_prob_struct& prob);
+int rowCount(const xo_prob_struct& prob);
+
+void requireColumn(const xo_prob_struct& prob, int col);
+void requireRow(const xo_prob_struct& prob, int row);
+void requireControlNumber(int control);
+
+// Current values; fail for unknown attributes.
+int intControlOf(const xo_prob_struct& prob, int control);
+double dblControlOf(const xo_prob_struct& prob, int control);
+std::string strControlOf(const xo_prob_struct& prob, int control);
+int intAttribOf(const xo_prob_struct& prob, int attrib);
+double dblAttribOf(const xo_prob_struct& prob, int attrib);
+
+// Defaults of the controls that have one other than zero.
+int defaultIntControl(int control);
+double defaultDblControl(int control);
+
+// Formula evaluation; validation runs it on a model without values.
+double evaluateFormula(const std::vector<xprs_test::Token>& tokens, const double* x, int ncols);
+void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols);
+
+// Fills a pool's or enumerator's last-error buffers.
+void copyHandlerLastError(const std::string& text, int* msgcode, char* msg, int maxbytes,
+                          int* nbytes);
+
+// Message delivery.
+void sendProblemMessage(XPRSprob prob, const char* text, int length, int type);
+void sendHandlerMessage(XPRSmsghandler handler, void* data, void* object, const char* text,
+                        int type, int code);
+
+}  // namespace xprs_impl

@@ -1,0 +1,410 @@
+// Optimisation, tuning, interruption and the problem callbacks. An optimisation plays the next
+// queued script: it fires the scripted events through the installed callbacks and leaves the
+// scripted results behind.
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "journal.h"
+#include "run.h"
+
+using namespace xprs_impl;
+
+namespace xprs_impl {
+namespace {
+
+struct RunState {
+  std::deque<xprs_test::Run> queued;
+  std::vector<xprs_test::RunRecord> records;
+};
+
+RunState& runState() {
+  static RunState state;
+  return state;
+}
+
+std::atomic<int>& activeRuns() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+bool hasFormulas(const xo_prob_struct& prob) {
+  return std::any_of(prob.model.rows.begin(), prob.model.rows.end(),
+                     [](const auto& row) { return !row.formula.empty(); });
+}
+
+bool isMip(const xo_prob_struct& prob) {
+  return intAttribOf(prob, XPRS_MIPENTS) != 0 || intAttribOf(prob, XPRS_SETS) != 0 ||
+         intAttribOf(prob, XPRS_INDICATORS) != 0;
+}
+
+// Nothing scripted: the optimisation of the model's kind ran and found no solution.
+xprs_test::Run defaultRun(const xo_prob_struct& prob) {
+  xprs_test::Run run;
+  run.optimizeType = (isMip(prob) ? 1 : 0) + (hasFormulas(prob) ? 2 : 0);
+  return run;
+}
+
+xprs_test::Run nextScript(const xo_prob_struct& prob) {
+  std::lock_guard lock(stateMutex());
+  auto& queued = runState().queued;
+  if (queued.empty())
+    return defaultRun(prob);
+  xprs_test::Run run = std::move(queued.front());
+  queued.pop_front();
+  return run;
+}
+
+template <typename Callbacks>
+auto snapshot(const Callbacks& callbacks) {
+  return callbacks;  // callbacks may register further callbacks while they run
+}
+
+class Runner {
+ public:
+  Runner(const char* function, XPRSprob prob, const Enumeration* enumeration)
+      : prob_(prob), enumeration_(enumeration), script_(nextScript(*prob)) {
+    record_.function = function;
+    record_.prob = prob;
+  }
+
+  RunOutcome run() {
+    begin();
+    for (const auto& event : script_.events) {
+      if (prob_->interruptReason != 0)
+        break;
+      std::visit([this](const auto& e) { handle(e); }, event);
+      if (stopped_)
+        break;
+    }
+    return end();
+  }
+
+  void handle(const xprs_test::Message& message);
+  void handle(const xprs_test::IntSol& event);
+  void handle(const xprs_test::OptNode& event);
+  void handle(const xprs_test::CheckTime& event);
+  void handle(const xprs_test::Candidate& candidate);
+  void handle(const xprs_test::Interrupt& interrupt) { prob_->interruptReason = interrupt.reason; }
+  void handle(const xprs_test::WaitForInterrupt& wait);
+
+ private:
+  void begin();
+  RunOutcome end();
+  template <typename Body>
+  void withCallbackProblem(const xprs_test::CallbackState& state, Body body);
+  std::vector<XPRSmipsolpool> attachedPools() const;
+
+  XPRSprob prob_;
+  const Enumeration* enumeration_;
+  xprs_test::Run script_;
+  xprs_test::RunRecord record_;
+  XPRSprob child_ = nullptr;
+  bool stopped_ = false;
+};
+
+void Runner::begin() {
+  prob_->interruptReason = 0;
+  prob_->results = {};
+  prob_->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
+  prob_->running = true;
+  ++activeRuns();
+  if (enumeration_ != nullptr) {
+    enumeration_->mse->prob = prob_;
+    enumeration_->mse->pool = enumeration_->msp;
+    enumeration_->mse->cullAnswers = script_.cullAnswers;
+    enumeration_->mse->nextCullAnswer = 0;
+  }
+}
+
+RunOutcome Runner::end() {
+  int interrupt = prob_->interruptReason.exchange(0);
+  record_.interrupted = interrupt != 0;
+  int stop = interrupt != 0 ? interrupt : script_.stopStatus;
+  for (XPRSmipsolpool msp : attachedPools()) {
+    for (const auto& solution : script_.poolSolutions)
+      storeSolution(msp, solution.x, solution.objective);
+  }
+  Results results;
+  results.available = true;
+  results.intAttribs = script_.intAttribs;
+  results.intAttribs[XPRS_SOLSTATUS] = script_.solStatus;
+  results.intAttribs[XPRS_STOPSTATUS] = stop;
+  results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
+  results.intAttribs[XPRS_XSLP_STOPSTATUS] = interrupt != 0 ? interrupt : script_.nlpStopStatus;
+  results.dblAttribs = script_.dblAttribs;
+  results.x = script_.x;
+  results.slacks = script_.slacks;
+  results.duals = script_.duals;
+  results.redCosts = script_.redCosts;
+  results.rowBasis = script_.rowBasis;
+  results.colBasis = script_.colBasis;
+  results.infeasibleCols = script_.infeasibleCols;
+  results.infeasibleRows = script_.infeasibleRows;
+  prob_->results = std::move(results);
+  if (enumeration_ != nullptr) {
+    enumeration_->mse->prob = nullptr;
+    enumeration_->mse->pool = nullptr;
+  }
+  if (child_ != nullptr)
+    destroyProblem(child_);
+  prob_->running = false;
+  --activeRuns();
+  record_.stopStatus = stop;
+  {
+    std::lock_guard lock(stateMutex());
+    runState().records.push_back(record_);
+  }
+  return {script_.returnCode, stop, script_.solStatus};
+}
+
+std::vector<XPRSmipsolpool> Runner::attachedPools() const {
+  if (enumeration_ != nullptr)
+    return {enumeration_->msp};
+  std::vector<XPRSmipsolpool> pools;
+  std::lock_guard lock(stateMutex());
+  for (const void* handle : liveObjects(Kind::Pool)) {
+    auto msp = static_cast<XPRSmipsolpool>(const_cast<void*>(handle));
+    if (std::find(msp->attached.begin(), msp->attached.end(), prob_) != msp->attached.end()) {
+      pools.push_back(msp);
+    }
+  }
+  return pools;
+}
+
+// The problem a callback gets: by default a separate handle, as the optimiser's worker threads
+// pass. While the callbacks of one event run it reports the attributes the event names.
+template <typename Body>
+void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body body) {
+  XPRSprob target = prob_;
+  if (!state.ownHandle) {
+    if (child_ == nullptr) {
+      child_ = newProblem();
+      child_->parent = prob_;
+      child_->name = prob_->name;
+      child_->intControls = prob_->intControls;
+      child_->dblControls = prob_->dblControls;
+      child_->strControls = prob_->strControls;
+      record_.callbackProb = child_;
+    }
+    target = child_;
+  }
+  Results saved = target->results;
+  target->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
+  for (const auto& [attrib, value] : state.intAttribs)
+    target->results.intAttribs[attrib] = value;
+  for (const auto& [attrib, value] : state.dblAttribs)
+    target->results.dblAttribs[attrib] = value;
+  body(target);
+  target->results = std::move(saved);
+}
+
+void Runner::handle(const xprs_test::Message& message) {
+  const char* text = message.nullText ? nullptr : message.text.c_str();
+  int length = message.length >= 0 ? std::min<int>(message.length, message.text.size())
+                                   : static_cast<int>(message.text.size());
+  switch (message.source) {
+    case xprs_test::Source::Problem:
+      sendProblemMessage(prob_, text, message.nullText ? 0 : length, message.type);
+      break;
+    case xprs_test::Source::Pool:
+      for (XPRSmipsolpool msp : attachedPools()) {
+        sendHandlerMessage(msp->handler, msp->handlerData, msp, text, message.type, message.code);
+      }
+      break;
+    case xprs_test::Source::Enumerator:
+      if (enumeration_ != nullptr) {
+        auto mse = enumeration_->mse;
+        sendHandlerMessage(mse->handler, mse->handlerData, mse, text, message.type, message.code);
+      }
+      break;
+  }
+}
+
+void Runner::handle(const xprs_test::IntSol& event) {
+  withCallbackProblem(event.state, [this](XPRSprob target) {
+    for (const auto& callback : snapshot(prob_->intSolCallbacks)) {
+      callback.function(target, callback.data);
+    }
+  });
+}
+
+void Runner::handle(const xprs_test::OptNode& event) {
+  int feasible = event.feasible;
+  withCallbackProblem(event.state, [this, &feasible](XPRSprob target) {
+    for (const auto& callback : snapshot(prob_->optNodeCallbacks)) {
+      callback.function(target, callback.data, &feasible);
+    }
+  });
+  record_.nodeFeasible.push_back(feasible);
+}
+
+void Runner::handle(const xprs_test::CheckTime& event) {
+  withCallbackProblem(event.state, [this](XPRSprob target) {
+    for (const auto& callback : snapshot(prob_->checkTimeCallbacks)) {
+      int answer = callback.function(target, callback.data);
+      record_.checkTimeResults.push_back(answer);
+      // A non-zero answer asks the optimiser to stop.
+      if (answer != 0)
+        prob_->interruptReason = XPRS_INTERRUPT_USER;
+    }
+  });
+}
+
+void Runner::handle(const xprs_test::Candidate& candidate) {
+  if (enumeration_ == nullptr) {
+    for (XPRSmipsolpool msp : attachedPools())
+      storeSolution(msp, candidate.x, candidate.objective);
+    return;
+  }
+  int maxsols = INT_MAX;
+  int* limit = enumeration_->maxsols != nullptr ? enumeration_->maxsols : &maxsols;
+  double modified = candidate.objective;
+  int reject = 0;
+  int cutoff = 0;
+  int answer = enumeration_->handler(
+      enumeration_->mse, prob_, enumeration_->msp, enumeration_->context, limit, candidate.x.data(),
+      static_cast<int>(candidate.x.size()), candidate.objective, &modified, &reject, &cutoff);
+  record_.handlerResults.push_back(answer);
+  record_.rejectFlags.push_back(reject);
+  record_.cutoffFlags.push_back(cutoff);
+  if (answer != 0) {
+    stopped_ = true;
+    return;
+  }
+  if (reject == 0)
+    storeSolution(enumeration_->msp, candidate.x, candidate.objective);
+}
+
+void Runner::handle(const xprs_test::WaitForInterrupt& wait) {
+  auto deadline = std::chrono::steady_clock::now() + wait.timeout;
+  while (prob_->interruptReason == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+template <typename Function>
+int addCallback(const char* name, XPRSprob prob, Function callback, void* data, int priority,
+                std::vector<Registered<Function>> xo_prob_struct::*list) {
+  CallRecord call(name, prob, Kind::Problem);
+  call.integer("callback", reinterpret_cast<long long>(callback));
+  call.integer("data", reinterpret_cast<long long>(data)).integer("priority", priority);
+  return call.run([&] {
+    liveProblem(prob);
+    require(callback != nullptr, "No callback given.");
+    auto& callbacks = prob->*list;
+    // Higher priorities are called first; equal ones in the order they were added.
+    auto at = std::find_if(callbacks.begin(), callbacks.end(),
+                           [priority](const auto& entry) { return entry.priority < priority; });
+    callbacks.insert(at, {callback, data, priority});
+  });
+}
+
+}  // namespace
+
+RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration) {
+  return Runner(function, prob, enumeration).run();
+}
+
+void queueRun(xprs_test::Run run) {
+  runState().queued.push_back(std::move(run));
+}
+
+std::size_t queuedRuns() {
+  return runState().queued.size();
+}
+
+std::vector<xprs_test::RunRecord> runRecords() {
+  return runState().records;
+}
+
+void clearRuns() {
+  runState().queued.clear();
+  runState().records.clear();
+}
+
+bool waitForRun(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (activeRuns() == 0) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void sendProblemMessage(XPRSprob prob, const char* text, int length, int type) {
+  for (const auto& callback : snapshot(prob->messageCallbacks)) {
+    callback.function(prob, callback.data, text, length, type);
+  }
+}
+
+void sendHandlerMessage(XPRSmsghandler handler, void* data, void* object, const char* text,
+                        int type, int code) {
+  if (handler != nullptr)
+    handler(object, data, nullptr, text, type, code);
+}
+
+}  // namespace xprs_impl
+
+extern "C" {
+
+int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solstatus) {
+  return CallRecord("XPRSoptimize", prob, Kind::Problem).text("flags", flags).run([&] {
+    liveProblem(prob);
+    require(!prob->running, "Problem is being optimised.");
+    RunOutcome outcome = runOptimisation("XPRSoptimize", prob, nullptr);
+    if (solvestatus != nullptr)
+      *solvestatus = outcome.stopStatus;
+    if (solstatus != nullptr)
+      *solstatus = outcome.solStatus;
+    if (outcome.returnCode != 0)
+      throw Failure{outcome.returnCode, "Optimisation failed."};
+  });
+}
+
+int XPRStune(XPRSprob prob, const char* flags) {
+  return CallRecord("XPRStune", prob, Kind::Problem).text("flags", flags).run([&] {
+    liveProblem(prob);
+    require(!prob->running, "Problem is being optimised.");
+    RunOutcome outcome = runOptimisation("XPRStune", prob, nullptr);
+    if (outcome.returnCode != 0)
+      throw Failure{outcome.returnCode, "Tuning failed."};
+  });
+}
+
+int XPRSinterrupt(XPRSprob prob, int reason) {
+  return CallRecord("XPRSinterrupt", prob, Kind::Problem).integer("reason", reason).run([&] {
+    liveProblem(prob);
+    require(reason != 0, "Invalid interrupt reason.");
+    XPRSprob target = prob->parent != nullptr ? prob->parent : prob;
+    // Outside an optimisation there is nothing to stop.
+    if (target->running)
+      target->interruptReason = reason;
+  });
+}
+
+int XPRSaddcbmessage(XPRSprob prob, XPRScbmessage callback, void* data, int priority) {
+  return addCallback("XPRSaddcbmessage", prob, callback, data, priority,
+                     &xo_prob_struct::messageCallbacks);
+}
+
+int XPRSaddcbintsol(XPRSprob prob, XPRScbintsol callback, void* data, int priority) {
+  return addCallback("XPRSaddcbintsol", prob, callback, data, priority,
+                     &xo_prob_struct::intSolCallbacks);
+}
+
+int XPRSaddcboptnode(XPRSprob prob, XPRScboptnode callback, void* data, int priority) {
+  return addCallback("XPRSaddcboptnode", prob, callback, data, priority,
+                     &xo_prob_struct::optNodeCallbacks);
+}
+
+int XPRSaddcbchecktime(XPRSprob prob, XPRScbchecktime callback, void* data, int priority) {
+  return addCallback("XPRSaddcbchecktime", prob, callback, data, priority,
+                     &xo_prob_struct::checkTimeCallbacks);
+}
+
+}  // extern "C"

@@ -1,0 +1,114 @@
+// Library start-up, problems and their last error.
+
+#include <algorithm>
+#include <cstring>
+
+#include "journal.h"
+
+using namespace xprs_impl;
+
+namespace xprs_impl {
+namespace {
+
+void copyMessage(const std::string& text, char* buffer) {
+  std::size_t length = std::min(text.size(), std::size_t{XPRS_MAXMESSAGELENGTH - 1});
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+}  // namespace
+
+XPRSprob newProblem() {
+  auto prob = std::make_unique<xo_prob_struct>();
+  prob->model.objectives.emplace_back();
+  prob->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = -1;
+  std::lock_guard lock(stateMutex());
+  registerObject(prob.get(), Kind::Problem);
+  return prob.release();
+}
+
+void destroyProblem(XPRSprob prob) {
+  std::lock_guard lock(stateMutex());
+  retireObject(prob);
+  for (const void* handle : liveObjects(Kind::Pool)) {
+    auto& attached = static_cast<XPRSmipsolpool>(const_cast<void*>(handle))->attached;
+    attached.erase(std::remove(attached.begin(), attached.end(), prob), attached.end());
+  }
+  std::unique_ptr<xo_prob_struct> owned(prob);
+  // Keep only the shell so that the address stays taken.
+  owned->model = {};
+  owned->setup = {};
+  owned->results = {};
+  keepRetired(std::move(owned));
+}
+
+int columnCount(const xo_prob_struct& prob) {
+  return static_cast<int>(prob.model.columns.size());
+}
+
+int rowCount(const xo_prob_struct& prob) {
+  return static_cast<int>(prob.model.rows.size());
+}
+
+void requireColumn(const xo_prob_struct& prob, int col) {
+  if (col < 0 || col >= columnCount(prob)) {
+    fail("Column index " + std::to_string(col) + " out of range.");
+  }
+}
+
+void requireRow(const xo_prob_struct& prob, int row) {
+  if (row < 0 || row >= rowCount(prob))
+    fail("Row index " + std::to_string(row) + " out of range.");
+}
+
+}  // namespace xprs_impl
+
+extern "C" {
+
+int XPRSinit(const char* path) {
+  return CallRecord("XPRSinit", nullptr, Kind::Problem).text("path", path).run([] {
+    std::lock_guard lock(stateMutex());
+    ++initCounter();
+  });
+}
+
+int XPRSfree(void) {
+  return CallRecord("XPRSfree", nullptr, Kind::Problem).run([] {
+    std::lock_guard lock(stateMutex());
+    require(initCounter() > 0, "Library not initialised.");
+    --initCounter();
+  });
+}
+
+int XPRScreateprob(XPRSprob* prob) {
+  return CallRecord("XPRScreateprob", nullptr, Kind::Problem).run([prob] {
+    require(prob != nullptr, "No problem variable given.");
+    {
+      std::lock_guard lock(stateMutex());
+      require(initCounter() > 0, "Library not initialised.");
+    }
+    *prob = newProblem();
+  });
+}
+
+int XPRSdestroyprob(XPRSprob prob) {
+  return CallRecord("XPRSdestroyprob", prob, Kind::Problem).run([prob] {
+    liveProblem(prob);
+    require(!prob->running, "Problem is being optimised.");
+    destroyProblem(prob);
+  });
+}
+
+int XPRSgetlasterror(XPRSprob prob, char* errmsg) {
+  if (errmsg == nullptr)
+    return kErrorCode;
+  std::lock_guard lock(stateMutex());
+  if (prob != nullptr && isLive(prob, Kind::Problem)) {
+    copyMessage(prob->lastError, errmsg);
+    return 0;
+  }
+  copyMessage(libraryError(), errmsg);
+  return prob == nullptr ? 0 : kErrorCode;
+}
+
+}  // extern "C"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "ezo/types.h"
+#include "ezo/view.h"
+
+namespace ezo::idx {
+
+// What a list promises about the order of its indices.
+enum ListKind : unsigned char {
+  kUnordered = 0,
+  kContiguous = 1,  // start, start + 1, ..., start + size - 1
+  kAscending = 2,   // each index is at least the one before it
+};
+
+// An ordered list of model positions. The host-side library calls these operations by their
+// slot order, so the order of the virtual functions below must not change.
+class AbstractList {
+ public:
+  virtual ~AbstractList();
+
+  virtual unsigned char kind() const = 0;
+  virtual Index size() const = 0;
+  virtual Index first() const;
+  virtual Index last() const;
+  virtual Index min() const;
+  virtual Index max() const;
+  virtual Index at(Index i) const = 0;
+  virtual bool contains(Index value) const;
+  // Writes the indices into out, which must hold at least size() elements.
+  virtual void copyTo(std::span<int> out) const;
+  virtual View<const std::vector<int>> vector() const;
+  // Replaces every element p of positions by at(p).
+  virtual void mapInPlace(std::span<int> positions) const;
+};
+
+}  // namespace ezo::idx

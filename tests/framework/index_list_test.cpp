@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ezo/exception.h"
+#include "ezo/idx/lib/asc_list.h"
+#include "ezo/idx/lib/list.h"
+#include "ezo/idx/lib/range.h"
+#include "ezo/idx/list.h"
+#include "ezo/idx/view/list_of_list.h"
+
+namespace {
+
+using ezo::idx::List;
+using ezo::idx::lib::AscList;
+using ezo::idx::lib::Range;
+using ListOfList = ezo::idx::view::ListOfList<List, List>;
+
+std::vector<int> elementsOf(const ezo::idx::AbstractList& list) {
+  std::vector<int> out(static_cast<std::size_t>(list.size()));
+  list.copyTo(out);
+  return out;
+}
+
+List unordered(std::vector<int> values) {
+  return List(std::make_shared<ezo::idx::lib::List>(std::move(values)));
+}
+
+TEST(IndexListTest, EmptyListAnswersAsAnEmptyRun) {
+  const List empty;
+  EXPECT_EQ(empty.list(), List::EmptyList::instance());
+  EXPECT_EQ(empty.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(empty.size(), 0);
+  EXPECT_EQ(empty.first(), 0);
+  EXPECT_EQ(empty.last(), 0);
+  EXPECT_EQ(empty.min(), 0);
+  EXPECT_EQ(empty.max(), 0);
+  EXPECT_EQ(empty.at(17), 0);
+  for (int value : {-1, 0, 1}) {
+    EXPECT_FALSE(empty.contains(value)) << value;
+  }
+  std::vector<int> untouched{7, 8};
+  empty.copyTo(untouched);
+  EXPECT_EQ(untouched, (std::vector<int>{7, 8}));
+  auto copy = empty.vector();
+  EXPECT_TRUE(copy.owned());
+  EXPECT_TRUE(copy->empty());
+  std::vector<int> positions{3, -2, 9};
+  empty.mapInPlace(positions);
+  EXPECT_EQ(positions, (std::vector<int>{0, 0, 0}));
+}
+
+TEST(IndexListTest, HandleWithoutListHoldsTheSharedEmptyList) {
+  const List fromNull(std::shared_ptr<ezo::idx::AbstractList>{});
+  EXPECT_EQ(fromNull.list(), List::EmptyList::instance());
+
+  const List range = std::make_shared<Range>(2, 3);
+  const List copy = range;
+  EXPECT_EQ(copy.list(), range.list());
+  EXPECT_EQ(elementsOf(copy), (std::vector<int>{2, 3, 4}));
+}
+
+TEST(IndexListTest, RangeIsAContiguousRun) {
+  const Range empty(5, 0);
+  EXPECT_EQ(empty.size(), 0);
+  EXPECT_EQ(empty.first(), 5);
+  EXPECT_EQ(empty.last(), 4);
+  EXPECT_FALSE(empty.contains(5));
+  EXPECT_FALSE(empty.contains(4));
+
+  const Range range(3, 4);
+  EXPECT_EQ(range.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(range.at(2), 5);
+  EXPECT_TRUE(range.contains(3));
+  EXPECT_TRUE(range.contains(6));
+  EXPECT_FALSE(range.contains(7));
+  EXPECT_FALSE(range.contains(2));
+  std::vector<int> positions{0, 3};
+  range.mapInPlace(positions);
+  EXPECT_EQ(positions, (std::vector<int>{3, 6}));
+  auto copy = range.vector();
+  EXPECT_TRUE(copy.owned());
+  EXPECT_EQ(*copy, (std::vector<int>{3, 4, 5, 6}));
+}
+
+TEST(IndexListTest, RangeRejectsANegativeCount) {
+  try {
+    Range(0, -1);
+    FAIL() << "no exception";
+  } catch (const ezo::CheckException& e) {
+    EXPECT_EQ(e.code(), 8);
+    EXPECT_EQ(e.message(), "'size' (which is -1) must be greater or equal to 0.");
+  }
+}
+
+TEST(IndexListTest, AscListStaysCompactWhileContiguous) {
+  AscList list;
+  EXPECT_EQ(list.size(), 0);
+  EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
+  list.add(Range(0, 2));
+  list.add(Range(2, 3));
+  EXPECT_EQ(list.size(), 5);
+  EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
+  EXPECT_LT(list.stored.values.size(), 2U);
+  EXPECT_EQ(list.last(), 4);
+  EXPECT_EQ(elementsOf(list), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(IndexListTest, AscListExpandsAtAGapAndRejectsRunsBelowItsMax) {
+  AscList list;
+  list.add(Range(0, 2));
+  list.add(Range(2, 3));
+  list.add(Range(9, 1));
+  EXPECT_EQ(list.kind(), ezo::idx::kAscending);
+  EXPECT_EQ(list.stored.values, (std::vector<int>{0, 1, 2, 3, 4, 9}));
+  EXPECT_EQ(list.size(), 6);
+  EXPECT_EQ(list.max(), 9);
+
+  try {
+    list.add(Range(7, 1));
+    FAIL() << "no exception";
+  } catch (const ezo::CheckException& e) {
+    EXPECT_EQ(e.code(), 8);
+    EXPECT_EQ(e.message(),
+              "'indices.first()' (which is 7) must be greater or equal to 'max()' (which is 9).");
+  }
+  EXPECT_EQ(list.stored.values, (std::vector<int>{0, 1, 2, 3, 4, 9}));
+  EXPECT_EQ(list.size(), 6);
+
+  list.add(Range(9, 1));
+  EXPECT_EQ(list.stored.values, (std::vector<int>{0, 1, 2, 3, 4, 9, 9}));
+  EXPECT_EQ(list.size(), 7);
+  EXPECT_TRUE(list.contains(9));
+  EXPECT_TRUE(list.contains(3));
+  EXPECT_FALSE(list.contains(5));
+  EXPECT_FALSE(list.contains(10));
+  EXPECT_FALSE(list.contains(-1));
+}
+
+TEST(IndexListTest, AscListCompactRunWithAGapBehindItsStartIsRejected) {
+  AscList list;
+  list.add(Range(10, 3));
+  EXPECT_THROW(list.add(Range(11, 2)), ezo::CheckException);
+  EXPECT_EQ(elementsOf(list), (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
+}
+
+TEST(IndexListTest, AddingAnEmptyRunChangesNothing) {
+  AscList compact;
+  compact.add(Range(4, 2));
+  compact.add(Range(0, 0));
+  EXPECT_EQ(elementsOf(compact), (std::vector<int>{4, 5}));
+  EXPECT_EQ(compact.kind(), ezo::idx::kContiguous);
+
+  AscList explicitForm;
+  explicitForm.add(Range(0, 1));
+  explicitForm.add(Range(5, 1));
+  explicitForm.add(Range(1, 0));
+  EXPECT_EQ(explicitForm.stored.values, (std::vector<int>{0, 5}));
+
+  AscList empty;
+  empty.add(Range(3, 0));
+  EXPECT_EQ(empty.size(), 0);
+  empty.add(Range(3, 1));
+  EXPECT_EQ(elementsOf(empty), (std::vector<int>{3}));
+}
+
+TEST(IndexListTest, AscListEmptiedByItsOwnerStartsAgain) {
+  AscList list;
+  list.add(Range(0, 1));
+  list.add(Range(4, 1));
+  list.count = 0;
+  list.stored.values.clear();
+  list.add(Range(2, 2));
+  EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(elementsOf(list), (std::vector<int>{2, 3}));
+}
+
+TEST(IndexListTest, UnorderedListScansItsValues) {
+  const ezo::idx::lib::List list({3, 1, 2});
+  EXPECT_EQ(list.kind(), ezo::idx::kUnordered);
+  EXPECT_EQ(list.min(), 1);
+  EXPECT_EQ(list.max(), 3);
+  EXPECT_EQ(list.first(), 3);
+  EXPECT_EQ(list.last(), 2);
+  EXPECT_TRUE(list.contains(2));
+  EXPECT_FALSE(list.contains(0));
+  auto view = list.vector();
+  EXPECT_FALSE(view.owned());
+  EXPECT_EQ(view.get(), &list.values);
+  std::vector<int> positions{2, 0};
+  list.mapInPlace(positions);
+  EXPECT_EQ(positions, (std::vector<int>{2, 3}));
+}
+
+TEST(IndexListTest, EmptyUnorderedListReadsNothing) {
+  const ezo::idx::lib::List list;
+  EXPECT_EQ(list.size(), 0);
+  EXPECT_EQ(list.first(), 0);
+  EXPECT_EQ(list.last(), 0);
+  EXPECT_EQ(list.at(0), 0);
+  EXPECT_FALSE(list.contains(0));
+}
+
+TEST(IndexListTest, ListOfListComposesBaseAndPositions) {
+  const ListOfList list(List(std::make_shared<Range>(10, 5)), List(std::make_shared<Range>(1, 3)));
+  EXPECT_EQ(list.size(), 3);
+  EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(list.at(0), 11);
+  EXPECT_EQ(list.first(), 11);
+  EXPECT_EQ(list.last(), 13);
+  EXPECT_TRUE(list.contains(12));
+  EXPECT_FALSE(list.contains(1));
+  EXPECT_FALSE(list.contains(14));
+  EXPECT_EQ(elementsOf(list), (std::vector<int>{11, 12, 13}));
+  std::vector<int> positions{2, 0};
+  list.mapInPlace(positions);
+  EXPECT_EQ(positions, (std::vector<int>{13, 11}));
+}
+
+TEST(IndexListTest, ListOfListOverUnorderedPositionsScans) {
+  const ListOfList list(unordered({5, 6, 7, 8}), unordered({3, 0}));
+  EXPECT_EQ(list.kind(), ezo::idx::kUnordered);
+  EXPECT_EQ(list.min(), 5);
+  EXPECT_EQ(list.max(), 8);
+  EXPECT_TRUE(list.contains(8));
+  EXPECT_FALSE(list.contains(6));
+  EXPECT_TRUE(list.vector().owned());
+  EXPECT_EQ(*list.vector(), (std::vector<int>{8, 5}));
+
+  const ListOfList empty(unordered({5}), List());
+  EXPECT_FALSE(empty.contains(0));
+  EXPECT_FALSE(empty.contains(5));
+}
+
+TEST(IndexListTest, ListOfListCopiesOnlyItsOwnElementsIntoALongerSpan) {
+  // What follows the list's own elements in out is no position of the base: mapped, the tail
+  // of the range case would shift and the values case would read outside its storage.
+  const ListOfList overRange(List(std::make_shared<Range>(10, 5)),
+                             List(std::make_shared<Range>(1, 2)));
+  std::vector<int> out{-1, -1, -1, -1};
+  overRange.copyTo(out);
+  EXPECT_EQ(out, (std::vector<int>{11, 12, -1, -1}));
+
+  const ListOfList overValues(unordered({4, 5, 6}), unordered({2, 1}));
+  std::vector<int> tail{0, 0, 1000, 1000};
+  overValues.copyTo(tail);
+  EXPECT_EQ(tail, (std::vector<int>{6, 5, 1000, 1000}));
+}
+
+TEST(IndexListTest, ListOfListKindFollowsBothKinds) {
+  struct Case {
+    List base;
+    List positions;
+    unsigned char kind;
+  };
+  auto range = [] { return List(std::make_shared<Range>(0, 4)); };
+  auto ascending = [] {
+    auto list = std::make_shared<AscList>();
+    list->add(Range(0, 2));
+    list->add(Range(5, 2));
+    return List(list);
+  };
+  auto any = [] { return unordered({0, 1, 2, 3}); };
+  const std::vector<Case> cases{
+      {range(), range(), ezo::idx::kContiguous},
+      {range(), ascending(), ezo::idx::kAscending},
+      {range(), any(), ezo::idx::kUnordered},
+      {ascending(), range(), ezo::idx::kAscending},
+      {ascending(), ascending(), ezo::idx::kAscending},
+      {ascending(), any(), ezo::idx::kUnordered},
+      {any(), range(), ezo::idx::kUnordered},
+      {any(), ascending(), ezo::idx::kUnordered},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ListOfList list(cases[i].base, cases[i].positions);
+    EXPECT_EQ(list.kind(), cases[i].kind) << "case " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+#include "dvn/solver/solver_attribs.h"
+
+#include <gtest/gtest.h>
+#include <xprs_testapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dvn/options/option_infos.h"
+#include "dvn/solver/data.h"
+#include "dvn/solver/link_attribs.h"
+#include "dvn/xpress/control_items.h"
+#include "dvn/xpress/xpress_prob.h"
+#include "dvn/xpress/xpress_sol_enum.h"
+#include "dvn/xpress/xpress_sol_pool.h"
+#include "ezo/exception.h"
+
+namespace {
+
+using dvn::XpressProbInterface;
+using dvn::XpressSolEnum;
+using dvn::XpressSolPool;
+
+// A problem state after start: problem, pool and enumerator exist.
+class SolverAttribsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    data = std::make_shared<dvn::Data>();
+    data->xprob = std::make_shared<dvn::XpressProb>();
+    data->xprob->start();
+    data->solPool = std::make_shared<XpressSolPool>();
+    data->solEnum = std::make_shared<XpressSolEnum>();
+  }
+  void TearDown() override {
+    data.reset();
+    XPRSfree();
+    xprs_test::reset();
+  }
+
+  std::shared_ptr<dvn::Data> data;
+  const ezo::Id callbackContext{"ezo:context", 2};
+};
+
+std::string upperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// What an id should give: where the item acts, its control and bit, and the handle's tag.
+enum class Kind {
+  kEmpty,
+  kTagOnly,
+  kProblemInt,
+  kProblemDouble,
+  kProblemString,
+  kBit,
+  kPoolInt,
+  kPoolDouble,
+  kEnumInt,
+  kEnumDouble,
+};
+
+struct ItemCase {
+  int id;
+  Kind kind;
+  int number = 0;
+  int bit = 0;
+  std::uint8_t tag = 0;
+};
+
+template <typename Item, typename Target>
+void expectControl(const ezo::attr::BaseItem& handle, const std::shared_ptr<Target>& target,
+                   int number) {
+  const auto item = std::dynamic_pointer_cast<Item>(handle.item());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->number(), number);
+  EXPECT_EQ(item->target().lock(), target);
+}
+
+void expectItem(const ezo::attr::BaseItem& handle, const ItemCase& c,
+                const std::shared_ptr<XpressProbInterface>& problem, const dvn::Data& data) {
+  using dvn::Control;
+  switch (c.kind) {
+    case Kind::kEmpty:
+      EXPECT_FALSE(handle);
+      EXPECT_EQ(handle.tag(), ezo::kNoType);
+      return;
+    case Kind::kTagOnly:
+      EXPECT_FALSE(handle);
+      EXPECT_EQ(handle.tag(), c.tag);
+      EXPECT_EQ(handle.type(), ezo::kNoType);
+      return;
+    case Kind::kProblemInt:
+      expectControl<Control<XpressProbInterface, int>>(handle, problem, c.number);
+      break;
+    case Kind::kProblemDouble:
+      expectControl<Control<XpressProbInterface, double>>(handle, problem, c.number);
+      break;
+    case Kind::kProblemString:
+      expectControl<Control<XpressProbInterface, std::string>>(handle, problem, c.number);
+      break;
+    case Kind::kBit: {
+      expectControl<dvn::BitControl>(handle, problem, c.number);
+      const auto bit = std::dynamic_pointer_cast<dvn::BitControl>(handle.item());
+      ASSERT_NE(bit, nullptr);
+      EXPECT_EQ(bit->bit(), c.bit);
+      break;
+    }
+    case Kind::kPoolInt:
+      expectControl<Control<XpressSolPool, int>>(handle, data.solPool, c.number);
+      break;
+    case Kind::kPoolDouble:
+      expectControl<Control<XpressSolPool, double>>(handle, data.solPool, c.number);
+      break;
+    case Kind::kEnumInt:
+      expectControl<Control<XpressSolEnum, int>>(handle, data.solEnum, c.number);
+      break;
+    case Kind::kEnumDouble:
+      expectControl<Control<XpressSolEnum, double>>(handle, data.solEnum, c.number);
+      break;
+  }
+  EXPECT_EQ(handle.tag(), c.tag);
+}
+
+const ItemCase kItemCases[] = {
+    {80180100, Kind::kProblemInt, 8018, 0, ezo::kIntType},
+    {71580200, Kind::kProblemDouble, 7158, 0, ezo::kDoubleType},
+    {60180300, Kind::kProblemString, 6018, 0, ezo::kStringType},
+    {61990100, Kind::kProblemInt, 6199, 0, ezo::kIntType},
+    {124170100, Kind::kProblemInt, 12417, 0, ezo::kIntType},
+    {1010020100, Kind::kProblemInt, 101002, 0, ezo::kIntType},
+    // Well-formed ids the catalogue lacks still give an item of their type.
+    {79990200, Kind::kProblemDouble, 7999, 0, ezo::kDoubleType},
+    {80930401, Kind::kBit, 8093, 0, ezo::kIntType},
+    {81420406, Kind::kBit, 8142, 5, ezo::kIntType},
+    {81420432, Kind::kBit, 8142, 31, ezo::kIntType},
+    {62030100, Kind::kPoolInt, 6203, 0, ezo::kIntType},
+    {62000200, Kind::kPoolDouble, 6200, 0, ezo::kDoubleType},
+    {65980100, Kind::kPoolInt, 6598, 0, ezo::kIntType},
+    {66010100, Kind::kEnumInt, 6601, 0, ezo::kIntType},
+    {66980200, Kind::kEnumDouble, 6698, 0, ezo::kDoubleType},
+    // Pool and enumerator controls ignore B.
+    {62030107, Kind::kPoolInt, 6203, 0, ezo::kIntType},
+    {1010200, Kind::kTagOnly, 0, 0, ezo::kDoubleType},
+    {1010400, Kind::kTagOnly, 0, 0, ezo::kBoolType},
+    {1140100, Kind::kTagOnly, 0, 0, ezo::kIntType},
+    {1010103, Kind::kTagOnly, 0, 0, ezo::kIntType},
+    {1140300, Kind::kTagOnly, 0, 0, ezo::kStringType},
+    {100, Kind::kTagOnly, 0, 0, ezo::kIntType},
+    {1010500, Kind::kEmpty},
+    {1010000, Kind::kEmpty},
+    {1010900, Kind::kEmpty},
+    {66990100, Kind::kEmpty},
+    {65990100, Kind::kEmpty},
+    {62030300, Kind::kEmpty},
+    {66010400, Kind::kEmpty},
+    {10000100, Kind::kEmpty},
+    {59990100, Kind::kEmpty},
+    {69990200, Kind::kEmpty},
+    {80180000, Kind::kEmpty},
+    {80180500, Kind::kEmpty},
+    {80180400, Kind::kEmpty},
+    {-80180100, Kind::kEmpty},
+    // A bit beyond the 32-bit control value, or B on an id that is no bit option: no bit item.
+    {80180433, Kind::kEmpty},
+    {80180499, Kind::kEmpty},
+    {80180105, Kind::kEmpty},
+    {80180201, Kind::kEmpty},
+    {60180310, Kind::kEmpty},
+};
+
+TEST_F(SolverAttribsTest, ItemsAreDecodedFromTheId) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  for (const ItemCase& c : kItemCases) {
+    SCOPED_TRACE(c.id);
+    expectItem(attribs.item(c.id), c, data->xprob, *data);
+  }
+}
+
+TEST_F(SolverAttribsTest, LinkOptionItemsAreSharedWithTheProblemState) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  const dvn::LinkAttribs& link = *data->linkAttribs;
+  for (std::size_t k = 0; k < dvn::LinkAttribs::kIntOptionCount; ++k) {
+    const int id = dvn::makeOptionId(101 + static_cast<int>(k), dvn::kIntOptionType);
+    const ezo::attr::BaseItem handle = attribs.item(id);
+    EXPECT_EQ(handle.item(), link.*dvn::LinkAttribs::kIntOptions[k]) << id;
+    EXPECT_EQ(handle.tag(), ezo::kIntType) << id;
+  }
+  EXPECT_EQ(attribs.item(1120300).item(), link.basisout);
+  EXPECT_EQ(attribs.item(1130300).item(), link.mpsoutputfile);
+  EXPECT_EQ(attribs.item(1120300).tag(), ezo::kStringType);
+
+  ezo::attr::Item<int> capacity(attribs.item("SolnPoolCapacity"));
+  capacity.set(5, 0);
+  EXPECT_EQ(ezo::attr::valueOrDefault(*link.solnpoolcapacity, 0), 5);
+}
+
+TEST_F(SolverAttribsTest, ItemsReachTheOptimiser) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  ezo::attr::Item<int> maxNode(attribs.item("maxnode"));
+  maxNode.set(77, 0);
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 77);
+  EXPECT_TRUE(data->xprob->isControlSet(8018));
+
+  ezo::attr::Item<int> poolDup(attribs.item("solnpoolDupPolicy"));
+  poolDup.set(2, 0);
+  EXPECT_EQ(xprs_test::poolIntControl(data->solPool->handle(), 6203), 2);
+
+  ezo::attr::Item<int> cullObj(attribs.item("solnpoolcullobj"));
+  cullObj.set(1, 0);
+  EXPECT_EQ(xprs_test::enumIntControl(data->solEnum->handle(), 6601), 1);
+
+  ezo::attr::Item<int> lpOptimal(attribs.item("refineOps_lpOptimal"));
+  data->xprob->setIntControl(8093, 0);
+  lpOptimal.set(1, 0);
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8093), 1);
+}
+
+TEST_F(SolverAttribsTest, ASetMadeInACallbackActsOnTheCallbackView) {
+  const dvn::SolverAttribs attribs(data, &callbackContext);
+  const std::shared_ptr<XpressProbInterface> view = data->xprobView;
+  expectItem(attribs.item(80180100), {80180100, Kind::kProblemInt, 8018, 0, ezo::kIntType}, view,
+             *data);
+  expectItem(attribs.item(80930401), {80930401, Kind::kBit, 8093, 0, ezo::kIntType}, view, *data);
+  expectItem(attribs.item(60180300), {60180300, Kind::kProblemString, 6018, 0, ezo::kStringType},
+             view, *data);
+  // Pool, enumerator and link options stay where they are.
+  expectItem(attribs.item(62030100), {62030100, Kind::kPoolInt, 6203, 0, ezo::kIntType}, view,
+             *data);
+  expectItem(attribs.item(66010100), {66010100, Kind::kEnumInt, 6601, 0, ezo::kIntType}, view,
+             *data);
+  EXPECT_EQ(attribs.item(1050100).item(), data->linkAttribs->solnpoolcapacity);
+}
+
+TEST_F(SolverAttribsTest, CallbackControlsActOnTheCallbacksProblemOnly) {
+  const dvn::SolverAttribs attribs(data, &callbackContext);
+  ezo::attr::Item<int> maxNode(attribs.item(80180100));
+  data->xprobView->setProb(data->xprob->handle());
+  maxNode.set(31, 0);
+  EXPECT_EQ(maxNode.get(0), 31);
+  data->xprobView->setProb(nullptr);
+
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 31);
+  EXPECT_FALSE(data->xprob->isControlSet(8018));
+  try {
+    (void)maxNode.get(0);
+    ADD_FAILURE() << "a read after the callback reached no problem";
+  } catch (const ezo::Exception& e) {
+    EXPECT_EQ(e.message(), "Requires model to be started first.");
+  }
+}
+
+TEST_F(SolverAttribsTest, NamesWithoutRegardToCase) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  for (const char* name : {"MaxNode", "maxnode", "MAXNODE", "maxNode"}) {
+    EXPECT_EQ(attribs.id(name), 80180100) << name;
+    EXPECT_TRUE(attribs.has(std::string_view(name))) << name;
+  }
+  EXPECT_EQ(attribs.name(80180100), "maxNode");
+  EXPECT_EQ(attribs.name(1110100), "xslp_multistartpreset");
+  EXPECT_EQ(attribs.id("XSLP_MULTISTARTPRESET"), 1110100);
+  EXPECT_EQ(attribs.id("REFINEOPS_LPOPTIMAL"), 80930401);
+}
+
+TEST_F(SolverAttribsTest, UnknownNamesAndIds) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  for (const std::string& name : {std::string(), std::string("maxnodes"), std::string(" maxnode"),
+                                  std::string("max\0node", 8),
+                                  std::string("MAXN\xC3\x96"
+                                              "DE"),
+                                  std::string("\xFF\x80\xC0"), std::string(1, '\xCA')}) {
+    EXPECT_FALSE(attribs.has(std::string_view(name)));
+    EXPECT_EQ(attribs.id(name), std::nullopt);
+    EXPECT_FALSE(attribs.item(name));
+    EXPECT_EQ(attribs.item(name).tag(), ezo::kNoType);
+  }
+  for (const int id : {0, -1, 80180101, 80179100, 79990200}) {
+    EXPECT_FALSE(attribs.has(id)) << id;
+    EXPECT_EQ(attribs.name(id), std::nullopt) << id;
+  }
+}
+
+// Both maps cover the whole catalogue: every row is found by its name in any case and named by
+// its id, and ids() lists every id once.
+TEST_F(SolverAttribsTest, EveryCatalogueOptionByIdAndByName) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  EXPECT_EQ(attribs.size(), 761);
+  std::set<int> catalogueIds;
+  const auto walk = [&](const auto& rows) {
+    for (const auto& row : rows) {
+      const std::string name = *row.name();
+      const int ref = *row.ref();
+      catalogueIds.insert(ref);
+      EXPECT_EQ(attribs.id(name), ref) << name;
+      EXPECT_EQ(attribs.id(upperCase(name)), ref) << name;
+      EXPECT_EQ(attribs.name(ref), name) << ref;
+      EXPECT_TRUE(attribs.has(ref)) << ref;
+    }
+  };
+  walk(dvn::intOptionInfos);
+  walk(dvn::doubleOptionInfos);
+  walk(dvn::stringOptionInfos);
+  walk(dvn::boolOptionInfos);
+
+  const ezo::idx::List ids = attribs.ids();
+  std::set<int> listed;
+  for (int k = 0; k < ids.size(); ++k) {
+    listed.insert(ids.at(k));
+  }
+  EXPECT_EQ(ids.size(), 761);
+  EXPECT_EQ(listed, catalogueIds);
+}
+
+// Every catalogue option gets a live item of its own type (bit options as int bit controls).
+TEST_F(SolverAttribsTest, EveryCatalogueOptionHasAnItem) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  const auto walk = [&](const auto& rows, std::uint8_t tag) {
+    for (const auto& row : rows) {
+      const ezo::attr::BaseItem handle = attribs.item(*row.ref());
+      EXPECT_TRUE(handle) << *row.name();
+      EXPECT_EQ(handle.tag(), tag) << *row.name();
+    }
+  };
+  walk(dvn::intOptionInfos, ezo::kIntType);
+  walk(dvn::doubleOptionInfos, ezo::kDoubleType);
+  walk(dvn::stringOptionInfos, ezo::kStringType);
+  walk(dvn::boolOptionInfos, ezo::kIntType);
+}
+
+TEST_F(SolverAttribsTest, ItemsAnswerEmptyOnceTheProblemStateIsGone) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  ezo::attr::Item<int> maxNode(attribs.item(80180100));
+  data.reset();
+  for (const int id : {80180100, 1050100, 1120300, 62030100, 66010100, 80930401, 1010200}) {
+    EXPECT_FALSE(attribs.item(id)) << id;
+    EXPECT_EQ(attribs.item(id).tag(), ezo::kNoType) << id;
+  }
+  EXPECT_FALSE(attribs.item("maxnode"));
+  EXPECT_EQ(attribs.id("maxnode"), 80180100);
+  EXPECT_EQ(attribs.name(80180100), "maxNode");
+  EXPECT_EQ(attribs.size(), 761);
+  EXPECT_EQ(maxNode.valueCount(), 0);
+  EXPECT_EQ(maxNode.get(0), 0);
+}
+
+TEST(SolverAttribsNamesTest, NamesNeedNoProblemState) {
+  const dvn::SolverAttribs attribs(std::weak_ptr<dvn::Data>(), nullptr);
+  EXPECT_EQ(attribs.id("TimeLimit"), 71580200);
+  EXPECT_TRUE(attribs.has(71580200));
+  EXPECT_EQ(attribs.ids().size(), 761);
+  EXPECT_FALSE(attribs.item(71580200));
+  EXPECT_FALSE(attribs.item("timelimit"));
+}
+
+// The maps are built on first use; concurrent first users all see the complete maps.
+TEST(SolverAttribsNamesTest, ConcurrentLookups) {
+  const dvn::SolverAttribs attribs(std::weak_ptr<dvn::Data>(), nullptr);
+  std::vector<int> found(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < found.size(); ++t) {
+    threads.emplace_back([&attribs, &found, t] {
+      const bool ok = attribs.id("MAXNODE") == 80180100 && attribs.name(71580200) == "timeLimit" &&
+                      attribs.has(std::string_view("presolve")) && attribs.ids().size() == 761;
+      found[t] = ok ? 1 : 0;
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(found, std::vector<int>(8, 1));
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Every call checks its handle and its input, fails with a code and leaves a last error text,
+// and changes nothing when it fails.
+
+#include <functional>
+
+#include "stand_in_fixture.h"
+
+namespace {
+
+struct BadCall {
+  const char* what;
+  std::function<int(XPRSprob)> call;
+  const char* error;
+};
+
+class CheckTest : public StandInTest {
+ protected:
+  void SetUp() override {
+    StandInTest::SetUp();
+    addColumns(3);
+    addRow('L', 4.0, {0, 1}, {1.0, 1.0});
+  }
+};
+
+const int kCol5[] = {5};
+const int kColNeg[] = {-1};
+const int kCol0[] = {0};
+const int kRow3[] = {3};
+const double kOne[] = {1.0};
+
+TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
+  const BadCall cases[] = {
+      {"column index above range", [](XPRSprob p) { return XPRSchgcoltype(p, 1, kCol5, "I"); },
+       "Column index 5 out of range."},
+      {"negative column index", [](XPRSprob p) { return XPRSchgcoltype(p, 1, kColNeg, "I"); },
+       "Column index -1 out of range."},
+      {"row index in column entries",
+       [](XPRSprob p) {
+         XPRSint64 start = 0;
+         return XPRSaddcols64(p, 1, 1, nullptr, &start, kRow3, kOne, nullptr, nullptr);
+       },
+       "Row index 3 out of range."},
+      {"column type character", [](XPRSprob p) { return XPRSchgcoltype(p, 1, kCol0, "X"); },
+       "Invalid column type 'X'."},
+      {"row type character",
+       [](XPRSprob p) {
+         double rhs = 0;
+         return XPRSaddrows64(p, 1, 0, "Q", &rhs, nullptr, nullptr, nullptr, nullptr);
+       },
+       "Invalid row type 'Q'."},
+      {"set type character",
+       [](XPRSprob p) {
+         XPRSint64 start = 0;
+         return XPRSaddsets64(p, 1, 1, "3", &start, kCol0, kOne);
+       },
+       "Invalid set type '3'."},
+      {"decreasing starts",
+       [](XPRSprob p) {
+         XPRSint64 start[] = {1, 0};
+         int cols[] = {0, 1};
+         double coefs[] = {1, 1};
+         return XPRSaddrows64(p, 2, 2, "LL", nullptr, nullptr, start, cols, coefs);
+       },
+       "Invalid start 0 at position 1."},
+      {"start beyond the coefficients",
+       [](XPRSprob p) {
+         XPRSint64 start[] = {0, 3};
+         int cols[] = {0, 1};
+         double coefs[] = {1, 1};
+         return XPRSaddrows64(p, 2, 2, "LL", nullptr, nullptr, start, cols, coefs);
+       },
+       "Invalid start 3 at position 1."},
+      {"negative count",
+       [](XPRSprob p) {
+         return XPRSaddcols64(p, -1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+       },
+       "Negative number of columns."},
+      {"complement flag",
+       [](XPRSprob p) {
+         int row = 0, col = 0, flag = 2;
+         return XPRSsetindicators(p, 1, &row, &col, &flag);
+       },
+       "Invalid complement flag."},
+      {"objective index beyond the next one",
+       [](XPRSprob p) { return XPRSchgobjn(p, 2, 1, kCol0, kOne); }, "Invalid objective index."},
+      {"objective control on a missing objective",
+       [](XPRSprob p) { return XPRSsetobjintcontrol(p, 1, XPRS_OBJECTIVE_PRIORITY, 1); },
+       "Invalid objective index."},
+      {"objective sense", [](XPRSprob p) { return XPRSchgobjsense(p, 0); },
+       "Invalid objective sense."},
+      {"semi-continuous limit on a continuous column",
+       [](XPRSprob p) { return XPRSchgglblimit(p, 1, kCol0, kOne); },
+       "Column is not semi-continuous."},
+      {"link option number as control", [](XPRSprob p) { return XPRSsetintcontrol(p, 101, 1); },
+       "Unknown control 101."},
+      {"unknown attribute",
+       [](XPRSprob p) {
+         int value = 0;
+         return XPRSgetintattrib(p, 4242, &value);
+       },
+       "Unknown integer attribute 4242."},
+      {"row range",
+       [](XPRSprob p) {
+         char types[2];
+         return XPRSgetrowtype(p, types, 0, 1);
+       },
+       "Invalid row range."},
+      {"name index", [](XPRSprob p) { return XPRSaddnames(p, XPRS_NAMES_COLUMN, "a\0b", 2, 3); },
+       "Invalid name index range."},
+      {"negative column in a quadratic term",
+       [](XPRSprob p) {
+         double coef = 1;
+         return XPRSaddqmatrix64(p, 0, 1, kColNeg, kCol0, &coef);
+       },
+       "Column index -1 out of range."},
+      {"solution range",
+       [](XPRSprob p) {
+         double x[4];
+         return XPRSgetsolution(p, nullptr, x, 0, 3);
+       },
+       "Invalid index range."},
+  };
+  const auto before = xprs_test::model(prob);
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_NE(bad.call(prob), 0);
+    EXPECT_EQ(lastError(), bad.error);
+  }
+  const auto after = xprs_test::model(prob);
+  EXPECT_EQ(after.columns.size(), before.columns.size());
+  EXPECT_EQ(after.rows.size(), before.rows.size());
+  EXPECT_EQ(after.rows[0].cols, before.rows[0].cols);
+  EXPECT_EQ(after.columns[0].type, 'C');
+  EXPECT_EQ(after.sets.size(), 0u);
+  EXPECT_EQ(after.objectives.size(), 1u);
+}
+
+TEST_F(CheckTest, ABatchWithOneBadEntryAddsNothing) {
+  XPRSint64 start[] = {0, 1};
+  int cols[] = {0, 7};
+  double coefs[] = {1, 1};
+  EXPECT_NE(XPRSaddrows64(prob, 2, 2, "LE", nullptr, nullptr, start, cols, coefs), 0);
+  EXPECT_EQ(xprs_test::model(prob).rows.size(), 1u);
+}
+
+TEST_F(CheckTest, DestroyedProblemFailsCleanlyEverywhere) {
+  XPRSprob gone = prob;
+  ASSERT_EQ(XPRSdestroyprob(gone), 0);
+  int value = 0;
+  double x = 0;
+  EXPECT_NE(XPRSsetintcontrol(gone, XPRS_PRESOLVE, 0), 0);
+  EXPECT_NE(XPRSgetintattrib(gone, XPRS_ROWS, &value), 0);
+  EXPECT_NE(XPRSgetsolution(gone, &value, &x, 0, 0), 0);
+  EXPECT_NE(XPRSoptimize(gone, "", &value, &value), 0);
+  EXPECT_NE(XPRSinterrupt(gone, XPRS_INTERRUPT_USER), 0);
+  EXPECT_NE(XPRSdestroyprob(gone), 0);
+  // A destroyed problem holds no error text; the library's own last error tells.
+  EXPECT_EQ(lastError(nullptr), "Invalid or destroyed problem.");
+  char buffer[XPRS_MAXMESSAGELENGTH] = {};
+  EXPECT_NE(XPRSgetlasterror(gone, buffer), 0);
+  EXPECT_STREQ(buffer, "Invalid or destroyed problem.");
+  // A new problem never takes the old address.
+  XPRSprob next = nullptr;
+  ASSERT_EQ(XPRScreateprob(&next), 0);
+  EXPECT_NE(next, gone);
+}
+
+TEST_F(CheckTest, NullAndForeignHandlesAreRejected) {
+  int value = 0;
+  EXPECT_NE(XPRSgetintcontrol(nullptr, XPRS_PRESOLVE, &value), 0);
+  EXPECT_EQ(lastError(nullptr), "No problem given.");
+  XPRSmipsolpool msp = nullptr;
+  ASSERT_EQ(XPRS_msp_create(&msp), 0);
+  // A pool handle passed as a problem is not a problem.
+  EXPECT_NE(XPRSgetintcontrol(reinterpret_cast<XPRSprob>(msp), XPRS_PRESOLVE, &value), 0);
+  EXPECT_NE(XPRS_msp_getintattrib(reinterpret_cast<XPRSmipsolpool>(prob), 6208, &value), 0);
+}
+
+TEST(LibraryCheck, CreationNeedsAnInitialisedLibrary) {
+  xprs_test::reset();
+  XPRSprob prob = nullptr;
+  XPRSmipsolpool msp = nullptr;
+  XPRSmipsolenum mse = nullptr;
+  EXPECT_NE(XPRScreateprob(&prob), 0);
+  EXPECT_NE(XPRS_msp_create(&msp), 0);
+  EXPECT_NE(XPRS_mse_create(&mse), 0);
+  EXPECT_NE(XPRSfree(), 0);
+  ASSERT_EQ(XPRSinit(nullptr), 0);
+  ASSERT_EQ(XPRSinit(nullptr), 0);
+  EXPECT_EQ(xprs_test::initCount(), 2);
+  EXPECT_EQ(XPRScreateprob(&prob), 0);
+  EXPECT_EQ(XPRSfree(), 0);
+  EXPECT_EQ(XPRSfree(), 0);
+  EXPECT_NE(XPRSfree(), 0);
+  xprs_test::reset();
+}
+
+TEST_F(CheckTest, LastErrorStaysUntilTheNextFailure) {
+  EXPECT_NE(XPRSchgobjsense(prob, 5), 0);
+  EXPECT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+  EXPECT_EQ(lastError(), "Invalid objective sense.");
+}
+
+TEST_F(CheckTest, PoolAndEnumeratorKeepTheirOwnLastError) {
+  XPRSmipsolpool msp = nullptr;
+  XPRSmipsolenum mse = nullptr;
+  ASSERT_EQ(XPRS_msp_create(&msp), 0);
+  ASSERT_EQ(XPRS_mse_create(&mse), 0);
+  int status = 0;
+  EXPECT_NE(XPRS_msp_delsol(msp, 99, &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(XPRS_mse_setintcontrol(mse, 8011, 1), 0);
+  char text[XPRS_MAXMESSAGELENGTH] = {};
+  EXPECT_EQ(XPRS_msp_getlasterror(msp, nullptr, text, XPRS_MAXMESSAGELENGTH, nullptr), 0);
+  EXPECT_STREQ(text, "Unknown solution id.");
+  EXPECT_EQ(XPRS_mse_getlasterror(mse, nullptr, text, XPRS_MAXMESSAGELENGTH, nullptr), 0);
+  EXPECT_STREQ(text, "Unknown enumerator control.");
+  // A short buffer is cut and still ends in a NUL.
+  char small[5];
+  int length = 0;
+  XPRS_msp_getlasterror(msp, nullptr, small, sizeof small, &length);
+  EXPECT_STREQ(small, "Unkn");
+  EXPECT_EQ(length, 20);
+  EXPECT_EQ(lastError(), "");
+}
+
+TEST_F(CheckTest, ACountNeedsItsArray) {
+  // Counts of zero with null arrays are fine; a count needs its array.
+  EXPECT_EQ(XPRSchgcoltype(prob, 0, nullptr, nullptr), 0);
+  EXPECT_NE(XPRSchgcoltype(prob, 1, nullptr, "C"), 0);
+  EXPECT_EQ(lastError(), "No column indices given.");
+  EXPECT_NE(XPRSaddrows64(prob, 1, 2, "L", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(lastError(), "No start array given.");
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The stored model, the attributes that follow it, controls and the problem name.
+
+#include <cstring>
+
+#include "stand_in_fixture.h"
+
+namespace {
+
+using ModelStoreTest = StandInTest;
+
+TEST_F(ModelStoreTest, RowsKeepTheirEntriesInTheOrderGiven) {
+  addColumns(3);
+  // Two rows with one start each: the last row runs to ncoefs.
+  XPRSint64 start[] = {0, 3};
+  int cols[] = {2, 0, 2, 1};
+  double coefs[] = {1.5, -1.0, 2.5, 4.0};
+  double rhs[] = {3.0, 1.0};
+  double rng[] = {0.0, 5.0};
+  ASSERT_EQ(XPRSaddrows64(prob, 2, 4, "GR", rhs, rng, start, cols, coefs), 0);
+  auto model = xprs_test::model(prob);
+  ASSERT_EQ(model.rows.size(), 2u);
+  EXPECT_EQ(model.rows[0].type, 'G');
+  EXPECT_EQ(model.rows[0].cols, (std::vector<int>{2, 0, 2}));
+  EXPECT_EQ(model.rows[0].coefs, (std::vector<double>{1.5, -1.0, 2.5}));
+  EXPECT_EQ(model.rows[1].type, 'R');
+  EXPECT_EQ(model.rows[1].range, 5.0);
+  EXPECT_EQ(model.rows[1].cols, (std::vector<int>{1}));
+  char types[2] = {};
+  ASSERT_EQ(XPRSgetrowtype(prob, types, 0, 1), 0);
+  EXPECT_EQ(std::string(types, 2), "GR");
+}
+
+TEST_F(ModelStoreTest, ColumnsWithEntriesExtendExistingRows) {
+  addColumns(1);
+  addRow('E', 1.0, {0}, {1.0});
+  XPRSint64 start[] = {0};
+  int rows[] = {0};
+  double coefs[] = {3.0};
+  double obj[] = {7.0};
+  double lb[] = {2.0};
+  ASSERT_EQ(XPRSaddcols64(prob, 1, 1, obj, start, rows, coefs, lb, nullptr), 0);
+  auto model = xprs_test::model(prob);
+  ASSERT_EQ(model.columns.size(), 2u);
+  EXPECT_EQ(model.columns[1].lb, 2.0);
+  EXPECT_EQ(model.columns[1].ub, 1e20);
+  EXPECT_EQ(model.rows[0].cols, (std::vector<int>{0, 1}));
+  EXPECT_EQ(model.objectives[0].coefs, (std::vector<double>{0.0, 7.0}));
+}
+
+TEST_F(ModelStoreTest, NamesTypesAndLimits) {
+  addColumns(3);
+  addRow('L', 1.0, {0}, {1.0});
+  const char names[] = "x\0y\0z";
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, names, 0, 2), 0);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_ROW, "budget", 0, 0), 0);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_OBJECTIVE, "cost", 0, 0), 0);
+  int cols[] = {0, 1, 2};
+  ASSERT_EQ(XPRSchgcoltype(prob, 3, cols, "ISR"), 0);
+  int semi[] = {1, 2};
+  double limits[] = {5.0, 6.0};
+  ASSERT_EQ(XPRSchgglblimit(prob, 2, semi, limits), 0);
+  auto model = xprs_test::model(prob);
+  EXPECT_EQ(model.columns[1].name, "y");
+  EXPECT_EQ(model.columns[2].name, "z");
+  EXPECT_EQ(model.rows[0].name, "budget");
+  EXPECT_EQ(model.objectives[0].name, "cost");
+  EXPECT_EQ(model.columns[0].type, 'I');
+  EXPECT_EQ(model.columns[1].limit, 5.0);
+  EXPECT_EQ(model.columns[2].limit, 6.0);
+}
+
+TEST_F(ModelStoreTest, ObjectivesGrowOneAtATimeAndKeepTheirControls) {
+  addColumns(2);
+  int cols[] = {-1, 1};
+  double coefs[] = {-4.0, 3.0};
+  ASSERT_EQ(XPRSchgobjn(prob, 0, 2, cols, coefs), 0);
+  ASSERT_EQ(XPRSchgobjn(prob, 1, 1, cols + 1, coefs + 1), 0);
+  ASSERT_EQ(XPRSsetobjintcontrol(prob, 1, XPRS_OBJECTIVE_PRIORITY, 2), 0);
+  ASSERT_EQ(XPRSsetobjdblcontrol(prob, 1, XPRS_OBJECTIVE_WEIGHT, -1.0), 0);
+  ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+  EXPECT_NE(XPRSsetobjdblcontrol(prob, 1, XPRS_OBJECTIVE_PRIORITY, 1.0), 0);
+  auto model = xprs_test::model(prob);
+  ASSERT_EQ(model.objectives.size(), 2u);
+  EXPECT_EQ(model.objectives[0].negatedConstant, -4.0);
+  EXPECT_EQ(model.objectives[1].intControls.at(XPRS_OBJECTIVE_PRIORITY), 2);
+  EXPECT_EQ(model.objectives[1].dblControls.at(XPRS_OBJECTIVE_WEIGHT), -1.0);
+  EXPECT_EQ(model.sense, XPRS_OBJ_MAXIMIZE);
+  int count = 0;
+  double sense = 0;
+  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_OBJECTIVES, &count), 0);
+  ASSERT_EQ(XPRSgetdblattrib(prob, XPRS_OBJSENSE, &sense), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(sense, -1.0);
+}
+
+TEST_F(ModelStoreTest, QuadraticRowTermsAddUpWhileObjectiveTermsReplace) {
+  addColumns(2);
+  addRow('L', 1.0, {}, {});
+  int a[] = {0, 0};
+  int b[] = {1, 1};
+  double v[] = {0.5, 0.25};
+  ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 2, a, b, v), 0);
+  ASSERT_EQ(XPRSchgmqobj64(prob, 2, a, b, v), 0);
+  // (1, 0) names the same objective entry as (0, 1).
+  ASSERT_EQ(XPRSchgmqobj64(prob, 1, b, a, v), 0);
+  auto model = xprs_test::model(prob);
+  EXPECT_EQ(model.rows[0].quad.size(), 2u);
+  ASSERT_EQ(model.quadObjective.size(), 1u);
+  EXPECT_EQ(model.quadObjective[0].col1, 0);
+  EXPECT_EQ(model.quadObjective[0].coef, 0.5);
+}
+
+TEST_F(ModelStoreTest, SetsAndIndicators) {
+  addColumns(4);
+  addRow('L', 1.0, {0}, {1.0});
+  addRow('G', 0.0, {1}, {1.0});
+  XPRSint64 start[] = {0, 2};
+  int members[] = {0, 1, 2, 3};
+  double weights[] = {1, 2, 1, 2};
+  ASSERT_EQ(XPRSaddsets64(prob, 2, 4, "12", start, members, weights), 0);
+  int rows[] = {0, 1};
+  int cols[] = {3, 2};
+  int flags[] = {1, -1};
+  ASSERT_EQ(XPRSsetindicators(prob, 2, rows, cols, flags), 0);
+  auto model = xprs_test::model(prob);
+  ASSERT_EQ(model.sets.size(), 2u);
+  EXPECT_EQ(model.sets[1].type, '2');
+  EXPECT_EQ(model.sets[1].cols, (std::vector<int>{2, 3}));
+  EXPECT_EQ(model.rows[0].indicatorCol, 3);
+  EXPECT_EQ(model.rows[1].complement, -1);
+  // Flag 0 removes an indicator.
+  int none[] = {0};
+  ASSERT_EQ(XPRSsetindicators(prob, 1, rows, cols, none), 0);
+  EXPECT_EQ(xprs_test::model(prob).rows[0].indicatorCol, -1);
+}
+
+int intAttrib(XPRSprob prob, int attrib) {
+  int value = -99;
+  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
+  return value;
+}
+
+TEST_F(ModelStoreTest, ModelAttributesFollowTheModel) {
+  addColumns(3);
+  addRow('L', 1.0, {0}, {1.0});
+  EXPECT_EQ(intAttrib(prob, XPRS_COLS), 3);
+  EXPECT_EQ(intAttrib(prob, XPRS_ROWS), 1);
+  EXPECT_EQ(intAttrib(prob, XPRS_MIPENTS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_SETS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_INDICATORS), 0);
+  // No optimisation yet.
+  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), -1);
+  EXPECT_EQ(intAttrib(prob, XPRS_SOLSTATUS), 0);
+  int col = 1;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "B"), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_MIPENTS), 1);
+  xprs_test::setIntAttrib(prob, XPRS_MIPENTS, 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_MIPENTS), 0);
+}
+
+TEST_F(ModelStoreTest, ControlDefaultsMatchTheCatalogue) {
+  struct IntCase {
+    int control;
+    int value;
+  };
+  const IntCase ints[] = {{XPRS_MPSNAMELENGTH, 8},    {XPRS_PRESOLVE, 1},
+                          {XPRS_PRESOLVEOPS, 511},    {XPRS_MIPPRESOLVE, -1},
+                          {XPRS_SYMMETRY, 1},         {XPRS_PRECOMPONENTS, -1},
+                          {XPRS_HEUREMPHASIS, -1},    {XPRS_XSLP_MULTISTART_MAXSOLVES, -1},
+                          {XPRS_XSLP_NLPSOLVER, -1},  {XPRS_LPITERLIMIT, 2147483647},
+                          {XPRS_MAXNODE, 2147483647}, {XPRS_THREADS, -1},
+                          {XPRS_DEFAULTALG, 1},       {XPRS_CHECKTIMEINTERVAL, 0}};
+  for (const auto& [control, expected] : ints) {
+    int value = 0;
+    ASSERT_EQ(XPRSgetintcontrol(prob, control, &value), 0);
+    EXPECT_EQ(value, expected) << control;
+  }
+  struct DblCase {
+    int control;
+    double value;
+  };
+  const DblCase dbls[] = {{XPRS_MIPADDCUTOFF, -1e-5}, {XPRS_MIPRELCUTOFF, 1e-4},
+                          {XPRS_MIPABSSTOP, 0.0},     {XPRS_MIPRELSTOP, 1e-4},
+                          {XPRS_TIMELIMIT, 1e20},     {XPRS_MIPABSCUTOFF, 0.0}};
+  for (const auto& [control, expected] : dbls) {
+    double value = 0;
+    ASSERT_EQ(XPRSgetdblcontrol(prob, control, &value), 0);
+    EXPECT_EQ(value, expected) << control;
+  }
+}
+
+TEST_F(ModelStoreTest, ControlsOfAnyNumberSetAndReturnToDefault) {
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0);
+  ASSERT_EQ(XPRSsetdblcontrol(prob, 101002, 2.5), 0);
+  EXPECT_EQ(xprs_test::intControl(prob, XPRS_PRESOLVE), 0);
+  EXPECT_EQ(xprs_test::dblControl(prob, 101002), 2.5);
+  ASSERT_EQ(XPRSsetdefaultcontrol(prob, XPRS_PRESOLVE), 0);
+  EXPECT_EQ(xprs_test::intControl(prob, XPRS_PRESOLVE), 1);
+}
+
+TEST_F(ModelStoreTest, StringControlInTwoSteps) {
+  const int control = 6300;
+  ASSERT_EQ(XPRSsetstrcontrol(prob, control, "tuner/out"), 0);
+  int length = -1;
+  ASSERT_EQ(XPRSgetstringcontrol(prob, control, nullptr, 0, &length), 0);
+  EXPECT_EQ(length, 9);
+  std::vector<char> buffer(length + 1, 'x');
+  ASSERT_EQ(XPRSgetstrcontrol(prob, control, buffer.data()), 0);
+  EXPECT_STREQ(buffer.data(), "tuner/out");
+  // A buffer that is too small is cut and still ends in a NUL.
+  char small[4];
+  ASSERT_EQ(XPRSgetstringcontrol(prob, control, small, 4, &length), 0);
+  EXPECT_STREQ(small, "tun");
+  // An unset string control is empty.
+  ASSERT_EQ(XPRSgetstringcontrol(prob, 6301, nullptr, 0, &length), 0);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(ModelStoreTest, ProblemName) {
+  char name[XPRS_MAXPROBNAMELENGTH];
+  std::memset(name, 'x', sizeof name);
+  ASSERT_EQ(XPRSgetprobname(prob, name), 0);
+  EXPECT_STREQ(name, "");
+  ASSERT_EQ(XPRSsetprobname(prob, "transport"), 0);
+  ASSERT_EQ(XPRSgetprobname(prob, name), 0);
+  EXPECT_STREQ(name, "transport");
+  std::string tooLong(XPRS_MAXPROBNAMELENGTH, 'n');
+  EXPECT_NE(XPRSsetprobname(prob, tooLong.c_str()), 0);
+  EXPECT_EQ(xprs_test::problemName(prob), "transport");
+}
+
+TEST_F(ModelStoreTest, SolveInputsAreKept) {
+  addColumns(2);
+  addRow('L', 1.0, {0, 1}, {1.0, 1.0});
+  int rowstat[] = {XPRS_BASIC};
+  int colstat[] = {XPRS_AT_LOWER, XPRS_AT_UPPER};
+  ASSERT_EQ(XPRSloadbasis(prob, rowstat, colstat), 0);
+  int cols[] = {0, 1};
+  int priorities[] = {0, 1000};
+  ASSERT_EQ(XPRSloaddirs(prob, 2, cols, priorities, nullptr, nullptr, nullptr), 0);
+  double values[] = {1.0, 2.0};
+  ASSERT_EQ(XPRSaddmipsol(prob, 2, values, nullptr, nullptr), 0);
+  ASSERT_EQ(XPRSnlpsetinitval(prob, 2, cols, values), 0);
+  ASSERT_EQ(XPRSmsaddpreset(prob, nullptr, 6, 10, nullptr), 0);
+  ASSERT_EQ(XPRSfixmipentities(prob, 1), 0);
+  ASSERT_EQ(XPRSsave(prob), 0);
+  auto setup = xprs_test::setup(prob);
+  EXPECT_EQ(*setup.basisCols, (std::vector<int>{0, 2}));
+  ASSERT_EQ(setup.directives.size(), 1u);
+  EXPECT_EQ(setup.directives[0].priorities, (std::vector<int>{0, 1000}));
+  EXPECT_TRUE(setup.directives[0].dirs.empty());
+  EXPECT_TRUE(setup.mipStarts[0].cols.empty());
+  EXPECT_EQ(setup.initialValues.at(1), 2.0);
+  EXPECT_EQ(setup.presets[0].preset, 6);
+  EXPECT_EQ(setup.fixCalls, (std::vector<int>{1}));
+  EXPECT_EQ(setup.files[0].function, "XPRSsave");
+  int bad[] = {4, 0};
+  EXPECT_NE(XPRSloadbasis(prob, rowstat, bad), 0);
+  EXPECT_NE(XPRSaddmipsol(prob, 3, values, nullptr, nullptr), 0);
+}
+
+TEST_F(ModelStoreTest, FilesAreWrittenWhereTheCallNamesOne) {
+  addColumns(1);
+  addRow('L', 2.0, {0}, {1.0});
+  std::string file = ::testing::TempDir() + "xprs_model_store_test.lp";
+  std::remove(file.c_str());
+  ASSERT_EQ(XPRSwriteprob(prob, file.c_str(), ""), 0);
+  ASSERT_EQ(XPRSwriteprtsol(prob, "", ""), 0);
+  FILE* written = std::fopen(file.c_str(), "r");
+  ASSERT_NE(written, nullptr);
+  std::fclose(written);
+  std::remove(file.c_str());
+  auto files = xprs_test::setup(prob).files;
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].filename, file);
+  EXPECT_EQ(files[1].function, "XPRSwriteprtsol");
+  EXPECT_NE(XPRSwritebasis(prob, "/nonexistent-dir/basis.bss", ""), 0);
+}
+
+}  // namespace

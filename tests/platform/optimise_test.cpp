@@ -1,0 +1,310 @@
+// Scripted optimisation: statuses, results, callbacks fired inside it and interruption.
+
+#include <atomic>
+#include <thread>
+
+#include "stand_in_fixture.h"
+
+namespace {
+
+int intAttrib(XPRSprob prob, int attrib) {
+  int value = -99;
+  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
+  return value;
+}
+
+class OptimiseTest : public StandInTest {
+ protected:
+  void SetUp() override {
+    StandInTest::SetUp();
+    addColumns(2);
+    addRow('L', 4.0, {0, 1}, {1.0, 1.0});
+  }
+
+  void optimize() {
+    int stop = -1, sol = -1;
+    EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  }
+};
+
+TEST_F(OptimiseTest, NothingScriptedFindsNoSolution) {
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(sol, 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 0);
+  int status = -1;
+  double x[2] = {7, 7};
+  ASSERT_EQ(XPRSgetsolution(prob, &status, x, 0, 1), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(x[0], 7);
+  int rowstat = 0;
+  EXPECT_NE(XPRSgetbasis(prob, &rowstat, nullptr), 0);
+  // A MIP reports its own optimisation type.
+  int col = 0;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "I"), 0);
+  optimize();
+  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 1);
+}
+
+TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
+  xprs_test::Run first;
+  first.stopStatus = 0;
+  first.solStatus = 1;
+  first.x = std::vector<double>{1.0, 3.0};
+  first.duals = std::vector<double>{-0.5};
+  first.rowBasis = std::vector<int>{XPRS_AT_UPPER};
+  first.colBasis = std::vector<int>{XPRS_BASIC, XPRS_FREE_SUPER};
+  first.dblAttribs[XPRS_OBJVAL] = 12.5;
+  first.infeasibleRows = {0};
+  xprs_test::Run second;
+  second.stopStatus = 4;
+  second.solStatus = 2;
+  second.optimizeType = 2;
+  second.nlpStopStatus = 6;
+  xprs_test::scriptRun(first);
+  xprs_test::scriptRun(second);
+
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(sol, 1);
+  int status = 0;
+  double x[2] = {};
+  ASSERT_EQ(XPRSgetsolution(prob, &status, x, 1, 1), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(x[0], 3.0);
+  ASSERT_EQ(XPRSgetduals(prob, &status, x, 0, 0), 0);
+  EXPECT_EQ(x[0], -0.5);
+  ASSERT_EQ(XPRSgetslacks(prob, &status, nullptr, 0, 0), 0);
+  EXPECT_EQ(status, 0);
+  int rowstat = -1, colstat = -1;
+  ASSERT_EQ(XPRSgetbasisval(prob, 0, 1, &rowstat, &colstat), 0);
+  EXPECT_EQ(rowstat, XPRS_AT_UPPER);
+  EXPECT_EQ(colstat, XPRS_FREE_SUPER);
+  double objval = 0;
+  ASSERT_EQ(XPRSgetdblattrib(prob, XPRS_OBJVAL, &objval), 0);
+  EXPECT_EQ(objval, 12.5);
+  int ncols = -1, nrows = -1, unused = 0;
+  int rows[1] = {-1};
+  ASSERT_EQ(
+      XPRSgetscaledinfeas(prob, &ncols, &nrows, &unused, &unused, nullptr, rows, nullptr, nullptr),
+      0);
+  EXPECT_EQ(ncols, 0);
+  EXPECT_EQ(nrows, 1);
+  EXPECT_EQ(rows[0], 0);
+
+  ASSERT_EQ(XPRStune(prob, ""), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_SOLSTATUS), 2);
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 4);
+  EXPECT_EQ(intAttrib(prob, XPRS_XSLP_STOPSTATUS), 6);
+  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 2);
+  // The new run's results replace the old ones.
+  ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(xprs_test::pendingRuns(), 0u);
+  auto runs = xprs_test::runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].function, "XPRStune");
+}
+
+TEST_F(OptimiseTest, ScriptedReturnCodeFailsTheCall) {
+  xprs_test::Run run;
+  run.returnCode = 91;
+  xprs_test::scriptRun(run);
+  int stop = 0, sol = 0;
+  EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 91);
+  EXPECT_EQ(lastError(), "Optimisation failed.");
+}
+
+struct Log {
+  std::vector<std::string> texts;
+  std::vector<int> lengths;
+  std::vector<int> types;
+  std::vector<XPRSprob> probs;
+};
+
+void recordMessage(XPRSprob prob, void* data, const char* msg, int len, int type) {
+  auto* log = static_cast<Log*>(data);
+  log->texts.push_back(msg != nullptr ? std::string(msg, len) : "<null>");
+  log->lengths.push_back(len);
+  log->types.push_back(type);
+  log->probs.push_back(prob);
+}
+
+TEST_F(OptimiseTest, MessagesOfAnyTextLengthAndType) {
+  Log log;
+  ASSERT_EQ(XPRSaddcbmessage(prob, recordMessage, &log, 0), 0);
+  xprs_test::Run run;
+  std::string longText(5000, 'a');
+  run.events = {xprs_test::Message{"abc", 1},
+                xprs_test::Message{"line\n", 3},
+                xprs_test::Message{longText, 2},
+                xprs_test::Message{"error", 4},
+                xprs_test::Message{"", 1},
+                xprs_test::Message{"cut here", 1, 0, xprs_test::Source::Problem, false, 3},
+                xprs_test::Message{"", 1, 0, xprs_test::Source::Problem, true}};
+  xprs_test::scriptRun(run);
+  optimize();
+  EXPECT_EQ(log.texts,
+            (std::vector<std::string>{"abc", "line\n", longText, "error", "", "cut", "<null>"}));
+  EXPECT_EQ(log.lengths, (std::vector<int>{3, 5, 5000, 5, 0, 3, 0}));
+  EXPECT_EQ(log.types, (std::vector<int>{1, 3, 2, 4, 1, 1, 1}));
+  EXPECT_EQ(log.probs[0], prob);
+}
+
+struct Seen {
+  XPRSprob prob = nullptr;
+  int optimizeType = -99;
+  double objective = 0;
+  int calls = 0;
+};
+
+void onIntSol(XPRSprob prob, void* data) {
+  auto* seen = static_cast<Seen*>(data);
+  seen->prob = prob;
+  ++seen->calls;
+  XPRSgetintattrib(prob, XPRS_OPTIMIZETYPEUSED, &seen->optimizeType);
+  XPRSgetdblattrib(prob, XPRS_CALLBACKOBJVAL, &seen->objective);
+}
+
+void onNode(XPRSprob prob, void* data, int* feasible) {
+  onIntSol(prob, data);
+  *feasible = 0;
+}
+
+int onCheckTime(XPRSprob prob, void* data) {
+  onIntSol(prob, data);
+  return 0;
+}
+
+TEST_F(OptimiseTest, CallbacksGetASeparateHandleThatDiesWithTheRun) {
+  Seen intSol, node, check;
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &intSol, 0), 0);
+  ASSERT_EQ(XPRSaddcboptnode(prob, onNode, &node, 0), 0);
+  ASSERT_EQ(XPRSaddcbchecktime(prob, onCheckTime, &check, 0), 0);
+  xprs_test::Run run;
+  run.optimizeType = 1;
+  xprs_test::CallbackState state;
+  state.dblAttribs[XPRS_CALLBACKOBJVAL] = 42.0;
+  xprs_test::CallbackState before;
+  before.intAttribs[XPRS_OPTIMIZETYPEUSED] = -1;
+  run.events = {xprs_test::CheckTime{before}, xprs_test::IntSol{state}, xprs_test::OptNode{{}, 1}};
+  xprs_test::scriptRun(run);
+  optimize();
+  ASSERT_NE(intSol.prob, nullptr);
+  EXPECT_NE(intSol.prob, prob);
+  EXPECT_EQ(intSol.objective, 42.0);
+  EXPECT_EQ(intSol.optimizeType, 1);
+  EXPECT_EQ(check.optimizeType, -1);
+  EXPECT_EQ(node.prob, intSol.prob);
+  auto record = xprs_test::runs().back();
+  EXPECT_EQ(record.callbackProb, intSol.prob);
+  EXPECT_EQ(record.nodeFeasible, std::vector<int>{0});
+  EXPECT_EQ(record.checkTimeResults, std::vector<int>{0});
+  // After the run the callback's handle is gone.
+  int value = 0;
+  EXPECT_NE(XPRSgetintattrib(intSol.prob, XPRS_ROWS, &value), 0);
+  EXPECT_EQ(xprs_test::problems(), std::vector<XPRSprob>{prob});
+}
+
+TEST_F(OptimiseTest, CallbacksOnTheOwnHandleAndInPriorityOrder) {
+  Seen low, high;
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &low, 0), 0);
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &high, 5), 0);
+  auto registered = xprs_test::callbacks(prob).intSol;
+  ASSERT_EQ(registered.size(), 2u);
+  xprs_test::Run run;
+  xprs_test::CallbackState own;
+  own.ownHandle = true;
+  run.events = {xprs_test::IntSol{own}};
+  xprs_test::scriptRun(run);
+  optimize();
+  EXPECT_EQ(low.prob, prob);
+  EXPECT_EQ(high.calls, 1);
+  EXPECT_EQ(xprs_test::runs().back().callbackProb, nullptr);
+  EXPECT_NE(XPRSaddcbintsol(prob, nullptr, nullptr, 0), 0);
+}
+
+void interruptFromCallback(XPRSprob prob, void*) {
+  XPRSinterrupt(prob, XPRS_INTERRUPT_USER);
+}
+
+TEST_F(OptimiseTest, InterruptFromACallbackStopsTheRun) {
+  Log log;
+  ASSERT_EQ(XPRSaddcbmessage(prob, recordMessage, &log, 0), 0);
+  ASSERT_EQ(XPRSaddcbintsol(prob, interruptFromCallback, nullptr, 0), 0);
+  xprs_test::Run run;
+  run.solStatus = 2;
+  run.events = {xprs_test::IntSol{}, xprs_test::Message{"never"}};
+  xprs_test::scriptRun(run);
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(stop, XPRS_INTERRUPT_USER);
+  EXPECT_EQ(sol, 2);
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), XPRS_INTERRUPT_USER);
+  EXPECT_TRUE(log.texts.empty());
+  EXPECT_TRUE(xprs_test::runs().back().interrupted);
+  // The next run starts without the interrupt.
+  optimize();
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
+}
+
+TEST_F(OptimiseTest, ScriptedInterruptEvent) {
+  xprs_test::Run run;
+  run.events = {xprs_test::Interrupt{2}};
+  xprs_test::scriptRun(run);
+  optimize();
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 2);
+}
+
+TEST_F(OptimiseTest, InterruptOutsideARunChangesNothing) {
+  EXPECT_EQ(XPRSinterrupt(prob, XPRS_INTERRUPT_USER), 0);
+  optimize();
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
+  EXPECT_NE(XPRSinterrupt(prob, 0), 0);
+}
+
+TEST_F(OptimiseTest, InterruptFromAnotherThread) {
+  xprs_test::Run run;
+  run.stopStatus = 1;
+  run.events = {xprs_test::WaitForInterrupt{std::chrono::seconds(30)}};
+  xprs_test::scriptRun(run);
+  std::atomic<int> result{-1};
+  std::thread other([this, &result] {
+    ASSERT_TRUE(xprs_test::waitUntilRunning(std::chrono::seconds(30)));
+    result = XPRSinterrupt(prob, XPRS_INTERRUPT_USER);
+  });
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  other.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(stop, XPRS_INTERRUPT_USER);
+  EXPECT_TRUE(xprs_test::runs().back().interrupted);
+}
+
+TEST_F(OptimiseTest, AWaitWithoutInterruptEndsAtItsTimeout) {
+  xprs_test::Run run;
+  run.stopStatus = 1;
+  run.events = {xprs_test::WaitForInterrupt{std::chrono::milliseconds(5)}};
+  xprs_test::scriptRun(run);
+  optimize();
+  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 1);
+}
+
+void destroyDuringRun(XPRSprob callbackProb, void* data) {
+  auto* prob = static_cast<XPRSprob*>(data);
+  EXPECT_NE(XPRSdestroyprob(*prob), 0);
+  EXPECT_NE(XPRSoptimize(*prob, "", nullptr, nullptr), 0);
+  (void)callbackProb;
+}
+
+TEST_F(OptimiseTest, ARunningProblemCannotBeDestroyedOrRestarted) {
+  ASSERT_EQ(XPRSaddcbintsol(prob, destroyDuringRun, &prob, 0), 0);
+  xprs_test::Run run;
+  run.events = {xprs_test::IntSol{}};
+  xprs_test::scriptRun(run);
+  optimize();
+  EXPECT_TRUE(xprs_test::isLive(prob));
+}
+
+}  // namespace
