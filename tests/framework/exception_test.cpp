@@ -13,9 +13,9 @@
 namespace {
 
 TEST(ExceptionTest, RendersCategoryCodeMessageAndTrace) {
-  EXPECT_STREQ(ezo::CheckException("'lower_bound' (which is 5) must be less or equal to 3.", 6)
-                   .what(),
-               "Check Error (6): 'lower_bound' (which is 5) must be less or equal to 3.");
+  EXPECT_STREQ(
+      ezo::CheckException("'lower_bound' (which is 5) must be less or equal to 3.", 6).what(),
+      "Check Error (6): 'lower_bound' (which is 5) must be less or equal to 3.");
   EXPECT_STREQ(ezo::opt::SupportException("Domain type not supported.").what(),
                "Support Error: Domain type not supported.");
   EXPECT_STREQ(ezo::attr::makeDefaultNotSupportedException().what(),
@@ -39,7 +39,8 @@ TEST(ExceptionTest, ExceptionsAreCaughtAsTheirBase) {
   try {
     throw ezo::attr::makeSetNotSupportedException("trace");
   } catch (const ezo::Exception& e) {
-    EXPECT_STREQ(e.what(), "Attribute Error (1): Attribute does not support to set. [Trace: trace]");
+    EXPECT_STREQ(e.what(),
+                 "Attribute Error (1): Attribute does not support to set. [Trace: trace]");
     EXPECT_EQ(e.code(), 1);
   }
 }
@@ -78,11 +79,11 @@ struct NumberCase {
 
 TEST(NumberTextTest, FifteenSignificantDigits) {
   const double inf = std::numeric_limits<double>::infinity();
-  const NumberCase cases[] = {{3, "3"},          {2.5, "2.5"},       {0.1, "0.1"},
-                              {2.0 / 3, "0.666666666666667"},        {100000, "100000"},
-                              {1e15, "1e+15"},   {1e20, "1e+20"},    {1e-5, "1e-05"},
-                              {inf, "inf"},      {-inf, "-inf"},     {-0.0, "0"},
-                              {0.0, "0"},        {-1.5, "-1.5"}};
+  const NumberCase cases[] = {
+      {3, "3"},           {2.5, "2.5"},    {0.1, "0.1"},    {2.0 / 3, "0.666666666666667"},
+      {100000, "100000"}, {1e15, "1e+15"}, {1e20, "1e+20"}, {1e-5, "1e-05"},
+      {inf, "inf"},       {-inf, "-inf"},  {-0.0, "0"},     {0.0, "0"},
+      {-1.5, "-1.5"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ezo::numberText(15, c.value), c.text) << c.value;
   }
@@ -115,12 +116,17 @@ struct ParserMessageCase {
 
 TEST(ParserExceptionTest, RewritesTheMessage) {
   const ParserMessageCase cases[] = {
-      {"Expected event 'Scalar', but is 'MapStart'", {4, 1, 30}, {4, 3, 32},
+      {"Expected event 'Scalar', but is 'MapStart'",
+       {4, 1, 30},
+       {4, 3, 32},
        "Expected event 'Scalar', but is 'MapStart' (at: line 4, col 3; start at: line 4, col 1)."},
       {" text. ", {1, 1, 0}, {1, 1, 0}, "text (at: line 1, col 1)."},
       {" \t\n", {1, 1, 0}, {1, 1, 0}, " (at: line 1, col 1)."},
       {"two..", {1, 1, 0}, {1, 1, 0}, "two. (at: line 1, col 1)."},
-      {"index only", {1, 1, 0}, {1, 1, 5}, "index only (at: line 1, col 1; start at: line 1, col 1)."},
+      {"index only",
+       {1, 1, 0},
+       {1, 1, 5},
+       "index only (at: line 1, col 1; start at: line 1, col 1)."},
       {"caf\xc3\xa9", {2, 1, 0}, {2, 1, 0}, "caf\xc3\xa9 (at: line 2, col 1)."},
   };
   for (const auto& c : cases) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using dvn_test::XprsTest;
+using dvn_test::XprsWrapperTest;
 
 // A string control of the optimiser's problem-control family.
 constexpr int kStrControl = 6001;
@@ -57,7 +57,7 @@ struct UnstartedCall {
   std::function<void(dvn::XpressProb&)> call;
 };
 
-TEST_F(XprsTest, EveryCallBeforeStartRequiresAModelAndReachesNoLibrary) {
+TEST_F(XprsWrapperTest, EveryCallBeforeStartRequiresAModelAndReachesNoLibrary) {
   double x[1] = {};
   int stat[1] = {};
   const std::vector<UnstartedCall> calls = {
@@ -86,7 +86,7 @@ TEST_F(XprsTest, EveryCallBeforeStartRequiresAModelAndReachesNoLibrary) {
   }
 }
 
-TEST_F(XprsTest, ClearBeforeStartDoesNothing) {
+TEST_F(XprsWrapperTest, ClearBeforeStartDoesNothing) {
   dvn::XpressProb prob;
   xprs_test::clearJournal();
   EXPECT_NO_THROW(prob.clear());
@@ -94,7 +94,7 @@ TEST_F(XprsTest, ClearBeforeStartDoesNothing) {
   EXPECT_TRUE(xprs_test::journal().empty());
 }
 
-TEST_F(XprsTest, StartCreatesAProblemThatDestructionDestroys) {
+TEST_F(XprsWrapperTest, StartCreatesAProblemThatDestructionDestroys) {
   XPRSprob handle = nullptr;
   {
     dvn::XpressProb prob;
@@ -108,7 +108,7 @@ TEST_F(XprsTest, StartCreatesAProblemThatDestructionDestroys) {
   EXPECT_EQ(xprs_test::callCount("XPRSdestroyprob"), 1u);
 }
 
-TEST_F(XprsTest, FailedStartReportsTheFixedTextAndLeavesNoProblem) {
+TEST_F(XprsWrapperTest, FailedStartReportsTheFixedTextAndLeavesNoProblem) {
   xprs_test::injectFailure("XPRScreateprob", 1, 7, "library text that is not used");
   dvn::XpressProb prob;
   try {
@@ -120,7 +120,7 @@ TEST_F(XprsTest, FailedStartReportsTheFixedTextAndLeavesNoProblem) {
   EXPECT_EQ(prob.handle(), nullptr);
 }
 
-TEST_F(XprsTest, ViewNeverDestroysTheProblemItPointsAt) {
+TEST_F(XprsWrapperTest, ViewNeverDestroysTheProblemItPointsAt) {
   dvn::XpressProb prob;
   prob.start();
   {
@@ -150,10 +150,10 @@ void loadSmallModel(dvn::XpressProb& prob) {
   prob.addRows(1, 2, "L", rhs, nullptr, rowStart, cols, coefs);
 }
 
-class StartedProbTest : public XprsTest {
+class StartedXpressProbTest : public XprsWrapperTest {
  protected:
   void SetUp() override {
-    XprsTest::SetUp();
+    XprsWrapperTest::SetUp();
     prob.start();
     loadSmallModel(prob);
     xprs_test::clearJournal();
@@ -502,7 +502,7 @@ std::vector<Forwarding> forwardingCases() {
   };
 }
 
-TEST_F(XprsTest, EachMethodMakesItsOneCallWithItsArguments) {
+TEST_F(XprsWrapperTest, EachMethodMakesItsOneCallWithItsArguments) {
   for (const Forwarding& f : forwardingCases()) {
     SCOPED_TRACE(f.function);
     xprs_test::reset();
@@ -522,7 +522,7 @@ TEST_F(XprsTest, EachMethodMakesItsOneCallWithItsArguments) {
   }
 }
 
-TEST_F(XprsTest, EachMethodTurnsARefusalIntoAnXpressExceptionNamingItsFunction) {
+TEST_F(XprsWrapperTest, EachMethodTurnsARefusalIntoAnXpressExceptionNamingItsFunction) {
   int code = 100;
   for (const Forwarding& f : forwardingCases()) {
     SCOPED_TRACE(f.function);
@@ -543,7 +543,7 @@ TEST_F(XprsTest, EachMethodTurnsARefusalIntoAnXpressExceptionNamingItsFunction) 
   }
 }
 
-TEST_F(StartedProbTest, FailedAddRowsRendersCodeLibraryTextAndFunction) {
+TEST_F(StartedXpressProbTest, FailedAddRowsRendersCodeLibraryTextAndFunction) {
   xprs_test::injectFailure("XPRSaddrows64", 1, 32, "T");
   const double rhs[] = {1.0};
   const long start[] = {0};
@@ -555,7 +555,7 @@ TEST_F(StartedProbTest, FailedAddRowsRendersCodeLibraryTextAndFunction) {
   }
 }
 
-TEST_F(StartedProbTest, GenuineRefusalCarriesTheLibrarysOwnErrorText) {
+TEST_F(StartedXpressProbTest, GenuineRefusalCarriesTheLibrarysOwnErrorText) {
   const double rhs[] = {1.0};
   const long start[] = {0};
   try {
@@ -573,7 +573,7 @@ TEST_F(StartedProbTest, GenuineRefusalCarriesTheLibrarysOwnErrorText) {
 // Recorded controls and the fixed mark
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(StartedProbTest, EverySetterRecordsItsControlOnlyOnceAccepted) {
+TEST_F(StartedXpressProbTest, EverySetterRecordsItsControlOnlyOnceAccepted) {
   prob.setIntControl(XPRS_THREADS, 2);
   prob.setDblControl(XPRS_TIMELIMIT, 5.0);
   prob.setStrControl(kStrControl, "out");
@@ -585,19 +585,19 @@ TEST_F(StartedProbTest, EverySetterRecordsItsControlOnlyOnceAccepted) {
   EXPECT_EQ(xprs_test::strControl(prob.handle(), kStrControl), "out");
 }
 
-TEST_F(StartedProbTest, ControlResetToDefaultStillCountsAsSet) {
+TEST_F(StartedXpressProbTest, ControlResetToDefaultStillCountsAsSet) {
   prob.setIntControl(XPRS_PRESOLVE, 0);
   prob.setDefaultControl(XPRS_PRESOLVE);
   EXPECT_TRUE(prob.isControlSet(XPRS_PRESOLVE));
   EXPECT_EQ(xprs_test::intControl(prob.handle(), XPRS_PRESOLVE), 1);
 }
 
-TEST_F(StartedProbTest, DefaultControlAloneRecordsNothing) {
+TEST_F(StartedXpressProbTest, DefaultControlAloneRecordsNothing) {
   prob.setDefaultControl(XPRS_PRESOLVE);
   EXPECT_FALSE(prob.isControlSet(XPRS_PRESOLVE));
 }
 
-TEST_F(StartedProbTest, ObjectiveControlsRecordTheControlNotTheObjective) {
+TEST_F(StartedXpressProbTest, ObjectiveControlsRecordTheControlNotTheObjective) {
   const int cols[] = {0};
   const double coefs[] = {1.0};
   prob.chgObjN(1, 1, cols, coefs);
@@ -612,7 +612,7 @@ TEST_F(StartedProbTest, ObjectiveControlsRecordTheControlNotTheObjective) {
             0.5);
 }
 
-TEST_F(StartedProbTest, ViewAndOwnerKeepSeparateRecords) {
+TEST_F(StartedXpressProbTest, ViewAndOwnerKeepSeparateRecords) {
   dvn::XpressProbView view;
   view.setProb(prob.handle());
   view.setIntControl(XPRS_THREADS, 4);
@@ -628,7 +628,7 @@ TEST_F(StartedProbTest, ViewAndOwnerKeepSeparateRecords) {
   EXPECT_TRUE(view.isControlSet(XPRS_THREADS));
 }
 
-TEST_F(StartedProbTest, FixMipEntitiesMarksTheProblemFixed) {
+TEST_F(StartedXpressProbTest, FixMipEntitiesMarksTheProblemFixed) {
   EXPECT_FALSE(prob.isFixed());
   prob.fixMipEntities(1);
   EXPECT_TRUE(prob.isFixed());
@@ -639,7 +639,7 @@ TEST_F(StartedProbTest, FixMipEntitiesMarksTheProblemFixed) {
 // Clear
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(StartedProbTest, ClearSwapsInAFreshProblemAndForgetsControlsAndFixedMark) {
+TEST_F(StartedXpressProbTest, ClearSwapsInAFreshProblemAndForgetsControlsAndFixedMark) {
   XPRSprob old = prob.handle();
   prob.setIntControl(XPRS_THREADS, 2);
   prob.fixMipEntities(1);
@@ -660,7 +660,7 @@ TEST_F(StartedProbTest, ClearSwapsInAFreshProblemAndForgetsControlsAndFixedMark)
   EXPECT_EQ(all[1].function, "XPRScreateprob");
 }
 
-TEST_F(XprsTest, FailedReCreationLeavesNoHandleOfTheDestroyedProblem) {
+TEST_F(XprsWrapperTest, FailedReCreationLeavesNoHandleOfTheDestroyedProblem) {
   XPRSprob old = nullptr;
   {
     dvn::XpressProb prob;
@@ -692,7 +692,7 @@ struct MipCase {
   std::size_t reads;
 };
 
-TEST_F(StartedProbTest, IsMipReadsEntityCountsInOrderUpToTheFirstNonZero) {
+TEST_F(StartedXpressProbTest, IsMipReadsEntityCountsInOrderUpToTheFirstNonZero) {
   const std::vector<MipCase> cases = {
       {"continuous", 0, 0, 0, false, 3}, {"integer columns", 2, 0, 0, true, 1},
       {"sets only", 0, 1, 0, true, 2},   {"indicators only", 0, 0, 3, true, 3},
@@ -713,14 +713,14 @@ TEST_F(StartedProbTest, IsMipReadsEntityCountsInOrderUpToTheFirstNonZero) {
   }
 }
 
-TEST_F(StartedProbTest, IsMipSeesAnIntegerColumnOfTheModel) {
+TEST_F(StartedXpressProbTest, IsMipSeesAnIntegerColumnOfTheModel) {
   EXPECT_FALSE(prob.isMip());
   const int cols[] = {1};
   prob.chgColType(1, cols, "B");
   EXPECT_TRUE(prob.isMip());
 }
 
-TEST_F(StartedProbTest, StringControlIsReadInTwoCallsWhateverItsLength) {
+TEST_F(StartedXpressProbTest, StringControlIsReadInTwoCallsWhateverItsLength) {
   for (const std::string& value : {std::string(), std::string("a"), std::string(700, 'z')}) {
     prob.setStrControl(kStrControl, value.c_str());
     EXPECT_EQ(prob.getStrControl(kStrControl), value);
@@ -734,17 +734,17 @@ TEST_F(StartedProbTest, StringControlIsReadInTwoCallsWhateverItsLength) {
   EXPECT_EQ(all[1].integer("control"), kStrControl);
 }
 
-TEST_F(StartedProbTest, StringControlFailureNamesTheCallThatFailed) {
+TEST_F(StartedXpressProbTest, StringControlFailureNamesTheCallThatFailed) {
   for (const char* function : {"XPRSgetstringcontrol", "XPRSgetstrcontrol"}) {
     xprs_test::injectFailure(function, 1, 21, "no such control");
     expectXpressFailure([&] { prob.getStrControl(kStrControl); }, function, 21, "no such control");
   }
 }
 
-class ScaledInfeasTest : public StartedProbTest {
+class ScaledInfeasReadTest : public StartedXpressProbTest {
  protected:
   void SetUp() override {
-    StartedProbTest::SetUp();
+    StartedXpressProbTest::SetUp();
     xprs_test::Run run;
     run.stopStatus = 0;
     run.solStatus = 3;
@@ -758,14 +758,14 @@ class ScaledInfeasTest : public StartedProbTest {
   }
 };
 
-TEST_F(ScaledInfeasTest, ColumnAndRowFormsReturnTheInfeasibleIndices) {
+TEST_F(ScaledInfeasReadTest, ColumnAndRowFormsReturnTheInfeasibleIndices) {
   EXPECT_EQ(prob.getScaledInfeasColPrimal(), (std::vector<int>{0, 1}));
   EXPECT_EQ(prob.getScaledInfeasRowPrimal(), std::vector<int>{0});
   std::vector<xprs_test::Call> all = xprs_test::calls("XPRSgetscaledinfeas");
   EXPECT_EQ(all.size(), 4u) << "a probe and a read for each form";
 }
 
-TEST_F(ScaledInfeasTest, FailedProbeGivesAnEmptyListQuietly) {
+TEST_F(ScaledInfeasReadTest, FailedProbeGivesAnEmptyListQuietly) {
   xprs_test::injectFailure("XPRSgetscaledinfeas", 1, 5, "probe refused");
   std::vector<int> cols;
   EXPECT_NO_THROW(cols = prob.getScaledInfeasColPrimal());
@@ -773,13 +773,13 @@ TEST_F(ScaledInfeasTest, FailedProbeGivesAnEmptyListQuietly) {
   EXPECT_EQ(xprs_test::callCount("XPRSgetscaledinfeas"), 1u);
 }
 
-TEST_F(ScaledInfeasTest, FailedSecondCallThrows) {
+TEST_F(ScaledInfeasReadTest, FailedSecondCallThrows) {
   xprs_test::injectFailure("XPRSgetscaledinfeas", 2, 6, "read refused");
   expectXpressFailure([&] { prob.getScaledInfeasRowPrimal(); }, "XPRSgetscaledinfeas", 6,
                       "read refused");
 }
 
-TEST_F(StartedProbTest, ResultReadsReturnTheLibrarysAvailability) {
+TEST_F(StartedXpressProbTest, ResultReadsReturnTheLibrarysAvailability) {
   double x[2] = {-1.0, -1.0};
   EXPECT_EQ(prob.getSolution(x, 0, 1), 0) << "no optimisation ran";
   xprs_test::Run run;
@@ -805,7 +805,7 @@ long long addressOf(const void* p) {
   return reinterpret_cast<long long>(p);
 }
 
-TEST_F(StartedProbTest, CallbacksAreRegisteredWithTheirDataAndPriority) {
+TEST_F(StartedXpressProbTest, CallbacksAreRegisteredWithTheirDataAndPriority) {
   int data[4] = {};
   prob.addCBMessage(&onMessage, &data[0], 0);
   prob.addCBIntSol(&onIntSol, &data[1], 1);
@@ -826,7 +826,7 @@ TEST_F(StartedProbTest, CallbacksAreRegisteredWithTheirDataAndPriority) {
   }
 }
 
-TEST_F(StartedProbTest, RefusedCallbackRegistrationNamesItsFunction) {
+TEST_F(StartedXpressProbTest, RefusedCallbackRegistrationNamesItsFunction) {
   xprs_test::injectFailure("XPRSaddcboptnode", 1, 3, "no more callbacks");
   expectXpressFailure([&] { prob.addCBOptNode([](XPRSprob, void*, int*) {}, nullptr, 0); },
                       "XPRSaddcboptnode", 3, "no more callbacks");

@@ -16,7 +16,7 @@
 namespace {
 
 using dvn_test::MessageSink;
-using dvn_test::XprsTest;
+using dvn_test::XprsWrapperTest;
 
 void expectXpressFailure(const std::function<void()>& call, const std::string& function, int code,
                          const std::string& text) {
@@ -35,7 +35,7 @@ void expectXpressFailure(const std::function<void()>& call, const std::string& f
 // Solution pool
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(XprsTest, PoolLivesAsLongAsItsWrapper) {
+TEST_F(XprsWrapperTest, PoolLivesAsLongAsItsWrapper) {
   XPRSmipsolpool handle = nullptr;
   {
     dvn::XpressSolPool pool;
@@ -49,7 +49,7 @@ TEST_F(XprsTest, PoolLivesAsLongAsItsWrapper) {
   EXPECT_EQ(xprs_test::callCount("XPRS_msp_destroy"), 1u);
 }
 
-TEST_F(XprsTest, FailedPoolCreationReportsTheFixedText) {
+TEST_F(XprsWrapperTest, FailedPoolCreationReportsTheFixedText) {
   xprs_test::injectFailure("XPRS_msp_create", 1, 4, "ignored");
   try {
     dvn::XpressSolPool pool;
@@ -60,10 +60,10 @@ TEST_F(XprsTest, FailedPoolCreationReportsTheFixedText) {
   EXPECT_EQ(xprs_test::callCount("XPRS_msp_destroy"), 0u);
 }
 
-class PoolTest : public XprsTest {
+class XpressSolPoolTest : public XprsWrapperTest {
  protected:
   void SetUp() override {
-    XprsTest::SetUp();
+    XprsWrapperTest::SetUp();
     prob.start();
     const double obj[] = {1.0, 1.0};
     const long start[] = {0, 0};
@@ -173,7 +173,7 @@ std::vector<PoolForwarding> poolCases() {
   };
 }
 
-TEST_F(PoolTest, EachMethodMakesItsOneCallOnThePool) {
+TEST_F(XpressSolPoolTest, EachMethodMakesItsOneCallOnThePool) {
   for (const PoolForwarding& f : poolCases()) {
     SCOPED_TRACE(f.function);
     xprs_test::clearJournal();
@@ -185,7 +185,7 @@ TEST_F(PoolTest, EachMethodMakesItsOneCallOnThePool) {
   }
 }
 
-TEST_F(PoolTest, EachMethodTurnsARefusalIntoAnXpressException) {
+TEST_F(XpressSolPoolTest, EachMethodTurnsARefusalIntoAnXpressException) {
   int code = 40;
   for (const PoolForwarding& f : poolCases()) {
     ++code;
@@ -195,7 +195,7 @@ TEST_F(PoolTest, EachMethodTurnsARefusalIntoAnXpressException) {
   }
 }
 
-TEST_F(PoolTest, AttachingAProblemThatWasNeverStartedRequiresAModel) {
+TEST_F(XpressSolPoolTest, AttachingAProblemThatWasNeverStartedRequiresAModel) {
   dvn::XpressProb unstarted;
   try {
     pool->probAttach(unstarted);
@@ -208,7 +208,7 @@ TEST_F(PoolTest, AttachingAProblemThatWasNeverStartedRequiresAModel) {
   EXPECT_TRUE(xprs_test::journal().empty());
 }
 
-TEST_F(PoolTest, SolutionListPassesAViewsMissingProblemOnUnchanged) {
+TEST_F(XpressSolPoolTest, SolutionListPassesAViewsMissingProblemOnUnchanged) {
   dvn::XpressProbView view;
   int nSols = -1;
   xprs_test::addPoolSolution(pool->handle(), {1.0, 1.0}, 2.0);
@@ -219,7 +219,7 @@ TEST_F(PoolTest, SolutionListPassesAViewsMissingProblemOnUnchanged) {
   EXPECT_EQ(nSols, 1);
 }
 
-TEST_F(PoolTest, MessagesReachTheOwnersCallbackWithoutProblemOrCode) {
+TEST_F(XpressSolPoolTest, MessagesReachTheOwnersCallbackWithoutProblemOrCode) {
   MessageSink sink;
   pool->setCBMessage(&MessageSink::receive, &sink);
   xprs_test::emitMessage(pool->handle(), "abc", 3, 77);
@@ -231,7 +231,7 @@ TEST_F(PoolTest, MessagesReachTheOwnersCallbackWithoutProblemOrCode) {
   EXPECT_EQ(sink.messages[0].type, 3);
 }
 
-TEST_F(PoolTest, NullCallbackKeepsAHandlerThatDropsMessages) {
+TEST_F(XpressSolPoolTest, NullCallbackKeepsAHandlerThatDropsMessages) {
   MessageSink sink;
   pool->setCBMessage(&MessageSink::receive, &sink);
   pool->setCBMessage(nullptr, nullptr);
@@ -240,13 +240,13 @@ TEST_F(PoolTest, NullCallbackKeepsAHandlerThatDropsMessages) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(PoolTest, RefusedHandlerNamesItsFunction) {
+TEST_F(XpressSolPoolTest, RefusedHandlerNamesItsFunction) {
   xprs_test::injectFailure("XPRS_msp_setcbmsghandler", 1, 8, "handler refused");
   expectXpressFailure([&] { pool->setCBMessage(nullptr, nullptr); }, "XPRS_msp_setcbmsghandler", 8,
                       "handler refused");
 }
 
-TEST_F(PoolTest, ClearSwapsThePoolAndKeepsTheCallbackUninstalled) {
+TEST_F(XpressSolPoolTest, ClearSwapsThePoolAndKeepsTheCallbackUninstalled) {
   MessageSink sink;
   pool->setCBMessage(&MessageSink::receive, &sink);
   XPRSmipsolpool old = pool->handle();
@@ -262,7 +262,7 @@ TEST_F(PoolTest, ClearSwapsThePoolAndKeepsTheCallbackUninstalled) {
   EXPECT_EQ(sink.messages.size(), 1u);
 }
 
-TEST_F(PoolTest, FailedReCreationLeavesNoHandleOfTheDestroyedPool) {
+TEST_F(XpressSolPoolTest, FailedReCreationLeavesNoHandleOfTheDestroyedPool) {
   XPRSmipsolpool old = pool->handle();
   xprs_test::injectFailure("XPRS_msp_create", 1, 12, "no pools left");
   expectXpressFailure([&] { pool->clear(); }, "XPRS_msp_create", 12,
@@ -278,7 +278,7 @@ TEST_F(PoolTest, FailedReCreationLeavesNoHandleOfTheDestroyedPool) {
   EXPECT_EQ(xprs_test::callCount("XPRS_msp_destroy"), 0u) << "destroyed twice";
 }
 
-TEST_F(PoolTest, ClearAfterAFailedClearCreatesAPoolAgain) {
+TEST_F(XpressSolPoolTest, ClearAfterAFailedClearCreatesAPoolAgain) {
   xprs_test::injectFailure("XPRS_msp_create", 1, 12, "no pools left");
   EXPECT_THROW(pool->clear(), dvn::XpressException);
   xprs_test::clearJournal();
@@ -292,7 +292,7 @@ TEST_F(PoolTest, ClearAfterAFailedClearCreatesAPoolAgain) {
 // Solution enumerator
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(XprsTest, EnumeratorStartsWithUnlimitedRecordAndLivesWithItsWrapper) {
+TEST_F(XprsWrapperTest, EnumeratorStartsWithUnlimitedRecordAndLivesWithItsWrapper) {
   XPRSmipsolenum handle = nullptr;
   {
     dvn::XpressSolEnum solEnum;
@@ -309,7 +309,7 @@ TEST_F(XprsTest, EnumeratorStartsWithUnlimitedRecordAndLivesWithItsWrapper) {
   EXPECT_FALSE(xprs_test::isLive(handle));
 }
 
-TEST_F(XprsTest, FailedEnumeratorCreationReportsTheFixedText) {
+TEST_F(XprsWrapperTest, FailedEnumeratorCreationReportsTheFixedText) {
   xprs_test::injectFailure("XPRS_mse_create", 1, 5, "ignored");
   try {
     dvn::XpressSolEnum solEnum;
@@ -320,10 +320,10 @@ TEST_F(XprsTest, FailedEnumeratorCreationReportsTheFixedText) {
   }
 }
 
-class EnumTest : public XprsTest {
+class XpressSolEnumTest : public XprsWrapperTest {
  protected:
   void SetUp() override {
-    XprsTest::SetUp();
+    XprsWrapperTest::SetUp();
     solEnum.emplace();
     xprs_test::clearJournal();
   }
@@ -332,7 +332,7 @@ class EnumTest : public XprsTest {
   std::optional<dvn::XpressSolEnum> solEnum;
 };
 
-TEST_F(EnumTest, ControlsGoToTheEnumerator) {
+TEST_F(XpressSolEnumTest, ControlsGoToTheEnumerator) {
   solEnum->setIntControl(XPRS_MSE_CULLOBJ, 3);
   EXPECT_EQ(xprs_test::enumIntControl(solEnum->handle(), XPRS_MSE_CULLOBJ), 3);
   EXPECT_EQ(solEnum->getIntControl(XPRS_MSE_CULLOBJ), 3);
@@ -348,7 +348,7 @@ TEST_F(EnumTest, ControlsGoToTheEnumerator) {
   EXPECT_EQ(xprs_test::calls("XPRS_mse_setdblcontrol").front().real("value"), 0.5);
 }
 
-TEST_F(EnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
+TEST_F(XpressSolEnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
   struct Case {
     const char* function;
     std::function<void()> call;
@@ -368,7 +368,7 @@ TEST_F(EnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
   }
 }
 
-TEST_F(EnumTest, MessagesReachTheOwnersCallbackThroughTheSharedRecord) {
+TEST_F(XpressSolEnumTest, MessagesReachTheOwnersCallbackThroughTheSharedRecord) {
   MessageSink sink;
   solEnum->setCBMessage(&MessageSink::receive, &sink);
   EXPECT_EQ(solEnum->enumContext.messageCallback, &MessageSink::receive);
@@ -387,7 +387,7 @@ TEST_F(EnumTest, MessagesReachTheOwnersCallbackThroughTheSharedRecord) {
   EXPECT_EQ(sink.messages.size(), 1u);
 }
 
-TEST_F(EnumTest, ClearLiftsTheSolutionLimitAndKeepsTheCullingRecord) {
+TEST_F(XpressSolEnumTest, ClearLiftsTheSolutionLimitAndKeepsTheCullingRecord) {
   MessageSink sink;
   solEnum->setCBMessage(&MessageSink::receive, &sink);
   solEnum->maxSolutions = 5;
@@ -408,7 +408,7 @@ TEST_F(EnumTest, ClearLiftsTheSolutionLimitAndKeepsTheCullingRecord) {
   EXPECT_EQ(solEnum->enumContext.messageData, &sink);
 }
 
-TEST_F(EnumTest, FailedReCreationLeavesNoHandleOfTheDestroyedEnumerator) {
+TEST_F(XpressSolEnumTest, FailedReCreationLeavesNoHandleOfTheDestroyedEnumerator) {
   XPRSmipsolenum old = solEnum->handle();
   xprs_test::injectFailure("XPRS_mse_create", 1, 13, "no enumerators left");
   expectXpressFailure([&] { solEnum->clear(); }, "XPRS_mse_create", 13,

@@ -11,7 +11,7 @@ namespace dvn_test {
 
 // Starts every test from a fresh, initialised stand-in library. Wrappers made by a test must be
 // gone before the next test's reset, so tests keep them in locals or fixture members.
-class XprsTest : public ::testing::Test {
+class XprsWrapperTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xprs_test::reset();

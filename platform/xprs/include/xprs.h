@@ -56,6 +56,8 @@ XPRS_API int XPRSdestroyprob(XPRSprob prob);
 XPRS_API int XPRSgetlasterror(XPRSprob prob, char* errmsg);
 
 /* ---- model ---- */
+/* Start arrays hold one offset per item: the entries of item i run from start[i] to
+ * start[i + 1] - 1, those of the last item to ncoefs - 1. With ncoefs 0 the starts may be null. */
 XPRS_API int XPRSaddcols64(XPRSprob prob, int ncols, XPRSint64 ncoefs, const double* objcoef,
                            const XPRSint64* start, const int* rowind, const double* rowcoef,
                            const double* lb, const double* ub);
@@ -68,8 +70,12 @@ XPRS_API int XPRSaddnames(XPRSprob prob, int type, const char* names, int first,
 /* coltype: 'C', 'I', 'B', 'S' (semi-continuous) or 'R' (semi-continuous integer). */
 XPRS_API int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* coltype);
 XPRS_API int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* limit);
+/* Adds terms of a symmetric matrix Q to the row, which then holds x'Qx: a term (i, j, v) with
+ * i != j stands for both Q_ij and Q_ji. Terms add up. */
 XPRS_API int XPRSaddqmatrix64(XPRSprob prob, int row, XPRSint64 ncoefs, const int* col1,
                               const int* col2, const double* coef);
+/* Sets entries of the symmetric matrix Q of the objective, which holds 0.5 x'Qx; (i, j) and (j, i)
+ * name the same entry. */
 XPRS_API int XPRSchgmqobj64(XPRSprob prob, XPRSint64 ncoefs, const int* col1, const int* col2,
                             const double* coef);
 /* objidx up to the number of objectives (that one is added); column -1 is the constant term. */
@@ -77,8 +83,10 @@ XPRS_API int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind
                          const double* objcoef);
 /* sense: XPRS_OBJ_MINIMIZE or XPRS_OBJ_MAXIMIZE. */
 XPRS_API int XPRSchgobjsense(XPRSprob prob, int sense);
-/* Formulas of rows rowind[k], tokens formulastart[k] .. formulastart[k + 1] - 1; parsed 1 means
- * postfix order. */
+/* Formulas of rows rowind[k], tokens formulastart[k] .. formulastart[k + 1] - 1 (nformulas + 1
+ * starts), each ending in the end token; parsed 1 means postfix order. A built-in function follows
+ * its arguments, which a right bracket opens. A row takes one formula, added to its linear and
+ * quadratic parts. */
 XPRS_API int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind,
                                 const int* formulastart, int parsed, const int* type,
                                 const double* value);

@@ -2,8 +2,6 @@
 // sets and indicators. Each call checks all of its input before it changes anything.
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <string_view>
 
 #include "journal.h"
@@ -133,6 +131,29 @@ std::string& nameOf(xo_prob_struct& prob, int type, int index) {
   }
 }
 
+// Names are read only for a range of existing items.
+int journalledNameCount(XPRSprob prob, int type, int first, int last) {
+  if (!xprs_test::isLive(prob))
+    return 0;
+  try {
+    int count = namedItemCount(*prob, type);
+    return first >= 0 && first <= last && last < count ? last - first + 1 : 0;
+  } catch (const Failure&) {
+    return 0;
+  }
+}
+
+// Tokens are read only when the starts ascend.
+long long tokenCount(int nformulas, const int* formulastart) {
+  if (nformulas <= 0 || formulastart == nullptr || formulastart[0] < 0)
+    return 0;
+  for (int k = 0; k < nformulas; ++k) {
+    if (formulastart[k] >= formulastart[k + 1])
+      return 0;
+  }
+  return formulastart[nformulas];
+}
+
 void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* col1,
                       const int* col2, const double* coef) {
   requireCount(ncoefs, "number of coefficients");
@@ -214,7 +235,7 @@ int XPRSaddrows64(XPRSprob prob, int nrows, XPRSint64 ncoefs, const char* rowtyp
 
 int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last) {
   CallRecord call("XPRSaddnames", prob, Kind::Problem);
-  call.integer("type", type).names("names", names, last >= first ? last - first + 1 : 0);
+  call.integer("type", type).names("names", names, journalledNameCount(prob, type, first, last));
   call.integer("first", first).integer("last", last);
   return call.run([&] {
     liveProblem(prob);
@@ -339,7 +360,7 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
   call.integer("nformulas", nformulas).ints("rowind", rowind, nformulas);
   call.ints("formulastart", formulastart, nformulas > 0 ? nformulas + 1 : 0);
   call.integer("parsed", parsed);
-  long long ntokens = nformulas > 0 && formulastart != nullptr ? formulastart[nformulas] : 0;
+  long long ntokens = tokenCount(nformulas, formulastart);
   call.ints("type", type, ntokens).reals("value", value, ntokens);
   return call.run([&] {
     liveProblem(prob);

@@ -78,25 +78,32 @@ void keepRetired(std::unique_ptr<xo_mipsolenum_struct> mse) {
   registry().retiredEnumerators.push_back(std::move(mse));
 }
 
+// Live objects are retired, not freed: a handle kept from before is never mistaken for a new one.
 void destroyAll() {
   auto& state = registry();
   for (const auto& [handle, kind] : state.live) {
     switch (kind) {
-      case Kind::Problem:
-        delete static_cast<const xo_prob_struct*>(handle);
+      case Kind::Problem: {
+        std::unique_ptr<xo_prob_struct> prob(
+            static_cast<xo_prob_struct*>(const_cast<void*>(handle)));
+        prob->model = {};
+        prob->setup = {};
+        prob->results = {};
+        state.retiredProblems.push_back(std::move(prob));
         break;
+      }
       case Kind::Pool:
-        delete static_cast<const xo_mipsolpool_struct*>(handle);
+        state.retiredPools
+            .emplace_back(static_cast<xo_mipsolpool_struct*>(const_cast<void*>(handle)))
+            ->solutions.clear();
         break;
       case Kind::Enumerator:
-        delete static_cast<const xo_mipsolenum_struct*>(handle);
+        state.retiredEnumerators.emplace_back(
+            static_cast<xo_mipsolenum_struct*>(const_cast<void*>(handle)));
         break;
     }
   }
   state.live.clear();
-  state.retiredProblems.clear();
-  state.retiredPools.clear();
-  state.retiredEnumerators.clear();
   state.libraryError.clear();
   state.initCount = 0;
 }

@@ -48,7 +48,8 @@ struct Row {
   double range = 0.0;
   std::vector<int> cols;  // entries in the order given
   std::vector<double> coefs;
-  // Upper-triangle terms of a symmetric matrix Q; the row holds x'Qx.
+  // Terms of a symmetric matrix Q as given: (i, j, v) with i != j stands for Q_ij and Q_ji; the
+  // row holds x'Qx.
   std::vector<QuadTerm> quad;
   std::vector<Token> formula;  // postfix, ends with the end token; empty when none
   std::string name;
@@ -325,7 +326,8 @@ XPRS_TEST_API double formulaValue(const std::vector<Token>& tokens, const std::v
 XPRS_TEST_API double rowActivity(XPRSprob prob, int row, const std::vector<double>& x);
 XPRS_TEST_API double objectiveValue(XPRSprob prob, int objidx, const std::vector<double>& x);
 
-// Forgets everything: destroys live objects, empties the journal, injections and scripts.
+// Forgets everything: retires live objects (their handles stay invalid), empties the journal,
+// injections and scripts, and leaves the library uninitialised.
 XPRS_TEST_API void reset();
 
 }  // namespace xprs_test

@@ -48,9 +48,15 @@ CheckException::CheckException(std::string message, std::uint8_t code, std::stri
 
 namespace {
 
-std::string operandText(double value) { return numberText(15, value); }
-std::string operandText(int value) { return std::to_string(value); }
-std::string operandText(unsigned long value) { return std::to_string(value); }
+std::string operandText(double value) {
+  return numberText(15, value);
+}
+std::string operandText(int value) {
+  return std::to_string(value);
+}
+std::string operandText(unsigned long value) {
+  return std::to_string(value);
+}
 
 template <typename V, typename B>
 std::string compareMessage(std::string_view name, V value, std::string_view relation, B bound,
@@ -124,8 +130,8 @@ CheckException makeCheckGreaterEqualException(std::string message, std::string_v
   return CheckException(std::move(message), kCheckGreaterOrEqual, trace);
 }
 
-void checkLessOrEqual(std::string_view name, double value, double bound,
-                      std::string_view boundName, std::string_view trace) {
+void checkLessOrEqual(std::string_view name, double value, double bound, std::string_view boundName,
+                      std::string_view trace) {
   checkLessOrEqualImpl(name, value, bound, boundName, trace);
 }
 

@@ -13,7 +13,8 @@ class View {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
   View(View&& other) noexcept
-      : target_(std::exchange(other.target_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+      : target_(std::exchange(other.target_, nullptr)),
+        owned_(std::exchange(other.owned_, false)) {}
   View& operator=(View&& other) noexcept {
     if (this != &other) {
       release();
@@ -41,7 +42,11 @@ class View {
  private:
   void release() noexcept {
     if (owned_ && target_ != nullptr) {
+// GCC cannot always see that a view of a stack object is not owned and warns after inlining.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
       delete target_;
+#pragma GCC diagnostic pop
     }
     target_ = nullptr;
     owned_ = false;

@@ -64,12 +64,12 @@ Data::Data()
       sosSets(std::make_shared<ezo::idx::lib::Range>(0, 0)),
       indicators(std::make_shared<ezo::idx::lib::Range>(0, 0)),
       linkAttribs(std::make_shared<LinkAttribs>()),
-      initialValues(std::make_shared<DoubleValues>()),
-      columnBasis(std::make_shared<IntValues>()),
-      priorities(std::make_shared<DoubleValues>()),
-      rowBasis(std::make_shared<IntValues>()),
-      columnInfeasible(std::make_shared<IntValues>()),
-      rowInfeasible(std::make_shared<IntValues>()) {}
+      initialValues(std::make_shared<DoubleContainer>()),
+      columnBasis(std::make_shared<IntContainer>()),
+      priorities(std::make_shared<DoubleContainer>()),
+      rowBasis(std::make_shared<IntContainer>()),
+      columnInfeasible(std::make_shared<IntContainer>()),
+      rowInfeasible(std::make_shared<IntContainer>()) {}
 
 Data::~Data() = default;
 

@@ -41,8 +41,8 @@ enum SpaceKind : std::size_t {
 // their work on the problem. The members are declared in the order they are built and released.
 class Data {
  public:
-  using DoubleValues = ezo::attr::lib::OptionalContainer<double, std::vector<double>>;
-  using IntValues = ezo::attr::lib::OptionalContainer<int, std::vector<int>>;
+  using DoubleContainer = ezo::attr::lib::OptionalContainer<double, std::vector<double>>;
+  using IntContainer = ezo::attr::lib::OptionalContainer<int, std::vector<int>>;
 
   Data();
   ~Data();
@@ -85,13 +85,13 @@ class Data {
   std::mutex mutex;
   std::shared_ptr<LinkAttribs> linkAttribs;
   // Supplied by the host: one item per column, except rowBasis with one per row of every kind.
-  std::shared_ptr<DoubleValues> initialValues;
-  std::shared_ptr<IntValues> columnBasis;
-  std::shared_ptr<DoubleValues> priorities;
-  std::shared_ptr<IntValues> rowBasis;
+  std::shared_ptr<DoubleContainer> initialValues;
+  std::shared_ptr<IntContainer> columnBasis;
+  std::shared_ptr<DoubleContainer> priorities;
+  std::shared_ptr<IntContainer> rowBasis;
   // Infeasibility marks written by a solve: one item per column, one per row.
-  std::shared_ptr<IntValues> columnInfeasible;
-  std::shared_ptr<IntValues> rowInfeasible;
+  std::shared_ptr<IntContainer> columnInfeasible;
+  std::shared_ptr<IntContainer> rowInfeasible;
 };
 
 }  // namespace dvn

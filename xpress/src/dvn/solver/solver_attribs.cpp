@@ -1,5 +1,6 @@
 #include "dvn/solver/solver_attribs.h"
 
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -65,31 +66,42 @@ void forEachOption(Add&& add) {
   walk(boolOptionInfos);
 }
 
-// Both maps are built once per process on first use, each under its own mutex, and only read
-// afterwards. A key already present keeps its first value.
+// Builds a map once per process under its own mutex; afterwards readers take the finished map
+// without a lock. The map lives until the library is unloaded.
+template <typename Map, typename Fill>
+const Map& builtOnce(std::atomic<const Map*>& finished, std::mutex& mutex,
+                     std::unique_ptr<const Map>& owner, Fill fill) {
+  if (const Map* map = finished.load(std::memory_order_acquire)) {
+    return *map;
+  }
+  const std::lock_guard lock(mutex);
+  if (!owner) {
+    auto built = std::make_unique<Map>();
+    fill(*built);
+    owner = std::move(built);
+    finished.store(owner.get(), std::memory_order_release);
+  }
+  return *owner;
+}
+
+// A key already present keeps its first value.
 const IdsByName& optionIdsByName() {
+  static std::atomic<const IdsByName*> finished{nullptr};
   static std::mutex mutex;
   static std::unique_ptr<const IdsByName> map;
-  const std::lock_guard lock(mutex);
-  if (!map) {
-    auto built = std::make_unique<IdsByName>();
+  return builtOnce(finished, mutex, map, [](IdsByName& built) {
     forEachOption(
-        [&built](const std::string& name, int ref) { built->emplace(lowerCase(name), ref); });
-    map = std::move(built);
-  }
-  return *map;
+        [&built](const std::string& name, int ref) { built.emplace(lowerCase(name), ref); });
+  });
 }
 
 const NamesById& optionNamesById() {
+  static std::atomic<const NamesById*> finished{nullptr};
   static std::mutex mutex;
   static std::unique_ptr<const NamesById> map;
-  const std::lock_guard lock(mutex);
-  if (!map) {
-    auto built = std::make_unique<NamesById>();
-    forEachOption([&built](const std::string& name, int ref) { built->emplace(ref, name); });
-    map = std::move(built);
-  }
-  return *map;
+  return builtOnce(finished, mutex, map, [](NamesById& built) {
+    forEachOption([&built](const std::string& name, int ref) { built.emplace(ref, name); });
+  });
 }
 
 std::optional<int> lookUpName(std::string_view name) {
@@ -108,6 +120,7 @@ struct DecodedId {
   int bitSlot;  // B
 };
 
+// T is read from the hundreds digit alone; the thousands digit is 0 in every well-formed id.
 DecodedId decode(int id) {
   return {id / 10000, (id % 1000 - id % 100) / 100, id % 100};
 }
