@@ -1,64 +1,37 @@
 #pragma once
 
-#include <utility>
-
 #include "ezo/attr/container_dict.h"
 
 // Typed views of a container dictionary: each shares the dictionary like the handle and answers
 // exactly as it does; its type says which kind of dictionary a function or a batch expects.
 
-namespace ezo::opt::lib::sense_domain {
+namespace ezo::opt::lib::detail {
+class ContainerDictViewBase : public attr::ContainerDict {
+ public:
+  ContainerDictViewBase() = default;
+  explicit ContainerDictViewBase(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
+};
+}  // namespace ezo::opt::lib::detail
+
+#define EZO_CONTAINER_DICT_VIEW(space)                             \
+  namespace ezo::opt::lib::space {                                 \
+  template <typename T>                                            \
+  class ContainerDictView : public detail::ContainerDictViewBase { \
+   public:                                                         \
+    using detail::ContainerDictViewBase::ContainerDictViewBase;    \
+  };                                                               \
+  }
+
 // The domain dictionary of objectives.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::sense_domain
-
-namespace ezo::opt::lib::static_bounded_domain {
+EZO_CONTAINER_DICT_VIEW(sense_domain)
 // The domain dictionary of bounded constraints.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::static_bounded_domain
-
-namespace ezo::opt::lib::constraint {
+EZO_CONTAINER_DICT_VIEW(static_bounded_domain)
 // A constraint batch's dictionary.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::constraint
-
-namespace ezo::opt::lib::identity_function {
-// The function dictionary of identity functions (nonlinear rows and objectives,
-// special ordered sets, indicator links).
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::identity_function
-
-namespace ezo::opt::lib::quadratic_function {
+EZO_CONTAINER_DICT_VIEW(constraint)
+// The function dictionary of identity functions (nonlinear rows and objectives, special ordered
+// sets, indicator links).
+EZO_CONTAINER_DICT_VIEW(identity_function)
 // The function dictionary of quadratic functions.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::quadratic_function
+EZO_CONTAINER_DICT_VIEW(quadratic_function)
+
+#undef EZO_CONTAINER_DICT_VIEW
