@@ -73,6 +73,10 @@ struct SeenAtStaticInit {
 };
 const SeenAtStaticInit seenAtStaticInit;
 
+static_assert(dvn::intOptionInfos.size() == 352);
+static_assert(dvn::doubleOptionInfos.size() == 180);
+static_assert(dvn::stringOptionInfos.size() == 6);
+static_assert(dvn::boolOptionInfos.size() == 223);
 static_assert(dvn::kIntOptionCount + dvn::kDoubleOptionCount + dvn::kStringOptionCount +
                   dvn::kBoolOptionCount ==
               761);
@@ -150,6 +154,62 @@ TEST(OptionCatalogue, LinkOptionsOccupyTheLeadingPositionsOnly) {
     }
     EXPECT_EQ(linkNumber, linkPosition);
   }
+}
+
+// Each array is made of stretches of one option family, and the stretches of the double array do
+// not follow the order of the families in the integer array. A row placed in the wrong stretch
+// shows up as an option number outside its family's range.
+TEST(OptionCatalogue, EveryStretchOfAnArrayHoldsOneOptionFamily) {
+  struct Stretch {
+    int arrayType;
+    std::size_t first;
+    std::size_t last;
+    int lowestNumber;
+    int highestNumber;
+  };
+  constexpr int kOptimiserLow = 7001, kOptimiserHigh = 8510;
+  constexpr int kNonlinearLow = 12103, kNonlinearHigh = 12474;
+  constexpr int kKnitroLow = 101002, kKnitroHigh = 103001;
+  const Stretch stretches[] = {
+      {dvn::kIntOptionType, 0, 10, 101, 111},
+      {dvn::kIntOptionType, 11, 13, 6203, 6602},
+      {dvn::kIntOptionType, 14, 179, kOptimiserLow, kOptimiserHigh},
+      {dvn::kIntOptionType, 180, 256, kNonlinearLow, kNonlinearHigh},
+      {dvn::kIntOptionType, 257, 309, kOptimiserLow, kOptimiserHigh},
+      {dvn::kIntOptionType, 310, 351, kKnitroLow, kKnitroHigh},
+      {dvn::kDoubleOptionType, 0, 59, kOptimiserLow, kOptimiserHigh},
+      {dvn::kDoubleOptionType, 60, 153, kNonlinearLow, kNonlinearHigh},
+      {dvn::kDoubleOptionType, 154, 166, kOptimiserLow, kOptimiserHigh},
+      {dvn::kDoubleOptionType, 167, 179, kKnitroLow, kKnitroHigh},
+      {dvn::kStringOptionType, 0, 1, 112, 113},
+      {dvn::kStringOptionType, 2, 2, kNonlinearLow, kNonlinearHigh},
+      {dvn::kStringOptionType, 3, 5, 6017, 6019},
+      {dvn::kBitOptionType, 0, 108, kOptimiserLow, kOptimiserHigh},
+      {dvn::kBitOptionType, 109, 222, kNonlinearLow, kNonlinearHigh},
+  };
+  std::map<int, std::size_t> covered;  // array type -> rows covered by the stretches so far
+  for (const Stretch& stretch : stretches) {
+    EXPECT_EQ(stretch.first, covered[stretch.arrayType]) << "stretches must not leave gaps";
+    covered[stretch.arrayType] = stretch.last + 1;
+  }
+  for (const Row& row : allRows()) {
+    SCOPED_TRACE(where(row));
+    const Stretch* home = nullptr;
+    for (const Stretch& stretch : stretches) {
+      if (stretch.arrayType == row.arrayType && stretch.first <= row.element &&
+          row.element <= stretch.last) {
+        home = &stretch;
+      }
+    }
+    ASSERT_NE(home, nullptr);
+    const int number = dvn::optionIdNumber(row.info->ref().value_or(0));
+    EXPECT_GE(number, home->lowestNumber);
+    EXPECT_LE(number, home->highestNumber);
+  }
+  EXPECT_EQ(covered[dvn::kIntOptionType], dvn::intOptionInfos.size());
+  EXPECT_EQ(covered[dvn::kDoubleOptionType], dvn::doubleOptionInfos.size());
+  EXPECT_EQ(covered[dvn::kStringOptionType], dvn::stringOptionInfos.size());
+  EXPECT_EQ(covered[dvn::kBitOptionType], dvn::boolOptionInfos.size());
 }
 
 TEST(OptionCatalogue, EveryBitOptionFollowsItsParentMask) {
@@ -258,22 +318,41 @@ const IntCase kIntCases[] = {
     {28, "crossoverIterLimit", 81040100, INT_MAX, 0, INT_MAX},
     {42, "qcCuts", 81260100, -1, -1, INT_MAX},
     {48, "treeQCCuts", 83310100, -1, -1, INT_MAX},
+    {71, "refineOps", 80930100, 19, INT_MIN, INT_MAX},
+    {79, "heurSearchCopyControls", 84800100, 1, 0, 2},
+    {80, "backgroundMaxThreads", 84610100, -1, -1, INT_MAX},
     {88, "cpuPlatform", 83120100, -2, -2, 3},
+    {94, "l1Cache", 81750100, -1, -1, INT_MAX},
     {105, "heurDiveSpeedUp", 81970100, -1, -2, 4},
+    {119, "bigMMethod", 80680100, 1, 0, 1},
     {138, "backTrack", 80270100, 3, -1, 12},
     {139, "backtrackTie", 82660100, -1, -1, 12},
     {153, "maxNode", 80180100, INT_MAX, 0, INT_MAX},
     {161, "mipLog", 80280100, -100, INT_MIN, INT_MAX},
     {173, "sbSelect", 81640100, -2, -2, INT_MAX},
+    {179, "varSelection", 80250100, -1, -1, 8},
     {180, "xslp_augmentation", 123020100, 12, INT_MIN, INT_MAX},
+    {185, "xslp_barCrossOverStart", 124080100, 0, 0, INT_MAX},
+    {189, "xslp_barStartOps", 124110100, -1, INT_MIN, INT_MAX},
+    {212, "xslp_multistart_poolsize", 123970100, 2, 0, INT_MAX},
+    {227, "xslp_delayUpdateRows", 123290100, 2, 0, INT_MAX},
     {239, "xslp_convergenceOps", 123770100, 39935, INT_MIN, INT_MAX},
     {242, "xslp_iterLimit", 123150100, 1000, -1, INT_MAX},
+    {256, "xslp_sameDamp", 123190100, 3, 0, INT_MAX},
     {257, "barHGGPU", 85060100, 0, 0, 1},
     {276, "preConfiguration", 84700100, -1, -1, 0},
+    {291, "presolveOps", 80770100, 511, INT_MIN, INT_MAX},
+    {292, "presolvePasses", 81830100, 1, 0, INT_MAX},
+    {293, "preSort", 81070100, 0, 0, INT_MAX},
     {301, "objScaleFactor", 83870100, 0, 0, INT_MAX},
+    {302, "scaling", 80100100, 163, INT_MIN, INT_MAX},
+    {308, "tunerThreads", 83630100, 1, -1, INT_MAX},
+    {309, "tunerVerbose", 83700100, 1, 0, 1},
     {310, "knitro_algorithm", 1010030100, 0, INT_MIN, INT_MAX},
     {316, "knitro_bar_maxrefactor", 1010430100, -1, INT_MIN, INT_MAX},
     {336, "knitro_mip_maxnodes", 1020210100, 100000, INT_MIN, INT_MAX},
+    {347, "knitro_outlev", 1010150100, 2, INT_MIN, INT_MAX},
+    {348, "knitro_par_numthreads", 1030010100, 1, INT_MIN, INT_MAX},
     {351, "knitro_soc", 1010190100, 1, INT_MIN, INT_MAX},
 };
 
@@ -300,6 +379,7 @@ struct DoubleCase {
 
 const DoubleCase kDoubleCases[] = {
     {0, "barDualStop", 70340200, 0, 0, kInf},
+    {8, "barStartWeight", 70760200, 0.85, -kInf, kInf},
     {9, "barStepStop", 70360200, 1e-16, 0, kInf},
     {10, "choleskyTol", 70320200, 1e-15, 0, kInf},
     {13, "maxCutTime", 81490200, 0, 0, kInf},
@@ -313,12 +393,24 @@ const DoubleCase kDoubleCases[] = {
     {53, "mipRestartGapThreshold", 71400200, 0.02, 0, 1},
     {54, "mipTol", 70090200, 5e-6, 0, kInf},
     {55, "mipToltarget", 70100200, 0, -kInf, kInf},
+    {59, "sosRefTol", 70050200, 1e-6, 0, kInf},
     {60, "xslp_delta_x", 121520200, 1e-6, 0, kInf},
+    {71, "xslp_delta_zero", 121840200, -1, -kInf, kInf},
+    {80, "xslp_deltaCostFactor", 121390200, 1.3, 1, kInf},
+    {82, "xslp_enforceCostShrink", 122030200, 1e-5, 0, 1},
+    {83, "xslp_enforceMaxCost", 122020200, 1e11, 0, kInf},
+    {88, "xslp_errorTol_p", 121410200, 0.0001, 0, kInf},
+    {101, "xslp_cascadeTol_PA", 121420200, 0.01, 0, kInf},
+    {109, "xslp_objThreshold", 122130200, 1e15, -kInf, kInf},
+    {111, "xslp_primalIntegralRef", 121750200, 1e20, -kInf, kInf},
     {112, "xslp_zero", 121230200, 1e-15, 0, kInf},
     {113, "xslp_clampShrink", 121880200, 0.3, 0, 1},
     {151, "xslp_dampMin", 121380200, 1, 0, 1},
     {153, "xslp_meritLambda", 121970200, 0, 0, kInf},
     {154, "barHGExtrapolate", 71660200, 0.15, 0, kInf},
+    {157, "indLinBigM", 70990200, 100000, 0, kInf},
+    {158, "indPreLinBigM", 71020200, 100, 0, kInf},
+    {164, "barObjScale", 70260200, -1, -1, kInf},
     {166, "tunerMaxTime", 83640200, 0, 0, kInf},
     {167, "knitro_bar_feasmodetol", 1010210200, 0.0001, -kInf, kInf},
     {171, "knitro_feastolabs", 1010230200, 0, -kInf, kInf},
@@ -386,9 +478,16 @@ TEST(OptionCatalogue, BitSpotChecks) {
       {60, "barPresolveOps_full", 82860403, false},
       {61, "presolveOps_singletonColRemoval", 80770401, true},
       {73, "presolveOps_linDependRowRemoval", 80770415, false},
+      {79, "presolveOps_noMod2Reductions", 80770419, false},
+      {93, "scaling_simplexObjScaling", 80100408, true},
+      {105, "barHGOps_startLInf", 84830404, true},
+      {120, "xslp_augmentation_slpSkipIVLPHeuristics", 123020413, false},
+      {127, "xslp_barStartOps_allowInteriorSol", 124110403, true},
       {134, "xslp_analyze_saveLinearizations", 123320407, false},
       {135, "xslp_mipAlgorithm_finalFixSLP", 123360409, false},
+      {163, "xslp_presolveOps_noLinear", 123930413, false},
       {178, "xslp_convergenceOps_extendedScaling", 123770411, false},
+      {190, "xslp_convergenceOps_requireOTolR", 123770415, false},
       {191, "xslp_algorithm_cascadeBounds", 123010415, false},
       {193, "xslp_algorithm_clampExtendedAll", 123010417, false},
       {220, "xslp_gridHeurSelect_all", 124120401, false},

@@ -141,12 +141,18 @@ TEST(ContainerListWalk, EmptyListWithEmptySpanDoesNothing) {
   EXPECT_THAT(container.writes, IsEmpty());
 }
 
-TEST(ContainerListWalk, FailedWriteKeepsEarlierElementsAndSkipsLaterOnes) {
+TEST(ContainerListWalk, FailureStopsTheWalkAndKeepsEarlierElements) {
   TableContainer<int> container(4, 1);
   container.failOnWriteOf = 2;
   const std::vector<int> in = {1, 2, 3, 4};
   EXPECT_THROW(container.set(std::span<const int>(in), 0), std::runtime_error);
   EXPECT_THAT(container.table[0], ElementsAre(1, 2, 0, 0));
+
+  container.failOnReadOf = 3;
+  std::vector<int> out(3, -1);
+  EXPECT_THROW(container.get(support::unorderedList({1, 3, 0}), std::span<int>(out), 0),
+               std::runtime_error);
+  EXPECT_THAT(out, ElementsAre(2, -1, -1));
 }
 
 TEST(ContainerListWalk, OneValueForManyItems) {

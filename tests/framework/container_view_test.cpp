@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -132,6 +133,9 @@ TEST(ListOfContainer, RangeOnlySourceSeesOneRequestPerContiguousComposition) {
   std::vector<double> two(2);
   contiguous.get(support::rangeList(1, 2), std::span<double>(two), 0);
   EXPECT_THAT(two, ElementsAre(4.0, 5.0));
+  // An ascending caller's list makes the composition ascending: one request per element.
+  contiguous.get(support::ascendingList({0, 2}), std::span<double>(two), 0);
+  EXPECT_THAT(two, ElementsAre(3.0, 5.0));
 
   ListOfContainer<Container<double>> ascending(Container<double>(source),
                                                support::ascendingList({2, 5, 7}));
@@ -140,8 +144,9 @@ TEST(ListOfContainer, RangeOnlySourceSeesOneRequestPerContiguousComposition) {
   EXPECT_THAT(three, ElementsAre(2.0, 5.0, 7.0));
 
   EXPECT_THAT(source->reads,
-              ElementsAre(RangeRequest{3, 4, 4}, RangeRequest{4, 2, 2}, RangeRequest{2, 1, 1},
-                          RangeRequest{5, 1, 1}, RangeRequest{7, 1, 1}));
+              ElementsAre(RangeRequest{3, 4, 4}, RangeRequest{4, 2, 2}, RangeRequest{3, 1, 1},
+                          RangeRequest{5, 1, 1}, RangeRequest{2, 1, 1}, RangeRequest{5, 1, 1},
+                          RangeRequest{7, 1, 1}));
 }
 
 TEST(ListOfContainer, EmptyContainerHandleKeepsThePositionsCount) {
@@ -278,6 +283,12 @@ TEST(TransformContainer, EmptyHandleReadsNegativeZero) {
   EXPECT_EQ(thrownCode([&] { view.getDefault(); }), ezo::attr::kDefaultNotSupported);
   EXPECT_TRUE(view.canAddItems(0));
   EXPECT_FALSE(view.canAddItems(1));
+  // Not forwarded: the empty handle would refuse the value.
+  EXPECT_EQ(view.clampValue(4.0), std::optional<double>(4.0));
+  // Reads negate the whole span even when nothing was forwarded to fill it.
+  std::vector<double> out = {1.0, -2.0};
+  view.get(std::span<double>(out), 0);
+  EXPECT_THAT(out, ElementsAre(-1.0, 2.0));
 }
 
 // The empty handles of the value types without a plain zero.

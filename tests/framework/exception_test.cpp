@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <optional>
 #include <string>
 
 #include "ezo/attr/exception.h"
@@ -26,6 +28,33 @@ TEST(ExceptionTest, RendersCategoryCodeMessageAndTrace) {
                "Xpress (32): m [Trace: XPRSaddrows64]");
   EXPECT_STREQ(ezo::yaml::EmitterException("Cannot flush", 2).what(),
                "YAML Emitter Error (2): Cannot flush");
+}
+
+// Each class with an 8-bit code shows it, also when it is 0; the builders set their fixed codes.
+TEST(ExceptionTest, EightBitCodesAreAlwaysShown) {
+  struct Case {
+    ezo::Exception exception;
+    std::optional<int> code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ezo::CheckException("m", 0), 0, "Check Error (0): m"},
+      {ezo::attr::Exception("m", 0), 0, "Attribute Error (0): m"},
+      {ezo::yaml::ParserException("m", {1, 1, 0}, {1, 1, 0}, 0), 0,
+       "YAML Parser Error (0): m (at: line 1, col 1)."},
+      {ezo::yaml::EmitterException("m", 0), 0, "YAML Emitter Error (0): m"},
+      {ezo::opt::SupportException("m"), std::nullopt, "Support Error: m"},
+      {ezo::makeCheckTrueException("m", "t"), 1, "Check Error (1): m [Trace: t]"},
+      {ezo::makeCheckEqualException("m"), 4, "Check Error (4): m"},
+      {ezo::makeCheckGreaterEqualException("m"), 8, "Check Error (8): m"},
+      {ezo::attr::makeSetNotSupportedException(), 1,
+       "Attribute Error (1): Attribute does not support to set."},
+      {ezo::Exception("Cast Error", "m", std::nullopt, ""), std::nullopt, "Cast Error: m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.exception.code(), c.code) << c.text;
+    EXPECT_STREQ(c.exception.what(), c.text);
+  }
 }
 
 TEST(ExceptionTest, WhatIsRenderedOnceAndKept) {
@@ -54,6 +83,10 @@ TEST(CheckMessageTest, BuildsTheFixedTexts) {
             "'x' (which is 2.5) must be equal to 'y' (which is 3).");
   EXPECT_EQ(ezo::compareCheckMessage("n", 7ul, "less than", 3ul, ""),
             "'n' (which is 7) must be less than 3.");
+  EXPECT_EQ(ezo::compareCheckMessage("count", 18446744073709551615ul, "less or equal to", -1, "b"),
+            "'count' (which is 18446744073709551615) must be less or equal to 'b' (which is -1).");
+  EXPECT_EQ(ezo::compareCheckMessage("v", -0.1, "greater than", 1.0 / 3, ""),
+            "'v' (which is -0.1) must be greater than 0.333333333333333.");
   EXPECT_EQ(ezo::boolCheckMessage("a < b", true), "'a < b' must be true.");
   EXPECT_EQ(ezo::boolCheckMessage("a < b", false), "'a < b' must be false.");
   EXPECT_EQ(ezo::notNullCheckMessage("info"), "'info' must not be null.");
@@ -87,6 +120,26 @@ TEST(NumberTextTest, FifteenSignificantDigits) {
   for (const auto& c : cases) {
     EXPECT_EQ(ezo::numberText(15, c.value), c.text) << c.value;
   }
+}
+
+// A global C++ locale with a decimal comma and thousands grouping, as a host may install.
+class GroupingCommaNumpunct : public std::numpunct<char> {
+ protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(NumberTextTest, IgnoresTheProcessLocale) {
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new GroupingCommaNumpunct));
+  const std::string number = ezo::numberText(15, 1234567.5);
+  const std::string message = ezo::compareCheckMessage("v", 2.5, "less or equal to", 1e6, "");
+  const std::string rendered = ezo::Exception("Xpress", "m", 1234).what();
+  std::locale::global(previous);
+  EXPECT_EQ(number, "1234567.5");
+  EXPECT_EQ(message, "'v' (which is 2.5) must be less or equal to 1000000.");
+  EXPECT_EQ(rendered, "Xpress (1234): m");
 }
 
 TEST(NumCastTest, NarrowsOnlyWhatFits) {

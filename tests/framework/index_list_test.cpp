@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "ezo/idx/lib/range.h"
 #include "ezo/idx/list.h"
 #include "ezo/idx/view/list_of_list.h"
+#include "yaml_test_util.h"
 
 namespace {
 
@@ -25,6 +28,27 @@ std::vector<int> elementsOf(const ezo::idx::AbstractList& list) {
 
 List unordered(std::vector<int> values) {
   return List(std::make_shared<ezo::idx::lib::List>(std::move(values)));
+}
+
+// The host-side library calls lists through fixed vtable slots: a reordered or added declaration
+// would silently call the wrong operation there.
+TEST(IndexListTest, OperationsKeepTheirSlots) {
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "vtable layout not known on this target";
+  }
+  using ezo::idx::AbstractList;
+  using support::vtableSlot;
+  const std::pair<long, long> slots[] = {
+      {vtableSlot(&AbstractList::kind), 2},        {vtableSlot(&AbstractList::size), 3},
+      {vtableSlot(&AbstractList::first), 4},       {vtableSlot(&AbstractList::last), 5},
+      {vtableSlot(&AbstractList::min), 6},         {vtableSlot(&AbstractList::max), 7},
+      {vtableSlot(&AbstractList::at), 8},          {vtableSlot(&AbstractList::contains), 9},
+      {vtableSlot(&AbstractList::copyTo), 10},     {vtableSlot(&AbstractList::vector), 11},
+      {vtableSlot(&AbstractList::mapInPlace), 12},
+  };
+  for (const auto& [actual, expected] : slots) {
+    EXPECT_EQ(actual, expected);
+  }
 }
 
 TEST(IndexListTest, EmptyListAnswersAsAnEmptyRun) {

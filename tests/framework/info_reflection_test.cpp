@@ -206,8 +206,9 @@ TEST(InfoReflectionTest, ReadingRef) {
     readProp(info, "ref", c.text);
     EXPECT_EQ(info.ref(), c.ref) << c.text;
   }
-  // A failed read keeps the id: 12abc would otherwise leave a half-converted 12 behind.
-  for (const char* text : {"'~'", "12abc", "[1]", "'null'"}) {
+  // A failed read keeps the id: 12abc would otherwise leave a half-converted 12 behind. Only
+  // plain scalars are null forms.
+  for (const char* text : {"'~'", "12abc", "[1]", "'null'", "\"\"", "|-\n  ~"}) {
     RangeInfo<int> info = advbasis();
     EXPECT_THROW(readProp(info, "ref", text), ParserException) << text;
     EXPECT_EQ(info.ref(), 1010100) << text;
@@ -318,6 +319,30 @@ TEST(InfoReflectionTest, RefusedDefaultIsReportedAndKept) {
               "col 6).");
   }
   EXPECT_EQ(info.getDefault(), 3);
+}
+
+// A range info that refuses negative values, as range infos outside the catalogue may.
+class NonNegativeRangeInfo : public RangeInfo<int> {
+ public:
+  NonNegativeRangeInfo() : RangeInfo<int>("n", 1, true, 5, 0, 10, 1, {}) {}
+  std::optional<int> clampValue(const int& value) const override {
+    const std::optional<int> clamped = RangeInfo<int>::clampValue(value);
+    return *clamped < 0 ? std::nullopt : clamped;
+  }
+};
+
+TEST(InfoReflectionTest, RefusedDefaultAfterABoundKeepsTheBounds) {
+  NonNegativeRangeInfo info;
+  try {
+    readProp(info, "up", "-3");
+    ADD_FAILURE() << "refused default re-clamped";
+  } catch (const ezo::CheckException& e) {
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_EQ(e.message(), "'supportsValue(value)' must be true.");
+  }
+  EXPECT_EQ(info.up(), -3);
+  EXPECT_EQ(info.lo(), -3);
+  EXPECT_EQ(info.getDefault(), 5);
 }
 
 TEST(InfoReflectionTest, UnknownTagLeavesTheValueForTheCaller) {

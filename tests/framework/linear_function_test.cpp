@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "ezo/exception.h"
 #include "ezo/math/symbol/expression_view.h"
 #include "support/math_builders.h"
+#include "yaml_test_util.h"
 
 namespace {
 
@@ -18,6 +21,38 @@ using support::num;
 
 const Linear<double>& linear() {
   return Linear<double>::instance();
+}
+
+// Functions and vector objects cross the boundary to the host and are called through fixed
+// vtable slots.
+TEST(LinearFunctionTest, InterfacesKeepTheirSlots) {
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "vtable layout not known on this target";
+  }
+  using Function = ezo::math::fn::Abstract<double>;
+  using Object = ezo::math::AbstractVector<double>;
+  using support::vtableSlot;
+  const std::pair<long, long> slots[] = {
+      {vtableSlot(&Function::name), 2},
+      {vtableSlot(&Function::resultShape), 3},
+      {vtableSlot(&Function::argumentKinds), 4},
+      {vtableSlot(&Function::parameterKinds), 5},
+      {vtableSlot(&Function::isVariadic), 6},
+      {vtableSlot(&Function::reservedFirst), 7},
+      {vtableSlot(&Function::reservedSecond), 8},
+      {vtableSlot(&Function::isFlattening), 9},
+      {vtableSlot(&Function::evaluate), 10},
+      {vtableSlot(&Function::simplifyCall), 11},
+      {vtableSlot(&Function::matchCall), 12},
+      {vtableSlot(static_cast<ezo::math::VectorData<double> (Object::*)() const>(&Object::data)),
+       2},
+      {vtableSlot(static_cast<ezo::math::VectorData<double> (Object::*)(std::uint8_t) const>(
+           &Object::data)),
+       3},
+  };
+  for (std::size_t i = 0; i < std::size(slots); ++i) {
+    EXPECT_EQ(slots[i].first, slots[i].second) << "entry " << i;
+  }
 }
 
 TEST(LinearFunctionTest, Signature) {

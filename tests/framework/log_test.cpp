@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "yaml_test_util.h"
 
 namespace {
 
@@ -58,6 +62,22 @@ TEST(LogTest, DefaultLogWritesEachFormToStandardOutput) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(written(c.action), c.text) << c.name;
+  }
+}
+
+// A host's log derives from this class and is called through fixed vtable slots.
+TEST(LogTest, OperationsKeepTheirSlots) {
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "vtable layout not known on this target";
+  }
+  using support::vtableSlot;
+  const std::pair<long, long> slots[] = {
+      {vtableSlot(&AbstractLog::newline), 2},      {vtableSlot(&AbstractLog::write), 3},
+      {vtableSlot(&AbstractLog::writeLine), 4},    {vtableSlot(&AbstractLog::statusLine), 5},
+      {vtableSlot(&AbstractLog::prefixedLine), 6}, {vtableSlot(&AbstractLog::prefixedLine2), 7},
+  };
+  for (const auto& [actual, expected] : slots) {
+    EXPECT_EQ(actual, expected);
   }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "ezo/attr/exception.h"
 #include "ezo/attr/lib/info.h"
@@ -213,6 +217,57 @@ TEST_F(OptionInfoTest, DeletingThroughTheReflectBaseDestroysTheWholeInfo) {
   EXPECT_EQ(CountedDoc::alive, 1);
   reflect.reset();
   EXPECT_EQ(CountedDoc::alive, 0);
+}
+
+// The host-side library calls infos through fixed vtable slots: a reordered declaration would
+// silently call the wrong operation there.
+template <typename T, typename Derived>
+void expectInfoSlots() {
+  using ezo::attr::AbstractBaseInfo;
+  using ezo::attr::AbstractInfo;
+  using support::vtableSlot;
+  const std::pair<long, long> slots[] = {
+      {vtableSlot(&AbstractBaseInfo::type), 2},
+      {vtableSlot(&AbstractBaseInfo::name), 3},
+      {vtableSlot(&AbstractBaseInfo::ref), 4},
+      {vtableSlot(&AbstractBaseInfo::nMax), 5},
+      {vtableSlot(&AbstractBaseInfo::hasDefault), 6},
+      {vtableSlot(&AbstractBaseInfo::sSet), 7},
+      {vtableSlot(&AbstractBaseInfo::doc), 8},
+      {vtableSlot(&AbstractInfo<T>::getDefault), 9},
+      {vtableSlot(&AbstractInfo<T>::clampValue), 10},
+      {vtableSlot(&Derived::clampValue), 10},
+      {vtableSlot(&Derived::typeName), 11},
+      {vtableSlot(&Derived::hasProp), 12},
+      {vtableSlot(&Derived::isPropDefault), 13},
+      {vtableSlot(&Derived::onlyDoc), 14},
+      {vtableSlot(&Derived::propTo), 15},
+      {vtableSlot(&Derived::propsTo), 16},
+      {vtableSlot(&Derived::propFrom), 17},
+  };
+  for (const auto& [actual, expected] : slots) {
+    EXPECT_EQ(actual, expected) << typeid(Derived).name();
+  }
+}
+
+TEST_F(OptionInfoTest, VirtualOperationsKeepTheirSlots) {
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "member pointer layout not known on this platform";
+  }
+  expectInfoSlots<bool, Info<bool>>();
+  expectInfoSlots<std::string, Info<std::string>>();
+  expectInfoSlots<int, RangeInfo<int>>();
+  expectInfoSlots<double, RangeInfo<double>>();
+
+  using ezo::yaml::AbstractReflect;
+  using support::vtableSlot;
+  EXPECT_EQ(vtableSlot(&AbstractReflect::typeName), 2);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::hasProp), 3);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::isPropDefault), 4);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::onlyDoc), 5);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::propTo), 6);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::propsTo), 7);
+  EXPECT_EQ(vtableSlot(&AbstractReflect::propFrom), 8);
 }
 
 TEST_F(OptionInfoTest, RowsCanBeWrittenAsBracedLists) {

@@ -64,6 +64,11 @@ TEST(SymbolTest, PlainKindsKeepTheirWords) {
   EXPECT_EQ(assigned.kind(), 2);
   EXPECT_EQ(assigned.firstWord(), 11U);
   EXPECT_EQ(assigned.secondWord(), 12U);
+
+  // A one-word kind assigned over a two-word kind shows no stale second word.
+  Symbol<double> reused = call(function, 3);
+  reused = num(1.5);
+  EXPECT_EQ(reused.secondWord(), 0U);
 }
 
 TEST(SymbolTest, PlainFactoryRefusesSharedKinds) {

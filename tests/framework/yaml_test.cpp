@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ezo/exception.h"
@@ -199,8 +202,8 @@ TEST(YamlConvertTest, Double) {
   EXPECT_EQ(convert<double>("+0.5"), 0.5);
   EXPECT_EQ(convert<double>("0x1p4"), 16.0);
   EXPECT_TRUE(std::isnan(convert<double>("NaN")));
-  for (const char* text :
-       {".inf", "1e999", "-1e999", "1e-400", "' 1'", "'1 '", "1,5", "''", "~", "'1\xc2\xa0'"}) {
+  for (const char* text : {".inf", "1e999", "-1e999", "1e-400", "1e-310", "' 1'", "'1 '", "1,5",
+                           "''", "~", "'1\xc2\xa0'"}) {
     expectRefused<double>(text, "double");
   }
 }
@@ -215,22 +218,30 @@ TEST(YamlConvertTest, NumbersIgnoreTheProcessLocale) {
 }
 
 TEST(YamlEmitterTest, CollectionsBeyondTheBlockDepthAreWrittenInFlowStyle) {
-  Emitter emitter(2);
-  put(emitter, Event::streamStart());
-  put(emitter, Event::documentStart());
-  for (const char* key : {"a", "b", "c"}) {
-    put(emitter, Event::mapStart());
-    put(emitter, Scalar(key));
+  struct Case {
+    Event (*start)();
+    Event (*end)();
+    const char* written;
+  };
+  for (const Case& c : {Case{&Event::mapStart, &Event::mapEnd, "a:\n  b: {c: d}\n"},
+                        Case{&Event::listStart, &Event::listEnd, "- a\n- - b\n  - [c, d]\n"}}) {
+    Emitter emitter(2);
+    put(emitter, Event::streamStart());
+    put(emitter, Event::documentStart());
+    for (const char* key : {"a", "b", "c"}) {
+      put(emitter, c.start());
+      put(emitter, Scalar(key));
+    }
+    put(emitter, Scalar("d"));
+    EXPECT_EQ(emitter.blockDepth(), -1);
+    for (int i = 0; i < 3; ++i) {
+      put(emitter, c.end());
+    }
+    EXPECT_EQ(emitter.blockDepth(), 2);
+    put(emitter, Event::documentEnd());
+    put(emitter, Event::streamEnd());
+    EXPECT_EQ(emitter.output(), c.written);
   }
-  put(emitter, Scalar("d"));
-  EXPECT_EQ(emitter.blockDepth(), -1);
-  for (int i = 0; i < 3; ++i) {
-    put(emitter, Event::mapEnd());
-  }
-  EXPECT_EQ(emitter.blockDepth(), 2);
-  put(emitter, Event::documentEnd());
-  put(emitter, Event::streamEnd());
-  EXPECT_EQ(emitter.output(), "a:\n  b: {c: d}\n");
 }
 
 TEST(YamlEmitterTest, NullEventDoesNothing) {
@@ -283,10 +294,17 @@ TEST(YamlEmitterTest, WriterFailures) {
   }
 }
 
+// libyaml asserts on the unset encoding there; nothing is buffered yet, so there is nothing to do.
 TEST(YamlEmitterTest, FlushBeforeTheStreamStartsHasNothingToDo) {
   Emitter emitter(0);
   EXPECT_NO_THROW(emitter.flush());
   EXPECT_EQ(emitter.output(), "");
+  put(emitter, Event::streamStart());
+  put(emitter, Event::documentStart());
+  put(emitter, Scalar("x"));
+  put(emitter, Event::documentEnd());
+  put(emitter, Event::streamEnd());
+  EXPECT_EQ(emitter.output(), "x\n") << "the emitter still writes afterwards";
 }
 
 TEST(YamlScalarTest, AnchorTagAndTextChecks) {
@@ -305,9 +323,24 @@ TEST(YamlScalarTest, AnchorTagAndTextChecks) {
       EXPECT_EQ(e.message(), c.message);
     }
   }
-  EXPECT_THROW(Scalar("\xff"), EmitterException) << "invalid UTF-8 value";
-  EXPECT_THROW(Scalar(std::string_view("ok"), "\xc3"), EmitterException) << "invalid anchor";
-  EXPECT_THROW(Scalar(static_cast<const char*>(nullptr)), ezo::CheckException);
+  // libyaml refuses text that is not UTF-8; an unfilled event must never reach the emitter.
+  for (const auto& [value, anchor] : {std::pair<const char*, const char*>{"\xff", nullptr},
+                                      std::pair<const char*, const char*>{"ok", "\xc3"}}) {
+    try {
+      Scalar scalar(value, anchor);
+      ADD_FAILURE() << "invalid UTF-8 accepted";
+    } catch (const EmitterException& e) {
+      EXPECT_STREQ(e.what(), "YAML Emitter Error (0): Cannot build scalar event");
+    }
+  }
+  // libyaml would abort the process on a null value.
+  try {
+    Scalar scalar(static_cast<const char*>(nullptr));
+    ADD_FAILURE() << "null value accepted";
+  } catch (const ezo::CheckException& e) {
+    EXPECT_EQ(e.code(), 3);
+    EXPECT_EQ(e.message(), "'value' must not be null.");
+  }
 
   const auto seen = yaml_test::scalarsWrittenBy([](Emitter& e) {
     put(e, Scalar("v", nullptr, nullptr));
@@ -344,6 +377,17 @@ TEST(YamlRegistryTest, DocumentationGoesThroughTheFirstMatchingAgent) {
   parser >> read;
   ASSERT_TRUE(read);
   EXPECT_EQ(dynamic_cast<const yaml_test::CountedDoc&>(*read).text, "about");
+}
+
+// The host-side library implements the agents against fixed vtable slots.
+TEST(YamlRegistryTest, AgentOperationsKeepTheirSlots) {
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "member pointer layout not known on this platform";
+  }
+  using Agent = Registry::AbstractAgent<DocView>;
+  EXPECT_EQ(support::vtableSlot(&Registry::AbstractBaseAgent::typeName), 2);
+  EXPECT_EQ(support::vtableSlot(&Agent::write), 3);
+  EXPECT_EQ(support::vtableSlot(&Agent::read), 4);
 }
 
 TEST(YamlRegistryTest, MissingAgentIsReported) {

@@ -6,7 +6,10 @@
 #include <yaml.h>
 
 #include <clocale>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <locale>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -120,10 +123,21 @@ class DocAgent : public ezo::yaml::Registry::AbstractAgent<ezo::yaml::DocView> {
   }
 };
 
-// Sets, for one test, a locale whose decimal point is not "." when the machine has one.
+// Decimal comma and grouped thousands, as many host locales print numbers.
+class CommaNumpunct : public std::numpunct<char> {
+ protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+// Sets, for one test, a C locale whose decimal point is not "." when the machine has one, and
+// always a C++ global locale that prints 1000.5 as "1.000,5".
 class ForeignLocale {
  public:
-  ForeignLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {
+  ForeignLocale()
+      : saved_(std::setlocale(LC_ALL, nullptr)),
+        savedGlobal_(std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct))) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE",
                              "fr_FR", "ru_RU.UTF-8", "C.UTF-8"}) {
       if (std::setlocale(LC_ALL, name) != nullptr) {
@@ -132,11 +146,15 @@ class ForeignLocale {
       }
     }
   }
-  ~ForeignLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  ~ForeignLocale() {
+    std::locale::global(savedGlobal_);
+    std::setlocale(LC_ALL, saved_.c_str());
+  }
   const std::string& name() const { return name_; }
 
  private:
   std::string saved_;
+  std::locale savedGlobal_;
   std::string name_ = "C";
 };
 

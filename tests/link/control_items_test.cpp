@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvn/xpress/double_values.h"
@@ -385,6 +386,30 @@ TEST_F(ControlItemsTest, DoubleValuesOverNoItem) {
   EXPECT_EQ(values.get(0), 0.0);
   EXPECT_EQ(values.valueCount(), 0);
   expectNoDefault(values);
+}
+
+// A double item with a default and no value, to show how the view reads defaults.
+class DefaultOnly : public ezo::attr::AbstractItem<double> {
+ public:
+  explicit DefaultOnly(double value) : value_(value) {}
+  bool hasDefault() const override { return true; }
+  int valueCount() const override { return 0; }
+  double getDefault() const override { return value_; }
+  double get(ezo::Index /*i*/) const override { return value_; }
+
+ private:
+  double value_;
+};
+
+TEST(DoubleValuesTest, DefaultsReadWithTheInfinityConvention) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const auto& [stored, read] : std::vector<std::pair<double, double>>{
+           {1e20, kInf}, {-1e25, -kInf}, {-5.0, -5.0}, {0.0, 0.0}}) {
+    const dvn::DoubleValuesItem values{
+        ezo::attr::Item<double>(std::make_shared<DefaultOnly>(stored))};
+    EXPECT_TRUE(values.hasDefault()) << stored;
+    EXPECT_EQ(values.getDefault(), read) << stored;
+  }
 }
 
 TEST_F(ControlItemsTest, DoubleValuesPassesWritesUnchanged) {

@@ -4,7 +4,10 @@
 #include <xprs_testapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -270,6 +273,48 @@ TEST_F(SolverAttribsTest, NamesWithoutRegardToCase) {
   EXPECT_EQ(attribs.id("REFINEOPS_LPOPTIMAL"), 80930401);
 }
 
+// Spot checks over all four arrays: the stored name, looked up in another case, gives its id
+// and an item of the array's type, and the id gives back the name as stored.
+TEST_F(SolverAttribsTest, LookupsAcrossTheFourArrays) {
+  struct Case {
+    const char* lookup;
+    int id;
+    const char* stored;
+    std::uint8_t tag;
+  };
+  const Case cases[] = {
+      {"MAXNODE", 80180100, "maxNode", ezo::kIntType},
+      {"solnpoolcullobj", 66010100, "solnpoolCullObj", ezo::kIntType},
+      {"SOLNPOOLDUPPOLICY", 62030100, "solnpoolDupPolicy", ezo::kIntType},
+      {"XSLP_MULTISTART_POOLSIZE", 123970100, "xslp_multistart_poolsize", ezo::kIntType},
+      {"Knitro_Par_NumThreads", 1030010100, "knitro_par_numthreads", ezo::kIntType},
+      {"timelimit", 71580200, "timeLimit", ezo::kDoubleType},
+      {"MIPRELSTOP", 70200200, "mipRelStop", ezo::kDoubleType},
+      {"xslp_delta_X", 121520200, "xslp_delta_x", ezo::kDoubleType},
+      {"KNITRO_XTOL", 1010300200, "knitro_xtol", ezo::kDoubleType},
+      {"knitro_mip_IntGapRel", 1020050200, "knitro_mip_intgaprel", ezo::kDoubleType},
+      {"BASISOUT", 1120300, "basisout", ezo::kStringType},
+      {"TUNEROUTPUTPATH", 60180300, "tunerOutputPath", ezo::kStringType},
+      {"xslp_iterfallbackops", 124740300, "xslp_iterFallbackOps", ezo::kStringType},
+      {"cutselect_CLIQUE", 81420406, "cutSelect_clique", ezo::kIntType},
+      {"xslp_cascade_ALL", 123040401, "xslp_cascade_all", ezo::kIntType},
+      {"XSLP_MIPFIXSTEPBOUNDS_COEF", 123380404, "xslp_mipFixStepBounds_coef", ezo::kIntType},
+      {"xslp_algorithm_clampextendedall", 123010417, "xslp_algorithm_clampExtendedAll",
+       ezo::kIntType},
+      {"XSLP_GRIDHEURSELECT_SIMANNEAL", 124120403, "xslp_gridHeurSelect_simAnneal", ezo::kIntType},
+  };
+  const dvn::SolverAttribs attribs(data, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lookup);
+    EXPECT_EQ(attribs.id(c.lookup), c.id);
+    EXPECT_EQ(attribs.name(c.id), c.stored);
+    const ezo::attr::BaseItem handle = attribs.item(std::string_view(c.lookup));
+    EXPECT_TRUE(handle);
+    EXPECT_EQ(handle.tag(), c.tag);
+    EXPECT_EQ(handle.type(), c.tag);
+  }
+}
+
 TEST_F(SolverAttribsTest, UnknownNamesAndIds) {
   const dvn::SolverAttribs attribs(data, nullptr);
   for (const std::string& name : {std::string(), std::string("maxnodes"), std::string(" maxnode"),
@@ -335,6 +380,86 @@ TEST_F(SolverAttribsTest, EveryCatalogueOptionHasAnItem) {
   walk(dvn::boolOptionInfos, ezo::kIntType);
 }
 
+// Every catalogue option is written through its name in capitals and read back through its id,
+// each with a value of its own. Optimiser controls must land in the stand-in on control N of the
+// id (problem controls recorded as set), link options in the problem state's items.
+TEST_F(SolverAttribsTest, EveryCatalogueOptionIsWrittenByNameAndReadById) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  const XPRSprob prob = data->xprob->handle();
+  const auto isLinkOption = [](int ref) { return dvn::optionIdNumber(ref) < 1000; };
+  const auto storedInt = [&](int number) {
+    if (number >= 6600 && number <= 6698) {
+      return xprs_test::enumIntControl(data->solEnum->handle(), number);
+    }
+    if (number >= 6200 && number <= 6598) {
+      return xprs_test::poolIntControl(data->solPool->handle(), number);
+    }
+    EXPECT_TRUE(data->xprob->isControlSet(number)) << number;
+    return xprs_test::intControl(prob, number);
+  };
+
+  int value = 100;
+  for (const auto& row : dvn::intOptionInfos) {
+    const std::string name = *row.name();
+    const int ref = *row.ref();
+    SCOPED_TRACE(name);
+    ++value;
+    ezo::attr::Item<int>(attribs.item(upperCase(name))).set(value, 0);
+    EXPECT_EQ(ezo::attr::Item<int>(attribs.item(ref)).get(0), value);
+    if (!isLinkOption(ref)) {
+      EXPECT_EQ(storedInt(dvn::optionIdNumber(ref)), value);
+    }
+  }
+  const dvn::LinkAttribs& link = *data->linkAttribs;
+  for (std::size_t k = 0; k < dvn::LinkAttribs::kIntOptionCount; ++k) {
+    const auto& option = link.*dvn::LinkAttribs::kIntOptions[k];
+    EXPECT_EQ(ezo::attr::valueOrDefault(*option, 0), 101 + static_cast<int>(k));
+  }
+
+  double dblValue = 0.5;
+  for (const auto& row : dvn::doubleOptionInfos) {
+    const std::string name = *row.name();
+    const int ref = *row.ref();
+    SCOPED_TRACE(name);
+    dblValue += 1.0;
+    ezo::attr::Item<double>(attribs.item(upperCase(name))).set(dblValue, 0);
+    EXPECT_EQ(ezo::attr::Item<double>(attribs.item(ref)).get(0), dblValue);
+    EXPECT_EQ(xprs_test::dblControl(prob, dvn::optionIdNumber(ref)), dblValue);
+    EXPECT_TRUE(data->xprob->isControlSet(dvn::optionIdNumber(ref)));
+  }
+
+  for (const auto& row : dvn::stringOptionInfos) {
+    const std::string name = *row.name();
+    const int ref = *row.ref();
+    SCOPED_TRACE(name);
+    const std::string text = "out/" + name;
+    ezo::attr::Item<std::string>(attribs.item(upperCase(name))).set(text, 0);
+    EXPECT_EQ(ezo::attr::Item<std::string>(attribs.item(ref)).get(0), text);
+    if (!isLinkOption(ref)) {
+      EXPECT_EQ(xprs_test::strControl(prob, dvn::optionIdNumber(ref)), text);
+      EXPECT_TRUE(data->xprob->isControlSet(dvn::optionIdNumber(ref)));
+    }
+  }
+  EXPECT_EQ(data->linkAttribs->basisout->get(0), "out/basisout");
+  EXPECT_EQ(data->linkAttribs->mpsoutputfile->get(0), "out/mpsoutputfile");
+
+  // A bit option changes its own bit of the parent control and no other.
+  for (const auto& row : dvn::boolOptionInfos) {
+    const std::string name = *row.name();
+    const int ref = *row.ref();
+    const int number = dvn::optionIdNumber(ref);
+    const auto mask = std::uint32_t{1} << (dvn::optionIdBitSlot(ref) - 1);
+    SCOPED_TRACE(name);
+    for (const int bit : {1, 0}) {
+      const auto before = static_cast<std::uint32_t>(xprs_test::intControl(prob, number));
+      ezo::attr::Item<int>(attribs.item(upperCase(name))).set(bit, 0);
+      EXPECT_EQ(ezo::attr::Item<int>(attribs.item(ref)).get(0), bit);
+      const auto after = static_cast<std::uint32_t>(xprs_test::intControl(prob, number));
+      EXPECT_EQ(after, bit != 0 ? (before | mask) : (before & ~mask));
+    }
+  }
+}
+
 TEST_F(SolverAttribsTest, ItemsAnswerEmptyOnceTheProblemStateIsGone) {
   const dvn::SolverAttribs attribs(data, nullptr);
   ezo::attr::Item<int> maxNode(attribs.item(80180100));
@@ -360,7 +485,7 @@ TEST(SolverAttribsNamesTest, NamesNeedNoProblemState) {
   EXPECT_FALSE(attribs.item("timelimit"));
 }
 
-// The maps are built on first use; concurrent first users all see the complete maps.
+// Concurrent readers all see the complete maps.
 TEST(SolverAttribsNamesTest, ConcurrentLookups) {
   const dvn::SolverAttribs attribs(std::weak_ptr<dvn::Data>(), nullptr);
   std::vector<int> found(8, 0);
@@ -376,6 +501,35 @@ TEST(SolverAttribsNamesTest, ConcurrentLookups) {
     thread.join();
   }
   EXPECT_EQ(found, std::vector<int>(8, 1));
+}
+
+// Runs in a process of its own (the threadsafe style re-executes the test binary), so that the
+// threads are the first users of both maps and race to build them.
+TEST(SolverAttribsNamesDeathTest, ConcurrentFirstUseBuildsCompleteMaps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const dvn::SolverAttribs attribs(std::weak_ptr<dvn::Data>(), nullptr);
+        std::atomic<int> complete{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+          threads.emplace_back([&attribs, &complete, t] {
+            // Half the threads reach the name map first, half the id map.
+            const bool ok =
+                t % 2 == 0
+                    ? attribs.name(71580200) == "timeLimit" && attribs.id("MAXNODE") == 80180100
+                    : attribs.id("MAXNODE") == 80180100 && attribs.name(71580200) == "timeLimit";
+            if (ok && attribs.ids().size() == 761 && attribs.has(124120403)) {
+              ++complete;
+            }
+          });
+        }
+        for (auto& thread : threads) {
+          thread.join();
+        }
+        std::exit(complete == 8 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -51,6 +52,9 @@ void expectXpressFailure(const std::function<void()>& call, const std::string& f
 // ---------------------------------------------------------------------------------------------
 // Before start and around creation
 // ---------------------------------------------------------------------------------------------
+
+// Two columns (0..10 and 0..1) and one row x0 + x1 <= 4.
+void loadSmallModel(dvn::XpressProb& prob);
 
 struct UnstartedCall {
   const char* name;
@@ -108,6 +112,26 @@ TEST_F(XprsWrapperTest, StartCreatesAProblemThatDestructionDestroys) {
   EXPECT_EQ(xprs_test::callCount("XPRSdestroyprob"), 1u);
 }
 
+TEST_F(XprsWrapperTest, SecondStartKeepsTheProblemAndItsModel) {
+  {
+    dvn::XpressProb prob;
+    prob.start();
+    loadSmallModel(prob);
+    prob.setIntControl(XPRS_THREADS, 2);
+    XPRSprob first = prob.handle();
+    xprs_test::clearJournal();
+
+    prob.start();
+
+    EXPECT_EQ(prob.handle(), first);
+    EXPECT_TRUE(xprs_test::journal().empty()) << "neither a second problem nor a destroy";
+    EXPECT_EQ(xprs_test::problems(), std::vector<XPRSprob>{first}) << "no problem leaked";
+    EXPECT_EQ(xprs_test::model(first).columns.size(), 2u);
+    EXPECT_TRUE(prob.isControlSet(XPRS_THREADS));
+  }
+  EXPECT_TRUE(xprs_test::problems().empty());
+}
+
 TEST_F(XprsWrapperTest, FailedStartReportsTheFixedTextAndLeavesNoProblem) {
   xprs_test::injectFailure("XPRScreateprob", 1, 7, "library text that is not used");
   dvn::XpressProb prob;
@@ -136,7 +160,6 @@ TEST_F(XprsWrapperTest, ViewNeverDestroysTheProblemItPointsAt) {
 // A started problem with two columns and one row
 // ---------------------------------------------------------------------------------------------
 
-// Two columns (0..10 and 0..1) and one row x0 + x1 <= 4.
 void loadSmallModel(dvn::XpressProb& prob) {
   const double obj[] = {1.0, 2.0};
   const long start[] = {0, 0};
@@ -166,8 +189,8 @@ class StartedXpressProbTest : public XprsWrapperTest {
 void solveWithBasis(dvn::XpressProb& p) {
   xprs_test::Run run;
   run.solStatus = 1;
-  run.rowBasis = std::vector<int>{XPRS_BASIC};
-  run.colBasis = std::vector<int>{XPRS_AT_LOWER, XPRS_AT_UPPER};
+  run.rowBasis = std::vector<int>{XPRS_BASIS_BASIC};
+  run.colBasis = std::vector<int>{XPRS_BASIS_LOWER, XPRS_BASIS_UPPER};
   xprs_test::scriptRun(run);
   int solveStatus = 0;
   int solStatus = 0;
@@ -243,7 +266,7 @@ std::vector<Forwarding> forwardingCases() {
        [](dvn::XpressProb& p) {
          const int rows[] = {0};
          const int starts[] = {0, 2};
-         const int types[] = {XPRS_TOK_COL, XPRS_TOK_EOF};
+         const int types[] = {XPRS_TOKEN_COLUMN, XPRS_TOKEN_END};
          const double vals[] = {1.0, 0.0};
          p.nlpAddFormulas(1, rows, starts, 1, types, vals);
        },
@@ -251,7 +274,7 @@ std::vector<Forwarding> forwardingCases() {
          EXPECT_EQ(c.integer("nformulas"), 1);
          EXPECT_EQ(c.ints("rowind"), std::vector<int>{0});
          EXPECT_EQ(c.integer("parsed"), 1);
-         EXPECT_EQ(c.ints("type"), (std::vector<int>{XPRS_TOK_COL, XPRS_TOK_EOF}));
+         EXPECT_EQ(c.ints("type"), (std::vector<int>{XPRS_TOKEN_COLUMN, XPRS_TOKEN_END}));
          EXPECT_EQ(c.reals("value"), (std::vector<double>{1.0, 0.0}));
        }},
       {"XPRSaddsets64",
@@ -382,8 +405,8 @@ std::vector<Forwarding> forwardingCases() {
        [](dvn::XpressProb& p) {
          solveWithBasis(p);
          p.getBasis(0, 1, rowStat, colStat);
-         EXPECT_EQ(rowStat[0], XPRS_BASIC);
-         EXPECT_EQ(colStat[0], XPRS_AT_UPPER);
+         EXPECT_EQ(rowStat[0], XPRS_BASIS_BASIC);
+         EXPECT_EQ(colStat[0], XPRS_BASIS_UPPER);
        },
        [](const xprs_test::Call& c) {
          EXPECT_EQ(c.integer("row"), 0);
@@ -393,19 +416,19 @@ std::vector<Forwarding> forwardingCases() {
        [](dvn::XpressProb& p) {
          solveWithBasis(p);
          p.getBasis(rowStat, colStat);
-         EXPECT_EQ(colStat[0], XPRS_AT_LOWER);
-         EXPECT_EQ(colStat[1], XPRS_AT_UPPER);
+         EXPECT_EQ(colStat[0], XPRS_BASIS_LOWER);
+         EXPECT_EQ(colStat[1], XPRS_BASIS_UPPER);
        },
        [](const xprs_test::Call&) {}},
       {"XPRSloadbasis",
        [](dvn::XpressProb& p) {
-         const int rows[] = {XPRS_BASIC};
-         const int cols[] = {XPRS_AT_LOWER, XPRS_AT_UPPER};
+         const int rows[] = {XPRS_BASIS_BASIC};
+         const int cols[] = {XPRS_BASIS_LOWER, XPRS_BASIS_UPPER};
          p.loadBasis(rows, cols);
        },
        [](const xprs_test::Call& c) {
-         EXPECT_EQ(c.ints("rowstat"), std::vector<int>{XPRS_BASIC});
-         EXPECT_EQ(c.ints("colstat"), (std::vector<int>{XPRS_AT_LOWER, XPRS_AT_UPPER}));
+         EXPECT_EQ(c.ints("rowstat"), std::vector<int>{XPRS_BASIS_BASIC});
+         EXPECT_EQ(c.ints("colstat"), (std::vector<int>{XPRS_BASIS_LOWER, XPRS_BASIS_UPPER}));
        }},
       {"XPRSloaddirs",
        [](dvn::XpressProb& p) {
@@ -436,14 +459,18 @@ std::vector<Forwarding> forwardingCases() {
          EXPECT_EQ(c.integer("preset"), 2);
          EXPECT_EQ(c.integer("maxjobs"), 8);
        }},
-      {"XPRSgetintattrib", [](dvn::XpressProb& p) { EXPECT_EQ(p.getIntAttrib(XPRS_COLS), 2); },
-       [](const xprs_test::Call& c) { EXPECT_EQ(c.integer("attrib"), XPRS_COLS); }},
+      {"XPRSgetintattrib",
+       [](dvn::XpressProb& p) {
+         xprs_test::setIntAttrib(p.handle(), XPRS_ATTR_NODES, 17);
+         EXPECT_EQ(p.getIntAttrib(XPRS_ATTR_NODES), 17);
+       },
+       [](const xprs_test::Call& c) { EXPECT_EQ(c.integer("attrib"), XPRS_ATTR_NODES); }},
       {"XPRSgetdblattrib",
        [](dvn::XpressProb& p) {
-         xprs_test::setDblAttrib(p.handle(), XPRS_OBJVAL, 6.5);
-         EXPECT_EQ(p.getDblAttrib(XPRS_OBJVAL), 6.5);
+         xprs_test::setDblAttrib(p.handle(), XPRS_ATTR_OBJECTIVE, 6.5);
+         EXPECT_EQ(p.getDblAttrib(XPRS_ATTR_OBJECTIVE), 6.5);
        },
-       [](const xprs_test::Call& c) { EXPECT_EQ(c.integer("attrib"), XPRS_OBJVAL); }},
+       [](const xprs_test::Call& c) { EXPECT_EQ(c.integer("attrib"), XPRS_ATTR_OBJECTIVE); }},
       {"XPRSgetintcontrol",
        [](dvn::XpressProb& p) { EXPECT_EQ(p.getIntControl(XPRS_PRESOLVE), 1); },
        [](const xprs_test::Call& c) { EXPECT_EQ(c.integer("control"), XPRS_PRESOLVE); }},
@@ -519,6 +546,10 @@ TEST_F(XprsWrapperTest, EachMethodMakesItsOneCallWithItsArguments) {
     EXPECT_EQ(all.front().handle, static_cast<const void*>(fresh.handle()));
     EXPECT_EQ(all.front().result, 0);
     f.verify(all.front());
+  }
+  // The write calls left their files in the working directory.
+  for (const char* file : {"wrapper_test_prob", "wrapper_test_sol", "wrapper_test_bas"}) {
+    std::remove(file);
   }
 }
 
@@ -672,7 +703,8 @@ TEST_F(XprsWrapperTest, FailedReCreationLeavesNoHandleOfTheDestroyedProblem) {
     EXPECT_EQ(prob.handle(), nullptr);
 
     xprs_test::clearJournal();
-    expectRequiresModel([&] { prob.getIntAttrib(XPRS_COLS); }, "getIntAttrib after failed clear");
+    expectRequiresModel([&] { prob.getIntAttrib(XPRS_ATTR_NODES); },
+                        "getIntAttrib after failed clear");
     EXPECT_NO_THROW(prob.clear());
     EXPECT_TRUE(xprs_test::journal().empty()) << "nothing may reach the destroyed problem";
   }
@@ -699,14 +731,14 @@ TEST_F(StartedXpressProbTest, IsMipReadsEntityCountsInOrderUpToTheFirstNonZero) 
       {"all", 1, 1, 1, true, 1},
   };
   for (const MipCase& c : cases) {
-    xprs_test::setIntAttrib(prob.handle(), XPRS_MIPENTS, c.mipEnts);
-    xprs_test::setIntAttrib(prob.handle(), XPRS_SETS, c.sets);
-    xprs_test::setIntAttrib(prob.handle(), XPRS_INDICATORS, c.indicators);
+    xprs_test::setIntAttrib(prob.handle(), XPRS_ATTR_MIPENTITIES, c.mipEnts);
+    xprs_test::setIntAttrib(prob.handle(), XPRS_ATTR_SETS, c.sets);
+    xprs_test::setIntAttrib(prob.handle(), XPRS_ATTR_INDICATORS, c.indicators);
     xprs_test::clearJournal();
     EXPECT_EQ(prob.isMip(), c.expected) << c.name;
     std::vector<xprs_test::Call> reads = xprs_test::calls("XPRSgetintattrib");
     ASSERT_EQ(reads.size(), c.reads) << c.name;
-    const int order[] = {XPRS_MIPENTS, XPRS_SETS, XPRS_INDICATORS};
+    const int order[] = {XPRS_ATTR_MIPENTITIES, XPRS_ATTR_SETS, XPRS_ATTR_INDICATORS};
     for (std::size_t k = 0; k < reads.size(); ++k) {
       EXPECT_EQ(reads[k].integer("attrib"), order[k]) << c.name;
     }

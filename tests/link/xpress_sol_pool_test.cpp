@@ -36,7 +36,7 @@ void expectXpressFailure(const std::function<void()>& call, const std::string& f
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(XprsWrapperTest, PoolLivesAsLongAsItsWrapper) {
-  XPRSmipsolpool handle = nullptr;
+  XPRSsolpool handle = nullptr;
   {
     dvn::XpressSolPool pool;
     handle = pool.handle();
@@ -94,18 +94,18 @@ std::vector<PoolForwarding> poolCases() {
       {"XPRS_msp_getintattrib",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) {
          xprs_test::addPoolSolution(p.handle(), {1.0, 0.0}, 1.0);
-         EXPECT_EQ(p.getIntAttrib(XPRS_MSP_SOLUTIONS), 1);
+         EXPECT_EQ(p.getIntAttrib(XPRS_POOL_ATTR_SOLUTIONS), 1);
        },
        [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb&) {
-         EXPECT_EQ(c.integer("attrib"), XPRS_MSP_SOLUTIONS);
+         EXPECT_EQ(c.integer("attrib"), XPRS_POOL_ATTR_SOLUTIONS);
        }},
       {"XPRS_msp_getintcontrol",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) {
-         EXPECT_EQ(p.getIntControl(XPRS_MSP_DUPLICATEPOLICY),
-                   xprs_test::poolIntControl(p.handle(), XPRS_MSP_DUPLICATEPOLICY));
+         EXPECT_EQ(p.getIntControl(XPRS_SOLNPOOLDUPPOLICY),
+                   xprs_test::poolIntControl(p.handle(), XPRS_SOLNPOOLDUPPOLICY));
        },
        [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb&) {
-         EXPECT_EQ(c.integer("control"), XPRS_MSP_DUPLICATEPOLICY);
+         EXPECT_EQ(c.integer("control"), XPRS_SOLNPOOLDUPPOLICY);
        }},
       {"XPRS_msp_getdblcontrol",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) { p.getDblControl(6204); },
@@ -114,13 +114,13 @@ std::vector<PoolForwarding> poolCases() {
        }},
       {"XPRS_msp_setintcontrol",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) {
-         p.setIntControl(XPRS_MSP_DUPLICATEPOLICY, 2);
-         EXPECT_EQ(xprs_test::poolIntControl(p.handle(), XPRS_MSP_DUPLICATEPOLICY), 2);
+         p.setIntControl(XPRS_SOLNPOOLDUPPOLICY, 2);
+         EXPECT_EQ(xprs_test::poolIntControl(p.handle(), XPRS_SOLNPOOLDUPPOLICY), 2);
        },
        [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb& prob) {
-         EXPECT_EQ(c.integer("control"), XPRS_MSP_DUPLICATEPOLICY);
+         EXPECT_EQ(c.integer("control"), XPRS_SOLNPOOLDUPPOLICY);
          EXPECT_EQ(c.integer("value"), 2);
-         EXPECT_FALSE(prob.isControlSet(XPRS_MSP_DUPLICATEPOLICY));
+         EXPECT_FALSE(prob.isControlSet(XPRS_SOLNPOOLDUPPOLICY));
        }},
       {"XPRS_msp_setdblcontrol",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) { p.setDblControl(6204, 0.25); },
@@ -147,14 +147,14 @@ std::vector<PoolForwarding> poolCases() {
        [](dvn::XpressSolPool& p, dvn::XpressProb& prob) {
          xprs_test::addPoolSolution(p.handle(), {1.0, 0.0}, 1.0);
          xprs_test::addPoolSolution(p.handle(), {0.0, 1.0}, 2.0);
-         p.getSolList(prob, XPRS_MSP_RANK_NONE, 1, 1, 2, ids, &counts[0], &counts[1]);
+         p.getSolList(prob, XPRS_POOL_RANK_NONE, 1, 1, 2, ids, &counts[0], &counts[1]);
          EXPECT_EQ(counts[0], 2);
          EXPECT_EQ(static_cast<std::size_t>(counts[1]),
                    xprs_test::poolSolutions(p.handle()).size());
        },
        [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb& prob) {
          EXPECT_EQ(c.integer("prob"), reinterpret_cast<long long>(prob.handle()));
-         EXPECT_EQ(c.integer("rankattrib"), XPRS_MSP_RANK_NONE);
+         EXPECT_EQ(c.integer("rankattrib"), XPRS_POOL_RANK_NONE);
          EXPECT_EQ(c.integer("rankascending"), 1);
          EXPECT_EQ(c.integer("first"), 1);
          EXPECT_EQ(c.integer("last"), 2);
@@ -212,7 +212,7 @@ TEST_F(XpressSolPoolTest, SolutionListPassesAViewsMissingProblemOnUnchanged) {
   dvn::XpressProbView view;
   int nSols = -1;
   xprs_test::addPoolSolution(pool->handle(), {1.0, 1.0}, 2.0);
-  pool->getSolList(view, XPRS_MSP_RANK_NONE, 1, 1, 1, nullptr, nullptr, &nSols);
+  pool->getSolList(view, XPRS_POOL_RANK_NONE, 1, 1, 1, nullptr, nullptr, &nSols);
   std::vector<xprs_test::Call> all = xprs_test::calls("XPRS_msp_getsollist");
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all.front().integer("prob"), 0);
@@ -222,6 +222,12 @@ TEST_F(XpressSolPoolTest, SolutionListPassesAViewsMissingProblemOnUnchanged) {
 TEST_F(XpressSolPoolTest, MessagesReachTheOwnersCallbackWithoutProblemOrCode) {
   MessageSink sink;
   pool->setCBMessage(&MessageSink::receive, &sink);
+  // The library hands the address of the stored pair back to the pool's own trampoline.
+  std::vector<xprs_test::Call> installs = xprs_test::calls("XPRS_msp_setcbmsghandler");
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(installs.front().integer("handler"),
+            reinterpret_cast<long long>(&dvn::XpressSolPool::messageTrampoline));
+  EXPECT_EQ(installs.front().integer("data"), reinterpret_cast<long long>(&pool->messageTarget()));
   xprs_test::emitMessage(pool->handle(), "abc", 3, 77);
   xprs_test::emitMessage(pool->handle(), static_cast<const char*>(nullptr), 1, 0);
   ASSERT_EQ(sink.messages.size(), 1u) << "a null text reaches nobody";
@@ -249,7 +255,7 @@ TEST_F(XpressSolPoolTest, RefusedHandlerNamesItsFunction) {
 TEST_F(XpressSolPoolTest, ClearSwapsThePoolAndKeepsTheCallbackUninstalled) {
   MessageSink sink;
   pool->setCBMessage(&MessageSink::receive, &sink);
-  XPRSmipsolpool old = pool->handle();
+  XPRSsolpool old = pool->handle();
   pool->clear();
   EXPECT_FALSE(xprs_test::isLive(old));
   ASSERT_NE(pool->handle(), nullptr);
@@ -263,14 +269,14 @@ TEST_F(XpressSolPoolTest, ClearSwapsThePoolAndKeepsTheCallbackUninstalled) {
 }
 
 TEST_F(XpressSolPoolTest, FailedReCreationLeavesNoHandleOfTheDestroyedPool) {
-  XPRSmipsolpool old = pool->handle();
+  XPRSsolpool old = pool->handle();
   xprs_test::injectFailure("XPRS_msp_create", 1, 12, "no pools left");
   expectXpressFailure([&] { pool->clear(); }, "XPRS_msp_create", 12,
                       "Cannot create solution pool.");
   EXPECT_FALSE(xprs_test::isLive(old));
   EXPECT_EQ(pool->handle(), nullptr);
   xprs_test::clearJournal();
-  EXPECT_THROW(pool->getIntAttrib(XPRS_MSP_SOLUTIONS), dvn::XpressException);
+  EXPECT_THROW(pool->getIntAttrib(XPRS_POOL_ATTR_SOLUTIONS), dvn::XpressException);
   for (const xprs_test::Call& call : xprs_test::journal()) {
     EXPECT_NE(call.handle, static_cast<const void*>(old)) << call.function;
   }
@@ -293,7 +299,7 @@ TEST_F(XpressSolPoolTest, ClearAfterAFailedClearCreatesAPoolAgain) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(XprsWrapperTest, EnumeratorStartsWithUnlimitedRecordAndLivesWithItsWrapper) {
-  XPRSmipsolenum handle = nullptr;
+  XPRSsolenum handle = nullptr;
   {
     dvn::XpressSolEnum solEnum;
     handle = solEnum.handle();
@@ -333,9 +339,9 @@ class XpressSolEnumTest : public XprsWrapperTest {
 };
 
 TEST_F(XpressSolEnumTest, ControlsGoToTheEnumerator) {
-  solEnum->setIntControl(XPRS_MSE_CULLOBJ, 3);
-  EXPECT_EQ(xprs_test::enumIntControl(solEnum->handle(), XPRS_MSE_CULLOBJ), 3);
-  EXPECT_EQ(solEnum->getIntControl(XPRS_MSE_CULLOBJ), 3);
+  solEnum->setIntControl(XPRS_SOLNPOOLCULLOBJ, 3);
+  EXPECT_EQ(xprs_test::enumIntControl(solEnum->handle(), XPRS_SOLNPOOLCULLOBJ), 3);
+  EXPECT_EQ(solEnum->getIntControl(XPRS_SOLNPOOLCULLOBJ), 3);
   solEnum->setDblControl(6603, 0.5);
   EXPECT_EQ(solEnum->getDblControl(6603), 0.5);
   for (const char* function : {"XPRS_mse_setintcontrol", "XPRS_mse_getintcontrol",
@@ -354,9 +360,9 @@ TEST_F(XpressSolEnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"XPRS_mse_getintcontrol", [&] { solEnum->getIntControl(XPRS_MSE_CULLOBJ); }},
+      {"XPRS_mse_getintcontrol", [&] { solEnum->getIntControl(XPRS_SOLNPOOLCULLOBJ); }},
       {"XPRS_mse_getdblcontrol", [&] { solEnum->getDblControl(6603); }},
-      {"XPRS_mse_setintcontrol", [&] { solEnum->setIntControl(XPRS_MSE_CULLOBJ, 1); }},
+      {"XPRS_mse_setintcontrol", [&] { solEnum->setIntControl(XPRS_SOLNPOOLCULLOBJ, 1); }},
       {"XPRS_mse_setdblcontrol", [&] { solEnum->setDblControl(6603, 1.0); }},
       {"XPRS_mse_setcbmsghandler", [&] { solEnum->setCBMessage(nullptr, nullptr); }},
   };
@@ -371,6 +377,12 @@ TEST_F(XpressSolEnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
 TEST_F(XpressSolEnumTest, MessagesReachTheOwnersCallbackThroughTheSharedRecord) {
   MessageSink sink;
   solEnum->setCBMessage(&MessageSink::receive, &sink);
+  // The enumeration handler gets the same address, so it must be the shared record itself.
+  std::vector<xprs_test::Call> installs = xprs_test::calls("XPRS_mse_setcbmsghandler");
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(installs.front().integer("handler"),
+            reinterpret_cast<long long>(&dvn::XpressSolEnum::messageTrampoline));
+  EXPECT_EQ(installs.front().integer("data"), reinterpret_cast<long long>(&solEnum->enumContext));
   EXPECT_EQ(solEnum->enumContext.messageCallback, &MessageSink::receive);
   EXPECT_EQ(solEnum->enumContext.messageData, &sink);
   xprs_test::emitMessage(solEnum->handle(), "xyz", 4, 99);
@@ -394,7 +406,7 @@ TEST_F(XpressSolEnumTest, ClearLiftsTheSolutionLimitAndKeepsTheCullingRecord) {
   solEnum->enumContext.cullRoundsDone = 2;
   solEnum->enumContext.maxCullRounds = 7;
   solEnum->enumContext.verbosity = 1;
-  XPRSmipsolenum old = solEnum->handle();
+  XPRSsolenum old = solEnum->handle();
 
   solEnum->clear();
 
@@ -409,14 +421,14 @@ TEST_F(XpressSolEnumTest, ClearLiftsTheSolutionLimitAndKeepsTheCullingRecord) {
 }
 
 TEST_F(XpressSolEnumTest, FailedReCreationLeavesNoHandleOfTheDestroyedEnumerator) {
-  XPRSmipsolenum old = solEnum->handle();
+  XPRSsolenum old = solEnum->handle();
   xprs_test::injectFailure("XPRS_mse_create", 1, 13, "no enumerators left");
   expectXpressFailure([&] { solEnum->clear(); }, "XPRS_mse_create", 13,
                       "Cannot create solution enumerator.");
   EXPECT_FALSE(xprs_test::isLive(old));
   EXPECT_EQ(solEnum->handle(), nullptr);
   xprs_test::clearJournal();
-  EXPECT_THROW(solEnum->setIntControl(XPRS_MSE_CULLOBJ, 1), dvn::XpressException);
+  EXPECT_THROW(solEnum->setIntControl(XPRS_SOLNPOOLCULLOBJ, 1), dvn::XpressException);
   for (const xprs_test::Call& call : xprs_test::journal()) {
     EXPECT_NE(call.handle, static_cast<const void*>(old)) << call.function;
   }

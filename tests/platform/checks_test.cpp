@@ -36,7 +36,7 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
        "Column index -1 out of range."},
       {"row index in column entries",
        [](XPRSprob p) {
-         XPRSint64 start = 0;
+         xprs_int64_t start = 0;
          return XPRSaddcols64(p, 1, 1, nullptr, &start, kRow3, kOne, nullptr, nullptr);
        },
        "Row index 3 out of range."},
@@ -50,13 +50,13 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
        "Invalid row type 'Q'."},
       {"set type character",
        [](XPRSprob p) {
-         XPRSint64 start = 0;
+         xprs_int64_t start = 0;
          return XPRSaddsets64(p, 1, 1, "3", &start, kCol0, kOne);
        },
        "Invalid set type '3'."},
       {"decreasing starts",
        [](XPRSprob p) {
-         XPRSint64 start[] = {1, 0};
+         xprs_int64_t start[] = {1, 0};
          int cols[] = {0, 1};
          double coefs[] = {1, 1};
          return XPRSaddrows64(p, 2, 2, "LL", nullptr, nullptr, start, cols, coefs);
@@ -64,7 +64,7 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
        "Invalid start 0 at position 1."},
       {"start beyond the coefficients",
        [](XPRSprob p) {
-         XPRSint64 start[] = {0, 3};
+         xprs_int64_t start[] = {0, 3};
          int cols[] = {0, 1};
          double coefs[] = {1, 1};
          return XPRSaddrows64(p, 2, 2, "LL", nullptr, nullptr, start, cols, coefs);
@@ -136,7 +136,7 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
 }
 
 TEST_F(CheckTest, ABatchWithOneBadEntryAddsNothing) {
-  XPRSint64 start[] = {0, 1};
+  xprs_int64_t start[] = {0, 1};
   int cols[] = {0, 7};
   double coefs[] = {1, 1};
   EXPECT_NE(XPRSaddrows64(prob, 2, 2, "LE", nullptr, nullptr, start, cols, coefs), 0);
@@ -149,14 +149,14 @@ TEST_F(CheckTest, DestroyedProblemFailsCleanlyEverywhere) {
   int value = 0;
   double x = 0;
   EXPECT_NE(XPRSsetintcontrol(gone, XPRS_PRESOLVE, 0), 0);
-  EXPECT_NE(XPRSgetintattrib(gone, XPRS_ROWS, &value), 0);
+  EXPECT_NE(XPRSgetintattrib(gone, XPRS_ATTR_SETS, &value), 0);
   EXPECT_NE(XPRSgetsolution(gone, &value, &x, 0, 0), 0);
   EXPECT_NE(XPRSoptimize(gone, "", &value, &value), 0);
   EXPECT_NE(XPRSinterrupt(gone, XPRS_INTERRUPT_USER), 0);
   EXPECT_NE(XPRSdestroyprob(gone), 0);
   // A destroyed problem holds no error text; the library's own last error tells.
   EXPECT_EQ(lastError(nullptr), "Invalid or destroyed problem.");
-  char buffer[XPRS_MAXMESSAGELENGTH] = {};
+  char buffer[XPRS_LASTERROR_SIZE] = {};
   EXPECT_NE(XPRSgetlasterror(gone, buffer), 0);
   EXPECT_STREQ(buffer, "Invalid or destroyed problem.");
   // A new problem never takes the old address.
@@ -169,18 +169,18 @@ TEST_F(CheckTest, NullAndForeignHandlesAreRejected) {
   int value = 0;
   EXPECT_NE(XPRSgetintcontrol(nullptr, XPRS_PRESOLVE, &value), 0);
   EXPECT_EQ(lastError(nullptr), "No problem given.");
-  XPRSmipsolpool msp = nullptr;
+  XPRSsolpool msp = nullptr;
   ASSERT_EQ(XPRS_msp_create(&msp), 0);
   // A pool handle passed as a problem is not a problem.
   EXPECT_NE(XPRSgetintcontrol(reinterpret_cast<XPRSprob>(msp), XPRS_PRESOLVE, &value), 0);
-  EXPECT_NE(XPRS_msp_getintattrib(reinterpret_cast<XPRSmipsolpool>(prob), 6208, &value), 0);
+  EXPECT_NE(XPRS_msp_getintattrib(reinterpret_cast<XPRSsolpool>(prob), 6208, &value), 0);
 }
 
 TEST(LibraryCheck, CreationNeedsAnInitialisedLibrary) {
   xprs_test::reset();
   XPRSprob prob = nullptr;
-  XPRSmipsolpool msp = nullptr;
-  XPRSmipsolenum mse = nullptr;
+  XPRSsolpool msp = nullptr;
+  XPRSsolenum mse = nullptr;
   EXPECT_NE(XPRScreateprob(&prob), 0);
   EXPECT_NE(XPRS_msp_create(&msp), 0);
   EXPECT_NE(XPRS_mse_create(&mse), 0);
@@ -202,18 +202,18 @@ TEST_F(CheckTest, LastErrorStaysUntilTheNextFailure) {
 }
 
 TEST_F(CheckTest, PoolAndEnumeratorKeepTheirOwnLastError) {
-  XPRSmipsolpool msp = nullptr;
-  XPRSmipsolenum mse = nullptr;
+  XPRSsolpool msp = nullptr;
+  XPRSsolenum mse = nullptr;
   ASSERT_EQ(XPRS_msp_create(&msp), 0);
   ASSERT_EQ(XPRS_mse_create(&mse), 0);
   int status = 0;
   EXPECT_NE(XPRS_msp_delsol(msp, 99, &status), 0);
   EXPECT_EQ(status, 0);
   EXPECT_NE(XPRS_mse_setintcontrol(mse, 8011, 1), 0);
-  char text[XPRS_MAXMESSAGELENGTH] = {};
-  EXPECT_EQ(XPRS_msp_getlasterror(msp, nullptr, text, XPRS_MAXMESSAGELENGTH, nullptr), 0);
+  char text[XPRS_LASTERROR_SIZE] = {};
+  EXPECT_EQ(XPRS_msp_getlasterror(msp, nullptr, text, XPRS_LASTERROR_SIZE, nullptr), 0);
   EXPECT_STREQ(text, "Unknown solution id.");
-  EXPECT_EQ(XPRS_mse_getlasterror(mse, nullptr, text, XPRS_MAXMESSAGELENGTH, nullptr), 0);
+  EXPECT_EQ(XPRS_mse_getlasterror(mse, nullptr, text, XPRS_LASTERROR_SIZE, nullptr), 0);
   EXPECT_STREQ(text, "Unknown enumerator control.");
   // A short buffer is cut and still ends in a NUL.
   char small[5];

@@ -9,22 +9,22 @@ namespace {
 using xprs_test::Token;
 
 Token con(double v) {
-  return {XPRS_TOK_CON, v};
+  return {XPRS_TOKEN_CONSTANT, v};
 }
 Token col(int c) {
-  return {XPRS_TOK_COL, static_cast<double>(c)};
+  return {XPRS_TOKEN_COLUMN, static_cast<double>(c)};
 }
 Token op(int code) {
-  return {XPRS_TOK_OP, static_cast<double>(code)};
+  return {XPRS_TOKEN_OPERATOR, static_cast<double>(code)};
 }
 Token fn(int code) {
-  return {XPRS_TOK_IFUN, static_cast<double>(code)};
+  return {XPRS_TOKEN_FUNCTION, static_cast<double>(code)};
 }
 Token rb() {
-  return {XPRS_TOK_RB, 0.0};
+  return {XPRS_TOKEN_RIGHTBRACKET, 0.0};
 }
 Token end() {
-  return {XPRS_TOK_EOF, 0.0};
+  return {XPRS_TOKEN_END, 0.0};
 }
 
 struct FormulaCase {
@@ -42,24 +42,24 @@ TEST(Evaluator, FormulaValues) {
        {col(0), col(1), op(XPRS_OP_MINUS), con(4), op(XPRS_OP_DIVIDE), end()},
        1.25},
       {"square as constant and exponent", {col(1), con(2), op(XPRS_OP_EXPONENT), end()}, 9.0},
-      {"unary minus", {col(0), op(XPRS_OP_UMINUS), end()}, -2.0},
-      {"function after its bracket", {rb(), col(1), fn(XPRS_IFUN_ABS), end()}, 3.0},
-      {"nested functions", {rb(), rb(), col(0), fn(XPRS_IFUN_LN), fn(XPRS_IFUN_EXP), end()}, 2.0},
+      {"unary minus", {col(0), op(XPRS_OP_UNARYMINUS), end()}, -2.0},
+      {"function after its bracket", {rb(), col(1), fn(XPRS_FUNC_ABS), end()}, 3.0},
+      {"nested functions", {rb(), rb(), col(0), fn(XPRS_FUNC_LN), fn(XPRS_FUNC_EXP), end()}, 2.0},
       {"min of three with two brackets and two tokens",
-       {rb(), rb(), col(0), col(1), col(2), fn(XPRS_IFUN_MIN), fn(XPRS_IFUN_MIN), end()},
+       {rb(), rb(), col(0), col(1), col(2), fn(XPRS_FUNC_MIN), fn(XPRS_FUNC_MIN), end()},
        -3.0},
       {"max inside a difference",
-       {col(0), rb(), col(1), col(2), fn(XPRS_IFUN_MAX), op(XPRS_OP_MINUS), end()},
+       {col(0), rb(), col(1), col(2), fn(XPRS_FUNC_MAX), op(XPRS_OP_MINUS), end()},
        1.5},
-      {"sign", {rb(), col(1), fn(XPRS_IFUN_SIGN), end()}, -1.0},
+      {"sign", {rb(), col(1), fn(XPRS_FUNC_SIGN), end()}, -1.0},
       {"square root times column",
-       {rb(), con(16), fn(XPRS_IFUN_SQRT), col(2), op(XPRS_OP_MULTIPLY), end()},
+       {rb(), con(16), fn(XPRS_FUNC_SQRT), col(2), op(XPRS_OP_MULTIPLY), end()},
        2.0},
-      {"log10", {rb(), con(1000), fn(XPRS_IFUN_LOG10), end()}, 3.0},
+      {"log10", {rb(), con(1000), fn(XPRS_FUNC_LOG10), end()}, 3.0},
       {"erf and erfc add to one",
-       {rb(), col(2), fn(XPRS_IFUN_ERF), rb(), col(2), fn(XPRS_IFUN_ERFC), op(XPRS_OP_PLUS), end()},
+       {rb(), col(2), fn(XPRS_FUNC_ERF), rb(), col(2), fn(XPRS_FUNC_ERFC), op(XPRS_OP_PLUS), end()},
        1.0},
-      {"trigonometry", {rb(), rb(), con(0.3), fn(XPRS_IFUN_SIN), fn(XPRS_IFUN_ARCSIN), end()}, 0.3},
+      {"trigonometry", {rb(), rb(), con(0.3), fn(XPRS_FUNC_SIN), fn(XPRS_FUNC_ARCSIN), end()}, 0.3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,8 +73,8 @@ TEST(Evaluator, MalformedFormulasAreRejected) {
       {col(0)},                                          // no end token
       {col(0), col(0), end()},                           // two values left
       {col(0), op(XPRS_OP_PLUS), end()},                 // missing operand
-      {col(0), fn(XPRS_IFUN_SIN), end()},                // function without bracket
-      {rb(), col(0), col(0), fn(XPRS_IFUN_SIN), end()},  // two arguments for a unary function
+      {col(0), fn(XPRS_FUNC_SIN), end()},                // function without bracket
+      {rb(), col(0), col(0), fn(XPRS_FUNC_SIN), end()},  // two arguments for a unary function
       {col(1), end()},                                   // column out of range
       {col(0), op(9), end()},                            // unknown operator
       {rb(), col(0), fn(99), end()},                     // unknown function
@@ -98,8 +98,9 @@ TEST_F(RowEvaluation, RowActivityAddsLinearQuadraticAndFormulaParts) {
   ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 2, a, b, q), 0);
   int row = 0;
   int start[] = {0, 5};
-  int types[] = {XPRS_TOK_COL, XPRS_TOK_CON, XPRS_TOK_OP, XPRS_TOK_OP, XPRS_TOK_EOF};
-  double values[] = {1, 2, XPRS_OP_EXPONENT, XPRS_OP_UMINUS, 0};
+  int types[] = {XPRS_TOKEN_COLUMN, XPRS_TOKEN_CONSTANT, XPRS_TOKEN_OPERATOR, XPRS_TOKEN_OPERATOR,
+                 XPRS_TOKEN_END};
+  double values[] = {1, 2, XPRS_OP_EXPONENT, XPRS_OP_UNARYMINUS, 0};
   ASSERT_EQ(XPRSnlpaddformulas(prob, 1, &row, start, 1, types, values), 0);
   const std::vector<double> x = {2.0, 3.0, 1.0};
   // linear 2 + 2 + 2 = 6; quadratic 2 * 2 * 6 + 3 = 27; formula -9.
@@ -126,14 +127,14 @@ TEST_F(RowEvaluation, FormulasAreCheckedWhenAdded) {
   addRow('E', 0.0, {}, {});
   int rows[] = {0, 1};
   int start[] = {0, 2, 4};
-  int types[] = {XPRS_TOK_COL, XPRS_TOK_EOF, XPRS_TOK_COL, XPRS_TOK_COL};
+  int types[] = {XPRS_TOKEN_COLUMN, XPRS_TOKEN_END, XPRS_TOKEN_COLUMN, XPRS_TOKEN_COLUMN};
   double values[] = {0, 0, 0, 0};
   // The second formula has no end token: nothing is stored.
   EXPECT_NE(XPRSnlpaddformulas(prob, 2, rows, start, 1, types, values), 0);
   EXPECT_EQ(lastError(), "Invalid formula: missing end token.");
   EXPECT_TRUE(xprs_test::model(prob).rows[0].formula.empty());
-  types[3] = XPRS_TOK_EOF;
-  types[2] = XPRS_TOK_CON;
+  types[3] = XPRS_TOKEN_END;
+  types[2] = XPRS_TOKEN_CONSTANT;
   ASSERT_EQ(XPRSnlpaddformulas(prob, 2, rows, start, 1, types, values), 0);
   EXPECT_EQ(xprs_test::model(prob).rows[1].formula.size(), 2u);
   // Unparsed formulas and a second formula for a row are refused.

@@ -9,7 +9,7 @@ using JournalTest = StandInTest;
 TEST_F(JournalTest, CallsAreJournalledWithCopiesOfTheirArguments) {
   addColumns(2);
   xprs_test::clearJournal();
-  XPRSint64 start[] = {0, 2};
+  xprs_int64_t start[] = {0, 2};
   int cols[] = {0, 1, 1};
   double coefs[] = {1.0, 2.0, 3.0};
   double rhs[] = {-3.0, 1.0};
@@ -69,7 +69,7 @@ TEST(JournalLibrary, InjectionIntoInitAndCreationCalls) {
   xprs_test::reset();
   xprs_test::injectFailure("XPRSinit", 1, 3, "no licence");
   EXPECT_EQ(XPRSinit(nullptr), 3);
-  char text[XPRS_MAXMESSAGELENGTH] = {};
+  char text[XPRS_LASTERROR_SIZE] = {};
   XPRSgetlasterror(nullptr, text);
   EXPECT_STREQ(text, "no licence");
   EXPECT_EQ(xprs_test::initCount(), 0);
@@ -78,8 +78,8 @@ TEST(JournalLibrary, InjectionIntoInitAndCreationCalls) {
   xprs_test::injectFailure("XPRS_msp_create", 1, 5, "no pool");
   xprs_test::injectFailure("XPRS_mse_create", 1, 6, "no enumerator");
   XPRSprob prob = nullptr;
-  XPRSmipsolpool msp = nullptr;
-  XPRSmipsolenum mse = nullptr;
+  XPRSsolpool msp = nullptr;
+  XPRSsolenum mse = nullptr;
   EXPECT_EQ(XPRScreateprob(&prob), 4);
   EXPECT_EQ(prob, nullptr);
   EXPECT_EQ(XPRS_msp_create(&msp), 5);
@@ -94,11 +94,11 @@ TEST(JournalLibrary, InjectionIntoInitAndCreationCalls) {
 }
 
 TEST_F(JournalTest, InjectedFailureOfAPoolCallSetsThePoolsError) {
-  XPRSmipsolpool msp = nullptr;
+  XPRSsolpool msp = nullptr;
   ASSERT_EQ(XPRS_msp_create(&msp), 0);
   xprs_test::injectFailure("XPRS_msp_probattach", 1, 12, "pool busy");
   EXPECT_EQ(XPRS_msp_probattach(msp, prob), 12);
-  char text[XPRS_MAXMESSAGELENGTH] = {};
+  char text[XPRS_LASTERROR_SIZE] = {};
   XPRS_msp_getlasterror(msp, nullptr, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "pool busy");
   EXPECT_TRUE(xprs_test::attached(msp).empty());

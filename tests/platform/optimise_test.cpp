@@ -31,8 +31,8 @@ TEST_F(OptimiseTest, NothingScriptedFindsNoSolution) {
   int stop = -1, sol = -1;
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(sol, 0);
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
-  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_OPTIMIZATIONTYPE), 0);
   int status = -1;
   double x[2] = {7, 7};
   ASSERT_EQ(XPRSgetsolution(prob, &status, x, 0, 1), 0);
@@ -44,7 +44,7 @@ TEST_F(OptimiseTest, NothingScriptedFindsNoSolution) {
   int col = 0;
   ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "I"), 0);
   optimize();
-  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 1);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_OPTIMIZATIONTYPE), 1);
 }
 
 TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
@@ -53,9 +53,9 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   first.solStatus = 1;
   first.x = std::vector<double>{1.0, 3.0};
   first.duals = std::vector<double>{-0.5};
-  first.rowBasis = std::vector<int>{XPRS_AT_UPPER};
-  first.colBasis = std::vector<int>{XPRS_BASIC, XPRS_FREE_SUPER};
-  first.dblAttribs[XPRS_OBJVAL] = 12.5;
+  first.rowBasis = std::vector<int>{XPRS_BASIS_UPPER};
+  first.colBasis = std::vector<int>{XPRS_BASIS_BASIC, XPRS_BASIS_FREE};
+  first.dblAttribs[XPRS_ATTR_OBJECTIVE] = 12.5;
   first.infeasibleRows = {0};
   xprs_test::Run second;
   second.stopStatus = 4;
@@ -79,10 +79,10 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   EXPECT_EQ(status, 0);
   int rowstat = -1, colstat = -1;
   ASSERT_EQ(XPRSgetbasisval(prob, 0, 1, &rowstat, &colstat), 0);
-  EXPECT_EQ(rowstat, XPRS_AT_UPPER);
-  EXPECT_EQ(colstat, XPRS_FREE_SUPER);
+  EXPECT_EQ(rowstat, XPRS_BASIS_UPPER);
+  EXPECT_EQ(colstat, XPRS_BASIS_FREE);
   double objval = 0;
-  ASSERT_EQ(XPRSgetdblattrib(prob, XPRS_OBJVAL, &objval), 0);
+  ASSERT_EQ(XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &objval), 0);
   EXPECT_EQ(objval, 12.5);
   int ncols = -1, nrows = -1, unused = 0;
   int rows[1] = {-1};
@@ -94,10 +94,10 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   EXPECT_EQ(rows[0], 0);
 
   ASSERT_EQ(XPRStune(prob, ""), 0);
-  EXPECT_EQ(intAttrib(prob, XPRS_SOLSTATUS), 2);
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 4);
-  EXPECT_EQ(intAttrib(prob, XPRS_XSLP_STOPSTATUS), 6);
-  EXPECT_EQ(intAttrib(prob, XPRS_OPTIMIZETYPEUSED), 2);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_SOLSTATUS), 2);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 4);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_NLPSTOPSTATUS), 6);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_OPTIMIZATIONTYPE), 2);
   // The new run's results replace the old ones.
   ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
   EXPECT_EQ(status, 0);
@@ -163,8 +163,8 @@ void onIntSol(XPRSprob prob, void* data) {
   auto* seen = static_cast<Seen*>(data);
   seen->prob = prob;
   ++seen->calls;
-  XPRSgetintattrib(prob, XPRS_OPTIMIZETYPEUSED, &seen->optimizeType);
-  XPRSgetdblattrib(prob, XPRS_CALLBACKOBJVAL, &seen->objective);
+  XPRSgetintattrib(prob, XPRS_ATTR_OPTIMIZATIONTYPE, &seen->optimizeType);
+  XPRSgetdblattrib(prob, XPRS_ATTR_CALLBACKOBJECTIVE, &seen->objective);
 }
 
 void onNode(XPRSprob prob, void* data, int* feasible) {
@@ -185,9 +185,9 @@ TEST_F(OptimiseTest, CallbacksGetASeparateHandleThatDiesWithTheRun) {
   xprs_test::Run run;
   run.optimizeType = 1;
   xprs_test::CallbackState state;
-  state.dblAttribs[XPRS_CALLBACKOBJVAL] = 42.0;
+  state.dblAttribs[XPRS_ATTR_CALLBACKOBJECTIVE] = 42.0;
   xprs_test::CallbackState before;
-  before.intAttribs[XPRS_OPTIMIZETYPEUSED] = -1;
+  before.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
   run.events = {xprs_test::CheckTime{before}, xprs_test::IntSol{state}, xprs_test::OptNode{{}, 1}};
   xprs_test::scriptRun(run);
   optimize();
@@ -203,7 +203,7 @@ TEST_F(OptimiseTest, CallbacksGetASeparateHandleThatDiesWithTheRun) {
   EXPECT_EQ(record.checkTimeResults, std::vector<int>{0});
   // After the run the callback's handle is gone.
   int value = 0;
-  EXPECT_NE(XPRSgetintattrib(intSol.prob, XPRS_ROWS, &value), 0);
+  EXPECT_NE(XPRSgetintattrib(intSol.prob, XPRS_ATTR_SETS, &value), 0);
   EXPECT_EQ(xprs_test::problems(), std::vector<XPRSprob>{prob});
 }
 
@@ -241,12 +241,12 @@ TEST_F(OptimiseTest, InterruptFromACallbackStopsTheRun) {
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(stop, XPRS_INTERRUPT_USER);
   EXPECT_EQ(sol, 2);
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), XPRS_INTERRUPT_USER);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), XPRS_INTERRUPT_USER);
   EXPECT_TRUE(log.texts.empty());
   EXPECT_TRUE(xprs_test::runs().back().interrupted);
   // The next run starts without the interrupt.
   optimize();
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 0);
 }
 
 TEST_F(OptimiseTest, ScriptedInterruptEvent) {
@@ -254,13 +254,13 @@ TEST_F(OptimiseTest, ScriptedInterruptEvent) {
   run.events = {xprs_test::Interrupt{2}};
   xprs_test::scriptRun(run);
   optimize();
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 2);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 2);
 }
 
 TEST_F(OptimiseTest, InterruptOutsideARunChangesNothing) {
   EXPECT_EQ(XPRSinterrupt(prob, XPRS_INTERRUPT_USER), 0);
   optimize();
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 0);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 0);
   EXPECT_NE(XPRSinterrupt(prob, 0), 0);
 }
 
@@ -288,7 +288,7 @@ TEST_F(OptimiseTest, AWaitWithoutInterruptEndsAtItsTimeout) {
   run.events = {xprs_test::WaitForInterrupt{std::chrono::milliseconds(5)}};
   xprs_test::scriptRun(run);
   optimize();
-  EXPECT_EQ(intAttrib(prob, XPRS_STOPSTATUS), 1);
+  EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 1);
 }
 
 void destroyDuringRun(XPRSprob callbackProb, void* data) {

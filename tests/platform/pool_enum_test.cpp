@@ -13,7 +13,7 @@ struct Messages {
   std::vector<void*> objects;
 };
 
-int recordHandler(XPRSobject object, void* data, void*, const char* msg, int type, int code) {
+int recordHandler(xprs_object_t object, void* data, void*, const char* msg, int type, int code) {
   auto* messages = static_cast<Messages*>(data);
   messages->texts.push_back(msg != nullptr ? msg : "<null>");
   messages->types.push_back(type);
@@ -33,14 +33,14 @@ class PoolTest : public StandInTest {
 
   std::vector<int> solutionList() {
     int count = 0;
-    EXPECT_EQ(XPRS_msp_getintattrib(msp, XPRS_MSP_SOLUTIONS, &count), 0);
+    EXPECT_EQ(XPRS_msp_getintattrib(msp, XPRS_POOL_ATTR_SOLUTIONS, &count), 0);
     std::vector<int> ids(count);
     EXPECT_EQ(XPRS_msp_getsollist(msp, prob, 0, 0, 1, count, ids.data(), nullptr, nullptr), 0);
     return ids;
   }
 
-  XPRSmipsolpool msp = nullptr;
-  XPRSmipsolenum mse = nullptr;
+  XPRSsolpool msp = nullptr;
+  XPRSsolenum mse = nullptr;
 };
 
 TEST_F(PoolTest, SolutionsHaveIdsAndOneBasedListPositions) {
@@ -102,14 +102,14 @@ TEST_F(PoolTest, DestroyingAProblemDetachesIt) {
 
 TEST_F(PoolTest, ControlsOfPoolAndEnumerator) {
   int value = 0;
-  ASSERT_EQ(XPRS_mse_getintcontrol(mse, XPRS_MSE_CULLOBJ, &value), 0);
+  ASSERT_EQ(XPRS_mse_getintcontrol(mse, XPRS_SOLNPOOLCULLOBJ, &value), 0);
   EXPECT_EQ(value, -1);
-  ASSERT_EQ(XPRS_mse_setintcontrol(mse, XPRS_MSE_CULLDIVERSITY, 2), 0);
-  EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_MSE_CULLDIVERSITY), 2);
-  ASSERT_EQ(XPRS_msp_setintcontrol(msp, XPRS_MSP_DUPLICATEPOLICY, 3), 0);
-  EXPECT_EQ(xprs_test::poolIntControl(msp, XPRS_MSP_DUPLICATEPOLICY), 3);
+  ASSERT_EQ(XPRS_mse_setintcontrol(mse, XPRS_SOLNPOOLCULLDIVERSITY, 2), 0);
+  EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_SOLNPOOLCULLDIVERSITY), 2);
+  ASSERT_EQ(XPRS_msp_setintcontrol(msp, XPRS_SOLNPOOLDUPPOLICY, 3), 0);
+  EXPECT_EQ(xprs_test::poolIntControl(msp, XPRS_SOLNPOOLDUPPOLICY), 3);
   // Pool controls do not reach the problem.
-  EXPECT_EQ(XPRSgetintcontrol(prob, XPRS_MSP_DUPLICATEPOLICY, &value), 0);
+  EXPECT_EQ(XPRSgetintcontrol(prob, XPRS_SOLNPOOLDUPPOLICY, &value), 0);
   EXPECT_EQ(value, 0);
   EXPECT_NE(XPRS_msp_setintcontrol(msp, XPRS_PRESOLVE, 1), 0);
   EXPECT_NE(XPRS_mse_getintattrib(mse, 6601, &value), 0);
@@ -142,20 +142,20 @@ struct HandlerLog {
   void* context = nullptr;
 };
 
-int cullingHandler(XPRSmipsolenum mse, XPRSprob, XPRSmipsolpool msp, void* context, int* maxsols,
+int cullingHandler(XPRSsolenum mse, XPRSprob, XPRSsolpool msp, void* context, int* maxsols,
                    const double*, int ncols, double objective, double*, int* reject, int* cutoff) {
   auto* log = static_cast<HandlerLog*>(context);
   log->context = context;
   log->objectives.push_back(objective);
   int n = 0;
-  if (XPRS_mse_getintattrib(mse, XPRS_MSE_SOLUTIONS, &n) != 0)
+  if (XPRS_mse_getintattrib(mse, XPRS_ENUM_ATTR_SOLUTIONS, &n) != 0)
     return 1;
   log->seenCounts.push_back(n);
   if (n < *maxsols)
     return 0;
   int ids[4];
   int k = 0;
-  if (XPRS_mse_getcullchoice(mse, XPRS_MSE_METRIC_MIPOBJECT, ids, 1, &k, objective, nullptr, 0,
+  if (XPRS_mse_getcullchoice(mse, XPRS_CULL_BY_OBJECTIVE, ids, 1, &k, objective, nullptr, 0,
                              reject) != 0) {
     return 1;
   }
@@ -188,7 +188,7 @@ TEST_F(PoolTest, EnumerationCallsTheHandlerForEveryCandidate) {
   EXPECT_EQ(solutions[0].objective, 3.0);
   EXPECT_EQ(solutions[1].objective, 4.0);
   int value = 0;
-  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_SOLSTATUS, &value), 0);
+  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_SOLSTATUS, &value), 0);
   EXPECT_EQ(value, 1);
   auto record = xprs_test::runs().back();
   EXPECT_EQ(record.function, "XPRS_mse_opt");
@@ -196,8 +196,7 @@ TEST_F(PoolTest, EnumerationCallsTheHandlerForEveryCandidate) {
   // Outside an enumeration there is nothing to cull.
   int ids[1], k = 0, reject = 0;
   EXPECT_NE(
-      XPRS_mse_getcullchoice(mse, XPRS_MSE_METRIC_MIPOBJECT, ids, 1, &k, 0.0, nullptr, 0, &reject),
-      0);
+      XPRS_mse_getcullchoice(mse, XPRS_CULL_BY_OBJECTIVE, ids, 1, &k, 0.0, nullptr, 0, &reject), 0);
 }
 
 TEST_F(PoolTest, ScriptedCullAnswersRejectOrFail) {
@@ -217,13 +216,13 @@ TEST_F(PoolTest, ScriptedCullAnswersRejectOrFail) {
   auto solutions = xprs_test::poolSolutions(msp);
   ASSERT_EQ(solutions.size(), 1u);
   EXPECT_EQ(solutions[0].objective, 3.0);
-  char text[XPRS_MAXMESSAGELENGTH] = {};
+  char text[XPRS_LASTERROR_SIZE] = {};
   XPRS_mse_getlasterror(mse, nullptr, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "cull refused");
 }
 
-int interruptingHandler(XPRSmipsolenum, XPRSprob prob, XPRSmipsolpool, void*, int*, const double*,
-                        int, double, double*, int* reject, int*) {
+int interruptingHandler(XPRSsolenum, XPRSprob prob, XPRSsolpool, void*, int*, const double*, int,
+                        double, double*, int* reject, int*) {
   *reject = 1;
   XPRSinterrupt(prob, XPRS_INTERRUPT_USER);
   return 0;
@@ -235,7 +234,7 @@ TEST_F(PoolTest, AHandlerInterruptEndsTheEnumeration) {
   xprs_test::scriptRun(run);
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, interruptingHandler, nullptr, nullptr), 0);
   int stop = 0;
-  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_STOPSTATUS, &stop), 0);
+  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
   EXPECT_EQ(stop, XPRS_INTERRUPT_USER);
   EXPECT_EQ(xprs_test::runs().back().handlerResults.size(), 1u);
   EXPECT_TRUE(xprs_test::poolSolutions(msp).empty());
@@ -259,10 +258,10 @@ TEST_F(PoolTest, DestroyedPoolAndEnumeratorFailCleanly) {
   ASSERT_EQ(XPRS_msp_destroy(msp), 0);
   ASSERT_EQ(XPRS_mse_destroy(mse), 0);
   int value = 0;
-  EXPECT_NE(XPRS_msp_getintattrib(msp, XPRS_MSP_SOLUTIONS, &value), 0);
-  EXPECT_NE(XPRS_mse_getintcontrol(mse, XPRS_MSE_CULLOBJ, &value), 0);
+  EXPECT_NE(XPRS_msp_getintattrib(msp, XPRS_POOL_ATTR_SOLUTIONS, &value), 0);
+  EXPECT_NE(XPRS_mse_getintcontrol(mse, XPRS_SOLNPOOLCULLOBJ, &value), 0);
   EXPECT_NE(XPRS_mse_opt(mse, prob, msp, interruptingHandler, nullptr, nullptr), 0);
-  char text[XPRS_MAXMESSAGELENGTH] = {};
+  char text[XPRS_LASTERROR_SIZE] = {};
   EXPECT_NE(XPRS_msp_getlasterror(msp, nullptr, text, sizeof text, nullptr), 0);
   EXPECT_STREQ(text, "Invalid or destroyed solution enumerator.");
 }

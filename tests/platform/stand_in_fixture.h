@@ -19,7 +19,7 @@ class StandInTest : public ::testing::Test {
   void TearDown() override { xprs_test::reset(); }
 
   std::string lastError(XPRSprob handle) const {
-    char buffer[XPRS_MAXMESSAGELENGTH] = {};
+    char buffer[XPRS_LASTERROR_SIZE] = {};
     XPRSgetlasterror(handle, buffer);
     return buffer;
   }
@@ -35,8 +35,8 @@ class StandInTest : public ::testing::Test {
 
   // One row: sum of coefs[k] * x[cols[k]], compared with rhs by type.
   void addRow(char type, double rhs, std::vector<int> cols, std::vector<double> coefs) {
-    XPRSint64 start = 0;
-    ASSERT_EQ(XPRSaddrows64(prob, 1, static_cast<XPRSint64>(cols.size()), &type, &rhs, nullptr,
+    xprs_int64_t start = 0;
+    ASSERT_EQ(XPRSaddrows64(prob, 1, static_cast<xprs_int64_t>(cols.size()), &type, &rhs, nullptr,
                             &start, cols.data(), coefs.data()),
               0);
   }

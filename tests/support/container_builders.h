@@ -34,7 +34,7 @@ inline ezo::idx::List ascendingList(const std::vector<int>& values) {
 
 // A writable container over table[pos][item] that keeps only the per-value operations, so every
 // list, all-items and copy operation runs through the defaults. It records the item index of
-// every single read and write and can be told to fail on the write of one item.
+// every single read and write and can be told to fail on the read or write of one item.
 template <typename T>
 class TableContainer : public ezo::attr::AbstractContainer<T> {
  public:
@@ -55,6 +55,9 @@ class TableContainer : public ezo::attr::AbstractContainer<T> {
   int valueCount() const override { return static_cast<int>(table.size()); }
 
   T get(ezo::Index i, ezo::Index pos) const override {
+    if (failOnReadOf == i) {
+      throw std::runtime_error("read refused");
+    }
     reads.push_back(i);
     return cell(i, pos);
   }
@@ -75,6 +78,7 @@ class TableContainer : public ezo::attr::AbstractContainer<T> {
   std::vector<std::vector<T>> table;
   mutable std::vector<ezo::Index> reads;
   std::vector<Write> writes;
+  std::optional<ezo::Index> failOnReadOf;
   std::optional<ezo::Index> failOnWriteOf;
 
  private:
@@ -118,6 +122,7 @@ class RecordingRangeContainer : public ezo::attr::lib::AbstractRangeOnlyContaine
 
   void get(const ezo::idx::lib::Range& range, std::span<double> out, ezo::Index) const override {
     reads.push_back({range.start, range.count, out.size()});
+    requireMatchingSpan(range, out.size());
     for (std::size_t k = 0; k < out.size(); ++k) {
       out[k] = values.at(static_cast<std::size_t>(range.start) + k);
     }
@@ -128,6 +133,7 @@ class RecordingRangeContainer : public ezo::attr::lib::AbstractRangeOnlyContaine
       return;
     }
     writes.push_back({range.start, range.count, in.size()});
+    requireMatchingSpan(range, in.size());
     for (std::size_t k = 0; k < in.size(); ++k) {
       values.at(static_cast<std::size_t>(range.start) + k) = in[k];
     }
@@ -139,6 +145,12 @@ class RecordingRangeContainer : public ezo::attr::lib::AbstractRangeOnlyContaine
   std::vector<RangeRequest> writes;
 
  private:
+  static void requireMatchingSpan(const ezo::idx::lib::Range& range, std::size_t spanSize) {
+    if (spanSize != static_cast<std::size_t>(range.count)) {
+      throw std::logic_error("range request with a span of another length");
+    }
+  }
+
   bool writable_;
 };
 

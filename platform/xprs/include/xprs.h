@@ -15,35 +15,35 @@ extern "C" {
 #endif
 
 /* 64-bit counts and start offsets of the calls whose names end in "64". */
-typedef long XPRSint64;
+typedef long xprs_int64_t;
 
 typedef struct xo_prob_struct* XPRSprob;
-typedef struct xo_mipsolpool_struct* XPRSmipsolpool;
-typedef struct xo_mipsolenum_struct* XPRSmipsolenum;
+typedef struct xo_solpool_struct* XPRSsolpool;
+typedef struct xo_solenum_struct* XPRSsolenum;
 /* The object a pool or enumerator message comes from (its pool or enumerator handle). */
-typedef void* XPRSobject;
+typedef void* xprs_object_t;
 
 /* Problem callbacks. */
-typedef void (*XPRScbmessage)(XPRSprob prob, void* data, const char* msg, int len, int msgtype);
-typedef void (*XPRScbintsol)(XPRSprob prob, void* data);
-typedef void (*XPRScboptnode)(XPRSprob prob, void* data, int* feasible);
-typedef int (*XPRScbchecktime)(XPRSprob prob, void* data);
+typedef void (*xprs_message_cb)(XPRSprob prob, void* data, const char* msg, int len, int msgtype);
+typedef void (*xprs_intsol_cb)(XPRSprob prob, void* data);
+typedef void (*xprs_optnode_cb)(XPRSprob prob, void* data, int* feasible);
+typedef int (*xprs_checktime_cb)(XPRSprob prob, void* data);
 
 /* Message handler of the pool and the enumerator: (object, user data, thread id, text, message
  * type, message code). */
-typedef int (*XPRSmsghandler)(XPRSobject object, void* data, void* thread, const char* msg,
-                              int msgtype, int msgcode);
+typedef int (*xprs_msg_handler)(xprs_object_t object, void* data, void* thread, const char* msg,
+                                int msgtype, int msgcode);
 
 /* Enumeration handler: enumerator, problem, pool, context, maximum number of solutions, the new
  * solution's column values, number of columns, its objective value, modified objective (out),
  * reject flag (out), cutoff-update flag (out). */
-typedef int (*XPRSmsehandler)(XPRSmipsolenum mse, XPRSprob prob, XPRSmipsolpool msp, void* context,
-                              int* maxsols, const double* x, int ncols, double objective,
-                              double* modifiedobjective, int* reject, int* updatecutoff);
+typedef int (*xprs_mse_handler)(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, void* context,
+                                int* maxsols, const double* x, int ncols, double objective,
+                                double* modifiedobjective, int* reject, int* updatecutoff);
 
 /* Sizes of the text buffers the callers pass. */
-#define XPRS_MAXMESSAGELENGTH 512
-#define XPRS_MAXPROBNAMELENGTH 1159
+#define XPRS_LASTERROR_SIZE 512
+#define XPRS_PROBNAME_SIZE 1159
 
 /* ---- library ---- */
 XPRS_API int XPRSinit(const char* path);
@@ -52,18 +52,18 @@ XPRS_API int XPRSfree(void);
 /* ---- problem ---- */
 XPRS_API int XPRScreateprob(XPRSprob* prob);
 XPRS_API int XPRSdestroyprob(XPRSprob prob);
-/* Copies the last error text (NUL-terminated, at most XPRS_MAXMESSAGELENGTH bytes). */
+/* Copies the last error text (NUL-terminated, at most XPRS_LASTERROR_SIZE bytes). */
 XPRS_API int XPRSgetlasterror(XPRSprob prob, char* errmsg);
 
 /* ---- model ---- */
 /* Start arrays hold one offset per item: the entries of item i run from start[i] to
  * start[i + 1] - 1, those of the last item to ncoefs - 1. With ncoefs 0 the starts may be null. */
-XPRS_API int XPRSaddcols64(XPRSprob prob, int ncols, XPRSint64 ncoefs, const double* objcoef,
-                           const XPRSint64* start, const int* rowind, const double* rowcoef,
+XPRS_API int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* objcoef,
+                           const xprs_int64_t* start, const int* rowind, const double* rowcoef,
                            const double* lb, const double* ub);
 /* rowtype: 'L', 'G', 'E', 'R' (range rng) or 'N'. */
-XPRS_API int XPRSaddrows64(XPRSprob prob, int nrows, XPRSint64 ncoefs, const char* rowtype,
-                           const double* rhs, const double* rng, const XPRSint64* start,
+XPRS_API int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* rowtype,
+                           const double* rhs, const double* rng, const xprs_int64_t* start,
                            const int* colind, const double* rowcoef);
 /* names: last - first + 1 NUL-terminated names one after the other; type: XPRS_NAMES_*. */
 XPRS_API int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last);
@@ -72,11 +72,11 @@ XPRS_API int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const c
 XPRS_API int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* limit);
 /* Adds terms of a symmetric matrix Q to the row, which then holds x'Qx: a term (i, j, v) with
  * i != j stands for both Q_ij and Q_ji. Terms add up. */
-XPRS_API int XPRSaddqmatrix64(XPRSprob prob, int row, XPRSint64 ncoefs, const int* col1,
+XPRS_API int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col1,
                               const int* col2, const double* coef);
 /* Sets entries of the symmetric matrix Q of the objective, which holds 0.5 x'Qx; (i, j) and (j, i)
  * name the same entry. */
-XPRS_API int XPRSchgmqobj64(XPRSprob prob, XPRSint64 ncoefs, const int* col1, const int* col2,
+XPRS_API int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const int* col2,
                             const double* coef);
 /* objidx up to the number of objectives (that one is added); column -1 is the constant term. */
 XPRS_API int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind,
@@ -91,8 +91,8 @@ XPRS_API int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind,
                                 const int* formulastart, int parsed, const int* type,
                                 const double* value);
 /* settype: '1' or '2'; nsets + 1 starts. */
-XPRS_API int XPRSaddsets64(XPRSprob prob, int nsets, XPRSint64 nelems, const char* settype,
-                           const XPRSint64* start, const int* colind, const double* refval);
+XPRS_API int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* settype,
+                           const xprs_int64_t* start, const int* colind, const double* refval);
 /* complement: 0 no indicator, 1 active when the column is 1, -1 active when it is 0. */
 XPRS_API int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* colind,
                                const int* complement);
@@ -115,7 +115,7 @@ XPRS_API int XPRSsetobjintcontrol(XPRSprob prob, int objidx, int control, int va
 XPRS_API int XPRSsetobjdblcontrol(XPRSprob prob, int objidx, int control, double value);
 XPRS_API int XPRSgetintattrib(XPRSprob prob, int attrib, int* value);
 XPRS_API int XPRSgetdblattrib(XPRSprob prob, int attrib, double* value);
-/* name: a buffer of XPRS_MAXPROBNAMELENGTH bytes. */
+/* name: a buffer of XPRS_PROBNAME_SIZE bytes. */
 XPRS_API int XPRSgetprobname(XPRSprob prob, char* name);
 XPRS_API int XPRSsetprobname(XPRSprob prob, const char* name);
 
@@ -155,55 +155,55 @@ XPRS_API int XPRSgetscaledinfeas(XPRSprob prob, int* ncolprimal, int* nrowprimal
                                  int* rowdual);
 
 /* ---- callbacks ---- */
-XPRS_API int XPRSaddcbmessage(XPRSprob prob, XPRScbmessage callback, void* data, int priority);
-XPRS_API int XPRSaddcbintsol(XPRSprob prob, XPRScbintsol callback, void* data, int priority);
-XPRS_API int XPRSaddcboptnode(XPRSprob prob, XPRScboptnode callback, void* data, int priority);
-XPRS_API int XPRSaddcbchecktime(XPRSprob prob, XPRScbchecktime callback, void* data, int priority);
+XPRS_API int XPRSaddcbmessage(XPRSprob prob, xprs_message_cb callback, void* data, int priority);
+XPRS_API int XPRSaddcbintsol(XPRSprob prob, xprs_intsol_cb callback, void* data, int priority);
+XPRS_API int XPRSaddcboptnode(XPRSprob prob, xprs_optnode_cb callback, void* data, int priority);
+XPRS_API int XPRSaddcbchecktime(XPRSprob prob, xprs_checktime_cb callback, void* data,
+                                int priority);
 
 /* ---- solution pool ---- */
-XPRS_API int XPRS_msp_create(XPRSmipsolpool* msp);
-XPRS_API int XPRS_msp_destroy(XPRSmipsolpool msp);
+XPRS_API int XPRS_msp_create(XPRSsolpool* msp);
+XPRS_API int XPRS_msp_destroy(XPRSsolpool msp);
 /* msgcode and nbytes may be null; writes at most maxbytes bytes including the NUL. */
-XPRS_API int XPRS_msp_getlasterror(XPRSmipsolpool msp, int* msgcode, char* msg, int maxbytes,
+XPRS_API int XPRS_msp_getlasterror(XPRSsolpool msp, int* msgcode, char* msg, int maxbytes,
                                    int* nbytes);
-XPRS_API int XPRS_msp_getintattrib(XPRSmipsolpool msp, int attrib, int* value);
-XPRS_API int XPRS_msp_getintcontrol(XPRSmipsolpool msp, int control, int* value);
-XPRS_API int XPRS_msp_getdblcontrol(XPRSmipsolpool msp, int control, double* value);
-XPRS_API int XPRS_msp_setintcontrol(XPRSmipsolpool msp, int control, int value);
-XPRS_API int XPRS_msp_setdblcontrol(XPRSmipsolpool msp, int control, double value);
-XPRS_API int XPRS_msp_probattach(XPRSmipsolpool msp, XPRSprob prob);
+XPRS_API int XPRS_msp_getintattrib(XPRSsolpool msp, int attrib, int* value);
+XPRS_API int XPRS_msp_getintcontrol(XPRSsolpool msp, int control, int* value);
+XPRS_API int XPRS_msp_getdblcontrol(XPRSsolpool msp, int control, double* value);
+XPRS_API int XPRS_msp_setintcontrol(XPRSsolpool msp, int control, int value);
+XPRS_API int XPRS_msp_setdblcontrol(XPRSsolpool msp, int control, double value);
+XPRS_API int XPRS_msp_probattach(XPRSsolpool msp, XPRSprob prob);
 /* Detaching a problem that is not attached succeeds. */
-XPRS_API int XPRS_msp_probdetach(XPRSmipsolpool msp, XPRSprob prob);
+XPRS_API int XPRS_msp_probdetach(XPRSsolpool msp, XPRSprob prob);
 /* handler null removes the handler. */
-XPRS_API int XPRS_msp_setcbmsghandler(XPRSmipsolpool msp, XPRSmsghandler handler, void* data);
+XPRS_API int XPRS_msp_setcbmsghandler(XPRSsolpool msp, xprs_msg_handler handler, void* data);
 /* Solution ids of the pool at 1-based list positions first .. last, ranked by rankattrib
- * (XPRS_MSP_RANK_*); ids, nreturned and nsols may be null. */
-XPRS_API int XPRS_msp_getsollist(XPRSmipsolpool msp, XPRSprob prob, int rankattrib,
-                                 int rankascending, int first, int last, int* ids, int* nreturned,
-                                 int* nsols);
+ * (XPRS_POOL_RANK_*); ids, nreturned and nsols may be null. */
+XPRS_API int XPRS_msp_getsollist(XPRSsolpool msp, XPRSprob prob, int rankattrib, int rankascending,
+                                 int first, int last, int* ids, int* nreturned, int* nsols);
 /* status receives 1 for a stored solution; x receives columns first .. last. */
-XPRS_API int XPRS_msp_getsol(XPRSmipsolpool msp, int solid, int* status, double* x, int first,
+XPRS_API int XPRS_msp_getsol(XPRSsolpool msp, int solid, int* status, double* x, int first,
                              int last, int* nreturned);
-XPRS_API int XPRS_msp_delsol(XPRSmipsolpool msp, int solid, int* status);
+XPRS_API int XPRS_msp_delsol(XPRSsolpool msp, int solid, int* status);
 
 /* ---- solution enumerator ---- */
-XPRS_API int XPRS_mse_create(XPRSmipsolenum* mse);
-XPRS_API int XPRS_mse_destroy(XPRSmipsolenum mse);
-XPRS_API int XPRS_mse_getlasterror(XPRSmipsolenum mse, int* msgcode, char* msg, int maxbytes,
+XPRS_API int XPRS_mse_create(XPRSsolenum* mse);
+XPRS_API int XPRS_mse_destroy(XPRSsolenum mse);
+XPRS_API int XPRS_mse_getlasterror(XPRSsolenum mse, int* msgcode, char* msg, int maxbytes,
                                    int* nbytes);
-XPRS_API int XPRS_mse_getintattrib(XPRSmipsolenum mse, int attrib, int* value);
-XPRS_API int XPRS_mse_getintcontrol(XPRSmipsolenum mse, int control, int* value);
-XPRS_API int XPRS_mse_getdblcontrol(XPRSmipsolenum mse, int control, double* value);
-XPRS_API int XPRS_mse_setintcontrol(XPRSmipsolenum mse, int control, int value);
-XPRS_API int XPRS_mse_setdblcontrol(XPRSmipsolenum mse, int control, double value);
-XPRS_API int XPRS_mse_setcbmsghandler(XPRSmipsolenum mse, XPRSmsghandler handler, void* data);
+XPRS_API int XPRS_mse_getintattrib(XPRSsolenum mse, int attrib, int* value);
+XPRS_API int XPRS_mse_getintcontrol(XPRSsolenum mse, int control, int* value);
+XPRS_API int XPRS_mse_getdblcontrol(XPRSsolenum mse, int control, double* value);
+XPRS_API int XPRS_mse_setintcontrol(XPRSsolenum mse, int control, int value);
+XPRS_API int XPRS_mse_setdblcontrol(XPRSsolenum mse, int control, double value);
+XPRS_API int XPRS_mse_setcbmsghandler(XPRSsolenum mse, xprs_msg_handler handler, void* data);
 /* Enumerates solutions of prob into msp, calling handler with context for every new one; maxsols
  * points to the number of solutions the enumeration may keep. */
-XPRS_API int XPRS_mse_opt(XPRSmipsolenum mse, XPRSprob prob, XPRSmipsolpool msp,
-                          XPRSmsehandler handler, void* context, int* maxsols);
+XPRS_API int XPRS_mse_opt(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, xprs_mse_handler handler,
+                          void* context, int* maxsols);
 /* Inside the handler: chooses at most maxcull stored solutions to remove by the metric
- * (XPRS_MSE_METRIC_*) into cullids, their number into *ncull; may set *reject. */
-XPRS_API int XPRS_mse_getcullchoice(XPRSmipsolenum mse, int metric, int* cullids, int maxcull,
+ * (XPRS_CULL_BY_*) into cullids, their number into *ncull; may set *reject. */
+XPRS_API int XPRS_mse_getcullchoice(XPRSsolenum mse, int metric, int* cullids, int maxcull,
                                     int* ncull, double newmetric, const double* x, int ncols,
                                     int* reject);
 
@@ -238,84 +238,80 @@ XPRS_API int XPRS_mse_getcullchoice(XPRSmipsolenum mse, int metric, int* cullids
 #define XPRS_OBJECTIVE_RELTOL 20004
 
 /* ---- integer attributes ---- */
-#define XPRS_ROWS 1001
-#define XPRS_SETS 1004
-#define XPRS_SIMPLEXITER 1009
-#define XPRS_NODES 1013
-#define XPRS_COLS 1018
-#define XPRS_MIPENTS 1032
-#define XPRS_SOLSTATUS 1053
-#define XPRS_STOPSTATUS 1179
-#define XPRS_INDICATORS 1254
-#define XPRS_OPTIMIZETYPEUSED 1268
-#define XPRS_OBJECTIVES 1270
-#define XPRS_XSLP_STOPSTATUS 12089
+#define XPRS_ATTR_SETS 1004
+#define XPRS_ATTR_ITERATIONS 1009
+#define XPRS_ATTR_NODES 1013
+#define XPRS_ATTR_MIPENTITIES 1032
+#define XPRS_ATTR_SOLSTATUS 1053
+#define XPRS_ATTR_STOPSTATUS 1179
+#define XPRS_ATTR_INDICATORS 1254
+#define XPRS_ATTR_OPTIMIZATIONTYPE 1268
+#define XPRS_ATTR_NLPSTOPSTATUS 12089
 
 /* ---- double attributes ---- */
-#define XPRS_SOLVETIME 1122
-#define XPRS_CALLBACKOBJVAL 2003
-#define XPRS_BESTBOUND 2004
-#define XPRS_OBJSENSE 2008
-#define XPRS_OBJVAL 2118
+#define XPRS_ATTR_SOLVETIME 1122
+#define XPRS_ATTR_CALLBACKOBJECTIVE 2003
+#define XPRS_ATTR_BESTBOUND 2004
+#define XPRS_ATTR_OBJSENSE 2008
+#define XPRS_ATTR_OBJECTIVE 2118
 
 /* ---- pool and enumerator ---- */
-#define XPRS_MSP_DUPLICATEPOLICY 6203
-#define XPRS_MSP_SOLUTIONS 6208
-#define XPRS_MSE_SOLUTIONS 6600
-#define XPRS_MSE_CULLOBJ 6601
-#define XPRS_MSE_CULLDIVERSITY 6602
-#define XPRS_MSE_METRIC_MIPOBJECT 6604
-#define XPRS_MSE_METRIC_DIVERSITY 6605
+#define XPRS_SOLNPOOLDUPPOLICY 6203
+#define XPRS_POOL_ATTR_SOLUTIONS 6208
+#define XPRS_ENUM_ATTR_SOLUTIONS 6600
+#define XPRS_SOLNPOOLCULLOBJ 6601
+#define XPRS_SOLNPOOLCULLDIVERSITY 6602
+#define XPRS_CULL_BY_OBJECTIVE 6604
+#define XPRS_CULL_BY_DIVERSITY 6605
 /* Rank attribute 0: the pool's own order (oldest first). */
-#define XPRS_MSP_RANK_NONE 0
+#define XPRS_POOL_RANK_NONE 0
 
 /* ---- codes ---- */
 #define XPRS_OBJ_MINIMIZE 1
 #define XPRS_OBJ_MAXIMIZE (-1)
 #define XPRS_NAMES_ROW 1
 #define XPRS_NAMES_COLUMN 2
-#define XPRS_NAMES_SET 3
 #define XPRS_NAMES_OBJECTIVE 6
 #define XPRS_INTERRUPT_USER 9
 #define XPRS_FIXMIPENTITIES_ALL 1
 
-/* Formula token types and the operator codes (values of XPRS_TOK_OP tokens). */
-#define XPRS_TOK_EOF 0
-#define XPRS_TOK_CON 1
-#define XPRS_TOK_COL 10
-#define XPRS_TOK_IFUN 12
-#define XPRS_TOK_RB 22
-#define XPRS_TOK_OP 31
-#define XPRS_OP_UMINUS 1
+/* Formula token types and the operator codes (values of XPRS_TOKEN_OPERATOR tokens). */
+#define XPRS_TOKEN_END 0
+#define XPRS_TOKEN_CONSTANT 1
+#define XPRS_TOKEN_COLUMN 10
+#define XPRS_TOKEN_FUNCTION 12
+#define XPRS_TOKEN_RIGHTBRACKET 22
+#define XPRS_TOKEN_OPERATOR 31
+#define XPRS_OP_UNARYMINUS 1
 #define XPRS_OP_EXPONENT 2
 #define XPRS_OP_MULTIPLY 3
 #define XPRS_OP_DIVIDE 4
 #define XPRS_OP_PLUS 5
 #define XPRS_OP_MINUS 6
 
-/* Built-in function codes (values of XPRS_TOK_IFUN tokens). */
-#define XPRS_IFUN_LOG10 14
-#define XPRS_IFUN_LN 15
-#define XPRS_IFUN_EXP 16
-#define XPRS_IFUN_ABS 17
-#define XPRS_IFUN_SQRT 18
-#define XPRS_IFUN_SIN 27
-#define XPRS_IFUN_COS 28
-#define XPRS_IFUN_TAN 29
-#define XPRS_IFUN_ARCSIN 30
-#define XPRS_IFUN_ARCCOS 31
-#define XPRS_IFUN_ARCTAN 32
-#define XPRS_IFUN_MIN 33
-#define XPRS_IFUN_MAX 34
-#define XPRS_IFUN_SIGN 46
-#define XPRS_IFUN_ERF 49
-#define XPRS_IFUN_ERFC 50
+/* Built-in function codes (values of XPRS_TOKEN_FUNCTION tokens). */
+#define XPRS_FUNC_LOG10 14
+#define XPRS_FUNC_LN 15
+#define XPRS_FUNC_EXP 16
+#define XPRS_FUNC_ABS 17
+#define XPRS_FUNC_SQRT 18
+#define XPRS_FUNC_SIN 27
+#define XPRS_FUNC_COS 28
+#define XPRS_FUNC_TAN 29
+#define XPRS_FUNC_ARCSIN 30
+#define XPRS_FUNC_ARCCOS 31
+#define XPRS_FUNC_ARCTAN 32
+#define XPRS_FUNC_MIN 33
+#define XPRS_FUNC_MAX 34
+#define XPRS_FUNC_SIGN 46
+#define XPRS_FUNC_ERF 49
+#define XPRS_FUNC_ERFC 50
 
 /* Basis statuses. */
-#define XPRS_AT_LOWER 0
-#define XPRS_BASIC 1
-#define XPRS_AT_UPPER 2
-#define XPRS_FREE_SUPER 3
+#define XPRS_BASIS_LOWER 0
+#define XPRS_BASIS_BASIC 1
+#define XPRS_BASIS_UPPER 2
+#define XPRS_BASIS_FREE 3
 
 #ifdef __cplusplus
 }

@@ -22,11 +22,21 @@ struct DblDefault {
 
 // Controls whose default is not zero; they match the option catalogue's defaults.
 constexpr IntDefault kIntDefaults[] = {
-    {XPRS_LPITERLIMIT, 2147483647}, {XPRS_PRESOLVE, 1},      {XPRS_MAXNODE, 2147483647},
-    {XPRS_DEFAULTALG, 1},           {XPRS_MPSNAMELENGTH, 8}, {XPRS_PRESOLVEOPS, 511},
-    {XPRS_MIPPRESOLVE, -1},         {XPRS_SYMMETRY, 1},      {XPRS_THREADS, -1},
-    {XPRS_PRECOMPONENTS, -1},       {XPRS_HEUREMPHASIS, -1}, {XPRS_XSLP_MULTISTART_MAXSOLVES, -1},
-    {XPRS_XSLP_NLPSOLVER, -1},      {XPRS_MSE_CULLOBJ, -1},  {XPRS_MSE_CULLDIVERSITY, -1},
+    {XPRS_LPITERLIMIT, 2147483647},
+    {XPRS_PRESOLVE, 1},
+    {XPRS_MAXNODE, 2147483647},
+    {XPRS_DEFAULTALG, 1},
+    {XPRS_MPSNAMELENGTH, 8},
+    {XPRS_PRESOLVEOPS, 511},
+    {XPRS_MIPPRESOLVE, -1},
+    {XPRS_SYMMETRY, 1},
+    {XPRS_THREADS, -1},
+    {XPRS_PRECOMPONENTS, -1},
+    {XPRS_HEUREMPHASIS, -1},
+    {XPRS_XSLP_MULTISTART_MAXSOLVES, -1},
+    {XPRS_XSLP_NLPSOLVER, -1},
+    {XPRS_SOLNPOOLCULLOBJ, -1},
+    {XPRS_SOLNPOOLCULLDIVERSITY, -1},
 };
 
 constexpr DblDefault kDblDefaults[] = {
@@ -63,28 +73,22 @@ const xo_prob_struct& modelOwner(const xo_prob_struct& prob) {
 std::optional<int> modelIntAttrib(const xo_prob_struct& prob, int attrib) {
   const auto& owner = modelOwner(prob);
   switch (attrib) {
-    case XPRS_ROWS:
-      return rowCount(owner);
-    case XPRS_COLS:
-      return columnCount(owner);
-    case XPRS_SETS:
+    case XPRS_ATTR_SETS:
       return static_cast<int>(owner.model.sets.size());
-    case XPRS_MIPENTS:
+    case XPRS_ATTR_MIPENTITIES:
       return discreteColumnCount(owner);
-    case XPRS_INDICATORS:
+    case XPRS_ATTR_INDICATORS:
       return indicatorCount(owner);
-    case XPRS_OBJECTIVES:
-      return static_cast<int>(owner.model.objectives.size());
     default:
       return std::nullopt;
   }
 }
 
-constexpr int kResultIntAttribs[] = {XPRS_SIMPLEXITER,      XPRS_NODES,
-                                     XPRS_SOLSTATUS,        XPRS_STOPSTATUS,
-                                     XPRS_OPTIMIZETYPEUSED, XPRS_XSLP_STOPSTATUS};
-constexpr int kResultDblAttribs[] = {XPRS_SOLVETIME, XPRS_CALLBACKOBJVAL, XPRS_BESTBOUND,
-                                     XPRS_OBJVAL};
+constexpr int kResultIntAttribs[] = {XPRS_ATTR_ITERATIONS,       XPRS_ATTR_NODES,
+                                     XPRS_ATTR_SOLSTATUS,        XPRS_ATTR_STOPSTATUS,
+                                     XPRS_ATTR_OPTIMIZATIONTYPE, XPRS_ATTR_NLPSTOPSTATUS};
+constexpr int kResultDblAttribs[] = {XPRS_ATTR_SOLVETIME, XPRS_ATTR_CALLBACKOBJECTIVE,
+                                     XPRS_ATTR_BESTBOUND, XPRS_ATTR_OBJECTIVE};
 
 template <std::size_t N>
 bool listed(const int (&list)[N], int number) {
@@ -109,7 +113,7 @@ double readDblAttrib(const xo_prob_struct& prob, int attrib) {
   if (auto it = prob.forcedDblAttribs.find(attrib); it != prob.forcedDblAttribs.end()) {
     return it->second;
   }
-  if (attrib == XPRS_OBJSENSE)
+  if (attrib == XPRS_ATTR_OBJSENSE)
     return modelOwner(prob).model.sense;
   if (auto it = prob.results.dblAttribs.find(attrib); it != prob.results.dblAttribs.end()) {
     return it->second;
@@ -316,7 +320,7 @@ int XPRSsetprobname(XPRSprob prob, const char* name) {
   return CallRecord("XPRSsetprobname", prob, Kind::Problem).text("name", name).run([&] {
     liveProblem(prob);
     require(name != nullptr, "No name given.");
-    require(std::strlen(name) < XPRS_MAXPROBNAMELENGTH, "Problem name too long.");
+    require(std::strlen(name) < XPRS_PROBNAME_SIZE, "Problem name too long.");
     prob->name = name;
   });
 }

@@ -18,9 +18,9 @@ void requireEnumControl(int control) {
 }
 
 // Without a scripted answer: the worst objectives for the objective metric, else the oldest.
-std::vector<int> defaultCullChoice(XPRSmipsolenum mse, int metric, int maxcull) {
+std::vector<int> defaultCullChoice(XPRSsolenum mse, int metric, int maxcull) {
   std::vector<xprs_test::PoolSolution> solutions = mse->pool->solutions;
-  if (metric == XPRS_MSE_METRIC_MIPOBJECT) {
+  if (metric == XPRS_CULL_BY_OBJECTIVE) {
     double sense = mse->prob->model.sense;
     std::stable_sort(solutions.begin(), solutions.end(), [sense](const auto& a, const auto& b) {
       return a.objective * sense > b.objective * sense;
@@ -37,39 +37,39 @@ std::vector<int> defaultCullChoice(XPRSmipsolenum mse, int metric, int maxcull) 
 
 extern "C" {
 
-int XPRS_mse_create(XPRSmipsolenum* mse) {
+int XPRS_mse_create(XPRSsolenum* mse) {
   return CallRecord("XPRS_mse_create", nullptr, Kind::Enumerator).run([mse] {
     require(mse != nullptr, "No enumerator variable given.");
     std::lock_guard lock(stateMutex());
     require(initCounter() > 0, "Library not initialised.");
-    auto enumerator = std::make_unique<xo_mipsolenum_struct>();
+    auto enumerator = std::make_unique<xo_solenum_struct>();
     registerObject(enumerator.get(), Kind::Enumerator);
     *mse = enumerator.release();
   });
 }
 
-int XPRS_mse_destroy(XPRSmipsolenum mse) {
+int XPRS_mse_destroy(XPRSsolenum mse) {
   return CallRecord("XPRS_mse_destroy", mse, Kind::Enumerator).run([mse] {
     liveEnumerator(mse);
     require(mse->prob == nullptr, "Enumeration is running.");
     std::lock_guard lock(stateMutex());
     retireObject(mse);
-    keepRetired(std::unique_ptr<xo_mipsolenum_struct>(mse));
+    keepRetired(std::unique_ptr<xo_solenum_struct>(mse));
   });
 }
 
-int XPRS_mse_getlasterror(XPRSmipsolenum mse, int* msgcode, char* msg, int maxbytes, int* nbytes) {
+int XPRS_mse_getlasterror(XPRSsolenum mse, int* msgcode, char* msg, int maxbytes, int* nbytes) {
   std::lock_guard lock(stateMutex());
   bool live = isLive(mse, Kind::Enumerator);
   copyHandlerLastError(live ? mse->lastError : libraryError(), msgcode, msg, maxbytes, nbytes);
   return live ? 0 : kErrorCode;
 }
 
-int XPRS_mse_getintattrib(XPRSmipsolenum mse, int attrib, int* value) {
+int XPRS_mse_getintattrib(XPRSsolenum mse, int attrib, int* value) {
   CallRecord call("XPRS_mse_getintattrib", mse, Kind::Enumerator);
   return call.integer("attrib", attrib).run([&] {
     liveEnumerator(mse);
-    require(attrib == XPRS_MSE_SOLUTIONS, "Unknown enumerator attribute.");
+    require(attrib == XPRS_ENUM_ATTR_SOLUTIONS, "Unknown enumerator attribute.");
     require(value != nullptr, "No output variable given.");
     auto forced = mse->forcedIntAttribs.find(attrib);
     if (forced != mse->forcedIntAttribs.end()) {
@@ -80,7 +80,7 @@ int XPRS_mse_getintattrib(XPRSmipsolenum mse, int attrib, int* value) {
   });
 }
 
-int XPRS_mse_getintcontrol(XPRSmipsolenum mse, int control, int* value) {
+int XPRS_mse_getintcontrol(XPRSsolenum mse, int control, int* value) {
   CallRecord call("XPRS_mse_getintcontrol", mse, Kind::Enumerator);
   return call.integer("control", control).run([&] {
     liveEnumerator(mse);
@@ -91,7 +91,7 @@ int XPRS_mse_getintcontrol(XPRSmipsolenum mse, int control, int* value) {
   });
 }
 
-int XPRS_mse_getdblcontrol(XPRSmipsolenum mse, int control, double* value) {
+int XPRS_mse_getdblcontrol(XPRSsolenum mse, int control, double* value) {
   CallRecord call("XPRS_mse_getdblcontrol", mse, Kind::Enumerator);
   return call.integer("control", control).run([&] {
     liveEnumerator(mse);
@@ -102,7 +102,7 @@ int XPRS_mse_getdblcontrol(XPRSmipsolenum mse, int control, double* value) {
   });
 }
 
-int XPRS_mse_setintcontrol(XPRSmipsolenum mse, int control, int value) {
+int XPRS_mse_setintcontrol(XPRSsolenum mse, int control, int value) {
   CallRecord call("XPRS_mse_setintcontrol", mse, Kind::Enumerator);
   call.integer("control", control).integer("value", value);
   return call.run([&] {
@@ -112,7 +112,7 @@ int XPRS_mse_setintcontrol(XPRSmipsolenum mse, int control, int value) {
   });
 }
 
-int XPRS_mse_setdblcontrol(XPRSmipsolenum mse, int control, double value) {
+int XPRS_mse_setdblcontrol(XPRSsolenum mse, int control, double value) {
   CallRecord call("XPRS_mse_setdblcontrol", mse, Kind::Enumerator);
   call.integer("control", control).real("value", value);
   return call.run([&] {
@@ -122,7 +122,7 @@ int XPRS_mse_setdblcontrol(XPRSmipsolenum mse, int control, double value) {
   });
 }
 
-int XPRS_mse_setcbmsghandler(XPRSmipsolenum mse, XPRSmsghandler handler, void* data) {
+int XPRS_mse_setcbmsghandler(XPRSsolenum mse, xprs_msg_handler handler, void* data) {
   CallRecord call("XPRS_mse_setcbmsghandler", mse, Kind::Enumerator);
   call.integer("handler", reinterpret_cast<long long>(handler));
   call.integer("data", reinterpret_cast<long long>(data));
@@ -133,7 +133,7 @@ int XPRS_mse_setcbmsghandler(XPRSmipsolenum mse, XPRSmsghandler handler, void* d
   });
 }
 
-int XPRS_mse_opt(XPRSmipsolenum mse, XPRSprob prob, XPRSmipsolpool msp, XPRSmsehandler handler,
+int XPRS_mse_opt(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, xprs_mse_handler handler,
                  void* context, int* maxsols) {
   CallRecord call("XPRS_mse_opt", mse, Kind::Enumerator);
   call.integer("prob", reinterpret_cast<long long>(prob));
@@ -157,7 +157,7 @@ int XPRS_mse_opt(XPRSmipsolenum mse, XPRSprob prob, XPRSmipsolpool msp, XPRSmseh
   });
 }
 
-int XPRS_mse_getcullchoice(XPRSmipsolenum mse, int metric, int* cullids, int maxcull, int* ncull,
+int XPRS_mse_getcullchoice(XPRSsolenum mse, int metric, int* cullids, int maxcull, int* ncull,
                            double newmetric, const double* x, int ncols, int* reject) {
   CallRecord call("XPRS_mse_getcullchoice", mse, Kind::Enumerator);
   call.integer("metric", metric).integer("maxcull", maxcull).real("newmetric", newmetric);
@@ -165,11 +165,11 @@ int XPRS_mse_getcullchoice(XPRSmipsolenum mse, int metric, int* cullids, int max
   return call.run([&] {
     liveEnumerator(mse);
     require(mse->prob != nullptr, "No enumeration is running.");
-    require(metric == XPRS_MSE_METRIC_MIPOBJECT || metric == XPRS_MSE_METRIC_DIVERSITY,
+    require(metric == XPRS_CULL_BY_OBJECTIVE || metric == XPRS_CULL_BY_DIVERSITY,
             "Unknown cull metric.");
     require(maxcull >= 0 && ncols >= 0, "Negative count.");
     require(ncull != nullptr && (maxcull == 0 || cullids != nullptr), "No output given.");
-    require(metric != XPRS_MSE_METRIC_DIVERSITY || ncols == 0 || x != nullptr,
+    require(metric != XPRS_CULL_BY_DIVERSITY || ncols == 0 || x != nullptr,
             "No solution values given.");
     std::vector<int> ids;
     bool rejectNew = false;

@@ -17,7 +17,7 @@ class FormulaMachine {
   FormulaMachine(const double* x, int ncols) : x_(x), ncols_(ncols) {}
 
   double run(const std::vector<xprs_test::Token>& tokens) {
-    if (tokens.empty() || tokens.back().type != XPRS_TOK_EOF)
+    if (tokens.empty() || tokens.back().type != XPRS_TOKEN_END)
       invalid("missing end token");
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
       step(tokens[i]);
@@ -39,19 +39,19 @@ class FormulaMachine {
 
   void step(const xprs_test::Token& token) {
     switch (token.type) {
-      case XPRS_TOK_CON:
+      case XPRS_TOKEN_CONSTANT:
         stack_.push_back(token.value);
         break;
-      case XPRS_TOK_COL:
+      case XPRS_TOKEN_COLUMN:
         stack_.push_back(column(code(token.value)));
         break;
-      case XPRS_TOK_RB:
+      case XPRS_TOKEN_RIGHTBRACKET:
         stack_.push_back(std::nullopt);
         break;
-      case XPRS_TOK_OP:
+      case XPRS_TOKEN_OPERATOR:
         applyOperator(code(token.value));
         break;
-      case XPRS_TOK_IFUN:
+      case XPRS_TOKEN_FUNCTION:
         applyFunction(code(token.value));
         break;
       default:
@@ -74,7 +74,7 @@ class FormulaMachine {
   }
 
   void applyOperator(int op) {
-    if (op == XPRS_OP_UMINUS) {
+    if (op == XPRS_OP_UNARYMINUS) {
       stack_.push_back(-pop());
       return;
     }
@@ -118,10 +118,10 @@ class FormulaMachine {
 
   void applyFunction(int function) {
     auto args = arguments();
-    if (function == XPRS_IFUN_MIN || function == XPRS_IFUN_MAX) {
+    if (function == XPRS_FUNC_MIN || function == XPRS_FUNC_MAX) {
       double result = args[0];
       for (double arg : args)
-        result = function == XPRS_IFUN_MIN ? std::min(result, arg) : std::max(result, arg);
+        result = function == XPRS_FUNC_MIN ? std::min(result, arg) : std::max(result, arg);
       stack_.push_back(result);
       return;
     }
@@ -132,33 +132,33 @@ class FormulaMachine {
 
   double unary(int function, double a) const {
     switch (function) {
-      case XPRS_IFUN_LOG10:
+      case XPRS_FUNC_LOG10:
         return std::log10(a);
-      case XPRS_IFUN_LN:
+      case XPRS_FUNC_LN:
         return std::log(a);
-      case XPRS_IFUN_EXP:
+      case XPRS_FUNC_EXP:
         return std::exp(a);
-      case XPRS_IFUN_ABS:
+      case XPRS_FUNC_ABS:
         return std::fabs(a);
-      case XPRS_IFUN_SQRT:
+      case XPRS_FUNC_SQRT:
         return std::sqrt(a);
-      case XPRS_IFUN_SIN:
+      case XPRS_FUNC_SIN:
         return std::sin(a);
-      case XPRS_IFUN_COS:
+      case XPRS_FUNC_COS:
         return std::cos(a);
-      case XPRS_IFUN_TAN:
+      case XPRS_FUNC_TAN:
         return std::tan(a);
-      case XPRS_IFUN_ARCSIN:
+      case XPRS_FUNC_ARCSIN:
         return std::asin(a);
-      case XPRS_IFUN_ARCCOS:
+      case XPRS_FUNC_ARCCOS:
         return std::acos(a);
-      case XPRS_IFUN_ARCTAN:
+      case XPRS_FUNC_ARCTAN:
         return std::atan(a);
-      case XPRS_IFUN_SIGN:
+      case XPRS_FUNC_SIGN:
         return a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0);
-      case XPRS_IFUN_ERF:
+      case XPRS_FUNC_ERF:
         return std::erf(a);
-      case XPRS_IFUN_ERFC:
+      case XPRS_FUNC_ERFC:
         return std::erfc(a);
       default:
         invalid("unknown function " + std::to_string(function));

@@ -38,10 +38,10 @@ void storeError(const void* handle, Kind kind, const std::string& text) {
       static_cast<XPRSprob>(const_cast<void*>(handle))->lastError = text;
       break;
     case Kind::Pool:
-      static_cast<XPRSmipsolpool>(const_cast<void*>(handle))->lastError = text;
+      static_cast<XPRSsolpool>(const_cast<void*>(handle))->lastError = text;
       break;
     case Kind::Enumerator:
-      static_cast<XPRSmipsolenum>(const_cast<void*>(handle))->lastError = text;
+      static_cast<XPRSsolenum>(const_cast<void*>(handle))->lastError = text;
       break;
   }
 }

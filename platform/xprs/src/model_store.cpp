@@ -109,8 +109,6 @@ int namedItemCount(const xo_prob_struct& prob, int type) {
       return rowCount(prob);
     case XPRS_NAMES_COLUMN:
       return columnCount(prob);
-    case XPRS_NAMES_SET:
-      return static_cast<int>(prob.model.sets.size());
     case XPRS_NAMES_OBJECTIVE:
       return static_cast<int>(prob.model.objectives.size());
     default:
@@ -124,8 +122,6 @@ std::string& nameOf(xo_prob_struct& prob, int type, int index) {
       return prob.model.rows[index].name;
     case XPRS_NAMES_COLUMN:
       return prob.model.columns[index].name;
-    case XPRS_NAMES_SET:
-      return prob.model.sets[index].name;
     default:
       return prob.model.objectives[index].name;
   }
@@ -177,8 +173,8 @@ std::vector<xprs_test::Token> formulaTokens(const int* formulastart, int k, cons
 
 extern "C" {
 
-int XPRSaddcols64(XPRSprob prob, int ncols, XPRSint64 ncoefs, const double* objcoef,
-                  const XPRSint64* start, const int* rowind, const double* rowcoef,
+int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* objcoef,
+                  const xprs_int64_t* start, const int* rowind, const double* rowcoef,
                   const double* lb, const double* ub) {
   CallRecord call("XPRSaddcols64", prob, Kind::Problem);
   call.integer("ncols", ncols).integer("ncoefs", ncoefs).reals("objcoef", objcoef, ncols);
@@ -198,9 +194,9 @@ int XPRSaddcols64(XPRSprob prob, int ncols, XPRSint64 ncoefs, const double* objc
   });
 }
 
-int XPRSaddrows64(XPRSprob prob, int nrows, XPRSint64 ncoefs, const char* rowtype,
-                  const double* rhs, const double* rng, const XPRSint64* start, const int* colind,
-                  const double* rowcoef) {
+int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* rowtype,
+                  const double* rhs, const double* rng, const xprs_int64_t* start,
+                  const int* colind, const double* rowcoef) {
   CallRecord call("XPRSaddrows64", prob, Kind::Problem);
   call.integer("nrows", nrows).integer("ncoefs", ncoefs).chars("rowtype", rowtype, nrows);
   call.reals("rhs", rhs, nrows).reals("rng", rng, nrows).longs("start", start, nrows);
@@ -282,7 +278,7 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
   });
 }
 
-int XPRSaddqmatrix64(XPRSprob prob, int row, XPRSint64 ncoefs, const int* col1, const int* col2,
+int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col1, const int* col2,
                      const double* coef) {
   CallRecord call("XPRSaddqmatrix64", prob, Kind::Problem);
   call.integer("row", row).integer("ncoefs", ncoefs).ints("col1", col1, ncoefs);
@@ -297,7 +293,7 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, XPRSint64 ncoefs, const int* col1, 
   });
 }
 
-int XPRSchgmqobj64(XPRSprob prob, XPRSint64 ncoefs, const int* col1, const int* col2,
+int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const int* col2,
                    const double* coef) {
   CallRecord call("XPRSchgmqobj64", prob, Kind::Problem);
   call.integer("ncoefs", ncoefs).ints("col1", col1, ncoefs).ints("col2", col2, ncoefs);
@@ -389,8 +385,8 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
   });
 }
 
-int XPRSaddsets64(XPRSprob prob, int nsets, XPRSint64 nelems, const char* settype,
-                  const XPRSint64* start, const int* colind, const double* refval) {
+int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* settype,
+                  const xprs_int64_t* start, const int* colind, const double* refval) {
   CallRecord call("XPRSaddsets64", prob, Kind::Problem);
   call.integer("nsets", nsets).integer("nelems", nelems).chars("settype", settype, nsets);
   call.longs("start", start, nsets).ints("colind", colind, nelems);

@@ -65,37 +65,37 @@ struct xo_prob_struct {
   std::map<int, double> forcedDblAttribs;
   xprs_impl::Results results;
   std::string lastError;
-  std::vector<xprs_impl::Registered<XPRScbmessage>> messageCallbacks;
-  std::vector<xprs_impl::Registered<XPRScbintsol>> intSolCallbacks;
-  std::vector<xprs_impl::Registered<XPRScboptnode>> optNodeCallbacks;
-  std::vector<xprs_impl::Registered<XPRScbchecktime>> checkTimeCallbacks;
+  std::vector<xprs_impl::Registered<xprs_message_cb>> messageCallbacks;
+  std::vector<xprs_impl::Registered<xprs_intsol_cb>> intSolCallbacks;
+  std::vector<xprs_impl::Registered<xprs_optnode_cb>> optNodeCallbacks;
+  std::vector<xprs_impl::Registered<xprs_checktime_cb>> checkTimeCallbacks;
   // A problem handed to callbacks during an optimisation of parent.
   xo_prob_struct* parent = nullptr;
   std::atomic<bool> running{false};
   std::atomic<int> interruptReason{0};
 };
 
-struct xo_mipsolpool_struct {
+struct xo_solpool_struct {
   std::vector<xprs_test::PoolSolution> solutions;
   int nextId = 1;
   std::vector<XPRSprob> attached;
   std::map<int, int> intControls;
   std::map<int, double> dblControls;
-  XPRSmsghandler handler = nullptr;
+  xprs_msg_handler handler = nullptr;
   void* handlerData = nullptr;
   std::string lastError;
 };
 
-struct xo_mipsolenum_struct {
+struct xo_solenum_struct {
   std::map<int, int> intControls;
   std::map<int, double> dblControls;
   std::map<int, int> forcedIntAttribs;
-  XPRSmsghandler handler = nullptr;
+  xprs_msg_handler handler = nullptr;
   void* handlerData = nullptr;
   std::string lastError;
   // Set while XPRS_mse_opt runs.
   XPRSprob prob = nullptr;
-  XPRSmipsolpool pool = nullptr;
+  XPRSsolpool pool = nullptr;
   std::vector<xprs_test::CullAnswer> cullAnswers;
   std::size_t nextCullAnswer = 0;
 };
@@ -114,8 +114,8 @@ void retireObject(const void* handle);
 bool isLive(const void* handle, Kind kind);
 std::vector<const void*> liveObjects(Kind kind);
 void keepRetired(std::unique_ptr<xo_prob_struct> prob);
-void keepRetired(std::unique_ptr<xo_mipsolpool_struct> pool);
-void keepRetired(std::unique_ptr<xo_mipsolenum_struct> mse);
+void keepRetired(std::unique_ptr<xo_solpool_struct> pool);
+void keepRetired(std::unique_ptr<xo_solenum_struct> mse);
 void destroyAll();
 
 // Last error of calls that have no live object to hold it.
@@ -126,8 +126,8 @@ int& initCounter();
 
 // Lookup that fails the call when the handle is not live.
 XPRSprob liveProblem(XPRSprob prob);
-XPRSmipsolpool livePool(XPRSmipsolpool msp);
-XPRSmipsolenum liveEnumerator(XPRSmipsolenum mse);
+XPRSsolpool livePool(XPRSsolpool msp);
+XPRSsolenum liveEnumerator(XPRSsolenum mse);
 
 // Creation and destruction shared by the C calls and the library's own callback problems.
 XPRSprob newProblem();
@@ -162,7 +162,7 @@ void copyHandlerLastError(const std::string& text, int* msgcode, char* msg, int 
 
 // Message delivery.
 void sendProblemMessage(XPRSprob prob, const char* text, int length, int type);
-void sendHandlerMessage(XPRSmsghandler handler, void* data, void* object, const char* text,
+void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, const char* text,
                         int type, int code);
 
 }  // namespace xprs_impl

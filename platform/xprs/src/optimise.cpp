@@ -36,8 +36,8 @@ bool hasFormulas(const xo_prob_struct& prob) {
 }
 
 bool isMip(const xo_prob_struct& prob) {
-  return intAttribOf(prob, XPRS_MIPENTS) != 0 || intAttribOf(prob, XPRS_SETS) != 0 ||
-         intAttribOf(prob, XPRS_INDICATORS) != 0;
+  return intAttribOf(prob, XPRS_ATTR_MIPENTITIES) != 0 || intAttribOf(prob, XPRS_ATTR_SETS) != 0 ||
+         intAttribOf(prob, XPRS_ATTR_INDICATORS) != 0;
 }
 
 // Nothing scripted: the optimisation of the model's kind ran and found no solution.
@@ -95,7 +95,7 @@ class Runner {
   RunOutcome end();
   template <typename Body>
   void withCallbackProblem(const xprs_test::CallbackState& state, Body body);
-  std::vector<XPRSmipsolpool> attachedPools() const;
+  std::vector<XPRSsolpool> attachedPools() const;
 
   XPRSprob prob_;
   const Enumeration* enumeration_;
@@ -108,7 +108,7 @@ class Runner {
 void Runner::begin() {
   prob_->interruptReason = 0;
   prob_->results = {};
-  prob_->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
+  prob_->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   prob_->running = true;
   ++activeRuns();
   if (enumeration_ != nullptr) {
@@ -123,17 +123,17 @@ RunOutcome Runner::end() {
   int interrupt = prob_->interruptReason.exchange(0);
   record_.interrupted = interrupt != 0;
   int stop = interrupt != 0 ? interrupt : script_.stopStatus;
-  for (XPRSmipsolpool msp : attachedPools()) {
+  for (XPRSsolpool msp : attachedPools()) {
     for (const auto& solution : script_.poolSolutions)
       storeSolution(msp, solution.x, solution.objective);
   }
   Results results;
   results.available = true;
   results.intAttribs = script_.intAttribs;
-  results.intAttribs[XPRS_SOLSTATUS] = script_.solStatus;
-  results.intAttribs[XPRS_STOPSTATUS] = stop;
-  results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
-  results.intAttribs[XPRS_XSLP_STOPSTATUS] = interrupt != 0 ? interrupt : script_.nlpStopStatus;
+  results.intAttribs[XPRS_ATTR_SOLSTATUS] = script_.solStatus;
+  results.intAttribs[XPRS_ATTR_STOPSTATUS] = stop;
+  results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
+  results.intAttribs[XPRS_ATTR_NLPSTOPSTATUS] = interrupt != 0 ? interrupt : script_.nlpStopStatus;
   results.dblAttribs = script_.dblAttribs;
   results.x = script_.x;
   results.slacks = script_.slacks;
@@ -160,13 +160,13 @@ RunOutcome Runner::end() {
   return {script_.returnCode, stop, script_.solStatus};
 }
 
-std::vector<XPRSmipsolpool> Runner::attachedPools() const {
+std::vector<XPRSsolpool> Runner::attachedPools() const {
   if (enumeration_ != nullptr)
     return {enumeration_->msp};
-  std::vector<XPRSmipsolpool> pools;
+  std::vector<XPRSsolpool> pools;
   std::lock_guard lock(stateMutex());
   for (const void* handle : liveObjects(Kind::Pool)) {
-    auto msp = static_cast<XPRSmipsolpool>(const_cast<void*>(handle));
+    auto msp = static_cast<XPRSsolpool>(const_cast<void*>(handle));
     if (std::find(msp->attached.begin(), msp->attached.end(), prob_) != msp->attached.end()) {
       pools.push_back(msp);
     }
@@ -192,7 +192,7 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
     target = child_;
   }
   Results saved = target->results;
-  target->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = script_.optimizeType;
+  target->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   for (const auto& [attrib, value] : state.intAttribs)
     target->results.intAttribs[attrib] = value;
   for (const auto& [attrib, value] : state.dblAttribs)
@@ -210,7 +210,7 @@ void Runner::handle(const xprs_test::Message& message) {
       sendProblemMessage(prob_, text, message.nullText ? 0 : length, message.type);
       break;
     case xprs_test::Source::Pool:
-      for (XPRSmipsolpool msp : attachedPools()) {
+      for (XPRSsolpool msp : attachedPools()) {
         sendHandlerMessage(msp->handler, msp->handlerData, msp, text, message.type, message.code);
       }
       break;
@@ -255,7 +255,7 @@ void Runner::handle(const xprs_test::CheckTime& event) {
 
 void Runner::handle(const xprs_test::Candidate& candidate) {
   if (enumeration_ == nullptr) {
-    for (XPRSmipsolpool msp : attachedPools())
+    for (XPRSsolpool msp : attachedPools())
       storeSolution(msp, candidate.x, candidate.objective);
     return;
   }
@@ -341,7 +341,7 @@ void sendProblemMessage(XPRSprob prob, const char* text, int length, int type) {
   }
 }
 
-void sendHandlerMessage(XPRSmsghandler handler, void* data, void* object, const char* text,
+void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, const char* text,
                         int type, int code) {
   if (handler != nullptr)
     handler(object, data, nullptr, text, type, code);
@@ -386,22 +386,22 @@ int XPRSinterrupt(XPRSprob prob, int reason) {
   });
 }
 
-int XPRSaddcbmessage(XPRSprob prob, XPRScbmessage callback, void* data, int priority) {
+int XPRSaddcbmessage(XPRSprob prob, xprs_message_cb callback, void* data, int priority) {
   return addCallback("XPRSaddcbmessage", prob, callback, data, priority,
                      &xo_prob_struct::messageCallbacks);
 }
 
-int XPRSaddcbintsol(XPRSprob prob, XPRScbintsol callback, void* data, int priority) {
+int XPRSaddcbintsol(XPRSprob prob, xprs_intsol_cb callback, void* data, int priority) {
   return addCallback("XPRSaddcbintsol", prob, callback, data, priority,
                      &xo_prob_struct::intSolCallbacks);
 }
 
-int XPRSaddcboptnode(XPRSprob prob, XPRScboptnode callback, void* data, int priority) {
+int XPRSaddcboptnode(XPRSprob prob, xprs_optnode_cb callback, void* data, int priority) {
   return addCallback("XPRSaddcboptnode", prob, callback, data, priority,
                      &xo_prob_struct::optNodeCallbacks);
 }
 
-int XPRSaddcbchecktime(XPRSprob prob, XPRScbchecktime callback, void* data, int priority) {
+int XPRSaddcbchecktime(XPRSprob prob, xprs_checktime_cb callback, void* data, int priority) {
   return addCallback("XPRSaddcbchecktime", prob, callback, data, priority,
                      &xo_prob_struct::checkTimeCallbacks);
 }

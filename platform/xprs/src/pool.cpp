@@ -16,7 +16,7 @@ void requirePoolControl(int control) {
   require(control >= kMinPoolControl && control <= kMaxPoolControl, "Unknown pool control.");
 }
 
-auto findSolution(XPRSmipsolpool msp, int solid) {
+auto findSolution(XPRSsolpool msp, int solid) {
   return std::find_if(msp->solutions.begin(), msp->solutions.end(),
                       [solid](const auto& solution) { return solution.id == solid; });
 }
@@ -37,7 +37,7 @@ void copyLastError(const std::string& text, int* msgcode, char* msg, int maxbyte
 
 namespace xprs_impl {
 
-int storeSolution(XPRSmipsolpool msp, std::vector<double> x, double objective) {
+int storeSolution(XPRSsolpool msp, std::vector<double> x, double objective) {
   int id = msp->nextId++;
   msp->solutions.push_back({id, std::move(x), objective});
   return id;
@@ -52,45 +52,45 @@ void copyHandlerLastError(const std::string& text, int* msgcode, char* msg, int 
 
 extern "C" {
 
-int XPRS_msp_create(XPRSmipsolpool* msp) {
+int XPRS_msp_create(XPRSsolpool* msp) {
   return CallRecord("XPRS_msp_create", nullptr, Kind::Pool).run([msp] {
     require(msp != nullptr, "No pool variable given.");
     std::lock_guard lock(stateMutex());
     require(initCounter() > 0, "Library not initialised.");
-    auto pool = std::make_unique<xo_mipsolpool_struct>();
+    auto pool = std::make_unique<xo_solpool_struct>();
     registerObject(pool.get(), Kind::Pool);
     *msp = pool.release();
   });
 }
 
-int XPRS_msp_destroy(XPRSmipsolpool msp) {
+int XPRS_msp_destroy(XPRSsolpool msp) {
   return CallRecord("XPRS_msp_destroy", msp, Kind::Pool).run([msp] {
     livePool(msp);
     std::lock_guard lock(stateMutex());
     retireObject(msp);
-    std::unique_ptr<xo_mipsolpool_struct> owned(msp);
+    std::unique_ptr<xo_solpool_struct> owned(msp);
     owned->solutions.clear();
     keepRetired(std::move(owned));
   });
 }
 
-int XPRS_msp_getlasterror(XPRSmipsolpool msp, int* msgcode, char* msg, int maxbytes, int* nbytes) {
+int XPRS_msp_getlasterror(XPRSsolpool msp, int* msgcode, char* msg, int maxbytes, int* nbytes) {
   std::lock_guard lock(stateMutex());
   bool live = isLive(msp, Kind::Pool);
   copyLastError(live ? msp->lastError : libraryError(), msgcode, msg, maxbytes, nbytes);
   return live ? 0 : kErrorCode;
 }
 
-int XPRS_msp_getintattrib(XPRSmipsolpool msp, int attrib, int* value) {
+int XPRS_msp_getintattrib(XPRSsolpool msp, int attrib, int* value) {
   return CallRecord("XPRS_msp_getintattrib", msp, Kind::Pool).integer("attrib", attrib).run([&] {
     livePool(msp);
-    require(attrib == XPRS_MSP_SOLUTIONS, "Unknown pool attribute.");
+    require(attrib == XPRS_POOL_ATTR_SOLUTIONS, "Unknown pool attribute.");
     require(value != nullptr, "No output variable given.");
     *value = static_cast<int>(msp->solutions.size());
   });
 }
 
-int XPRS_msp_getintcontrol(XPRSmipsolpool msp, int control, int* value) {
+int XPRS_msp_getintcontrol(XPRSsolpool msp, int control, int* value) {
   return CallRecord("XPRS_msp_getintcontrol", msp, Kind::Pool).integer("control", control).run([&] {
     livePool(msp);
     requirePoolControl(control);
@@ -100,7 +100,7 @@ int XPRS_msp_getintcontrol(XPRSmipsolpool msp, int control, int* value) {
   });
 }
 
-int XPRS_msp_getdblcontrol(XPRSmipsolpool msp, int control, double* value) {
+int XPRS_msp_getdblcontrol(XPRSsolpool msp, int control, double* value) {
   return CallRecord("XPRS_msp_getdblcontrol", msp, Kind::Pool).integer("control", control).run([&] {
     livePool(msp);
     requirePoolControl(control);
@@ -110,7 +110,7 @@ int XPRS_msp_getdblcontrol(XPRSmipsolpool msp, int control, double* value) {
   });
 }
 
-int XPRS_msp_setintcontrol(XPRSmipsolpool msp, int control, int value) {
+int XPRS_msp_setintcontrol(XPRSsolpool msp, int control, int value) {
   CallRecord call("XPRS_msp_setintcontrol", msp, Kind::Pool);
   call.integer("control", control).integer("value", value);
   return call.run([&] {
@@ -120,7 +120,7 @@ int XPRS_msp_setintcontrol(XPRSmipsolpool msp, int control, int value) {
   });
 }
 
-int XPRS_msp_setdblcontrol(XPRSmipsolpool msp, int control, double value) {
+int XPRS_msp_setdblcontrol(XPRSsolpool msp, int control, double value) {
   CallRecord call("XPRS_msp_setdblcontrol", msp, Kind::Pool);
   call.integer("control", control).real("value", value);
   return call.run([&] {
@@ -130,7 +130,7 @@ int XPRS_msp_setdblcontrol(XPRSmipsolpool msp, int control, double value) {
   });
 }
 
-int XPRS_msp_probattach(XPRSmipsolpool msp, XPRSprob prob) {
+int XPRS_msp_probattach(XPRSsolpool msp, XPRSprob prob) {
   return CallRecord("XPRS_msp_probattach", msp, Kind::Pool).run([&] {
     livePool(msp);
     liveProblem(prob);
@@ -141,7 +141,7 @@ int XPRS_msp_probattach(XPRSmipsolpool msp, XPRSprob prob) {
   });
 }
 
-int XPRS_msp_probdetach(XPRSmipsolpool msp, XPRSprob prob) {
+int XPRS_msp_probdetach(XPRSsolpool msp, XPRSprob prob) {
   return CallRecord("XPRS_msp_probdetach", msp, Kind::Pool).run([&] {
     livePool(msp);
     liveProblem(prob);
@@ -150,7 +150,7 @@ int XPRS_msp_probdetach(XPRSmipsolpool msp, XPRSprob prob) {
   });
 }
 
-int XPRS_msp_setcbmsghandler(XPRSmipsolpool msp, XPRSmsghandler handler, void* data) {
+int XPRS_msp_setcbmsghandler(XPRSsolpool msp, xprs_msg_handler handler, void* data) {
   CallRecord call("XPRS_msp_setcbmsghandler", msp, Kind::Pool);
   call.integer("handler", reinterpret_cast<long long>(handler));
   call.integer("data", reinterpret_cast<long long>(data));
@@ -161,7 +161,7 @@ int XPRS_msp_setcbmsghandler(XPRSmipsolpool msp, XPRSmsghandler handler, void* d
   });
 }
 
-int XPRS_msp_getsollist(XPRSmipsolpool msp, XPRSprob prob, int rankattrib, int rankascending,
+int XPRS_msp_getsollist(XPRSsolpool msp, XPRSprob prob, int rankattrib, int rankascending,
                         int first, int last, int* ids, int* nreturned, int* nsols) {
   CallRecord call("XPRS_msp_getsollist", msp, Kind::Pool);
   call.integer("prob", reinterpret_cast<long long>(prob)).integer("rankattrib", rankattrib);
@@ -170,7 +170,7 @@ int XPRS_msp_getsollist(XPRSmipsolpool msp, XPRSprob prob, int rankattrib, int r
     livePool(msp);
     if (prob != nullptr)
       liveProblem(prob);
-    require(rankattrib == XPRS_MSP_RANK_NONE, "Unsupported rank attribute.");
+    require(rankattrib == XPRS_POOL_RANK_NONE, "Unsupported rank attribute.");
     int count = static_cast<int>(msp->solutions.size());
     require(first >= 1 && first <= last + 1, "Invalid solution list range.");
     int end = std::min(last, count);
@@ -184,7 +184,7 @@ int XPRS_msp_getsollist(XPRSmipsolpool msp, XPRSprob prob, int rankattrib, int r
   });
 }
 
-int XPRS_msp_getsol(XPRSmipsolpool msp, int solid, int* status, double* x, int first, int last,
+int XPRS_msp_getsol(XPRSsolpool msp, int solid, int* status, double* x, int first, int last,
                     int* nreturned) {
   CallRecord call("XPRS_msp_getsol", msp, Kind::Pool);
   call.integer("solid", solid).integer("first", first).integer("last", last);
@@ -203,7 +203,7 @@ int XPRS_msp_getsol(XPRSmipsolpool msp, int solid, int* status, double* x, int f
   });
 }
 
-int XPRS_msp_delsol(XPRSmipsolpool msp, int solid, int* status) {
+int XPRS_msp_delsol(XPRSsolpool msp, int solid, int* status) {
   return CallRecord("XPRS_msp_delsol", msp, Kind::Pool).integer("solid", solid).run([&] {
     livePool(msp);
     auto solution = findSolution(msp, solid);

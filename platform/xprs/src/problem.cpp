@@ -11,7 +11,7 @@ namespace xprs_impl {
 namespace {
 
 void copyMessage(const std::string& text, char* buffer) {
-  std::size_t length = std::min(text.size(), std::size_t{XPRS_MAXMESSAGELENGTH - 1});
+  std::size_t length = std::min(text.size(), std::size_t{XPRS_LASTERROR_SIZE - 1});
   std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';
 }
@@ -21,7 +21,7 @@ void copyMessage(const std::string& text, char* buffer) {
 XPRSprob newProblem() {
   auto prob = std::make_unique<xo_prob_struct>();
   prob->model.objectives.emplace_back();
-  prob->results.intAttribs[XPRS_OPTIMIZETYPEUSED] = -1;
+  prob->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
   std::lock_guard lock(stateMutex());
   registerObject(prob.get(), Kind::Problem);
   return prob.release();
@@ -31,7 +31,7 @@ void destroyProblem(XPRSprob prob) {
   std::lock_guard lock(stateMutex());
   retireObject(prob);
   for (const void* handle : liveObjects(Kind::Pool)) {
-    auto& attached = static_cast<XPRSmipsolpool>(const_cast<void*>(handle))->attached;
+    auto& attached = static_cast<XPRSsolpool>(const_cast<void*>(handle))->attached;
     attached.erase(std::remove(attached.begin(), attached.end(), prob), attached.end());
   }
   std::unique_ptr<xo_prob_struct> owned(prob);

@@ -11,8 +11,8 @@ namespace {
 struct Registry {
   std::vector<std::pair<const void*, Kind>> live;  // in creation order
   std::vector<std::unique_ptr<xo_prob_struct>> retiredProblems;
-  std::vector<std::unique_ptr<xo_mipsolpool_struct>> retiredPools;
-  std::vector<std::unique_ptr<xo_mipsolenum_struct>> retiredEnumerators;
+  std::vector<std::unique_ptr<xo_solpool_struct>> retiredPools;
+  std::vector<std::unique_ptr<xo_solenum_struct>> retiredEnumerators;
   std::string libraryError;
   int initCount = 0;
 };
@@ -70,11 +70,11 @@ void keepRetired(std::unique_ptr<xo_prob_struct> prob) {
   registry().retiredProblems.push_back(std::move(prob));
 }
 
-void keepRetired(std::unique_ptr<xo_mipsolpool_struct> pool) {
+void keepRetired(std::unique_ptr<xo_solpool_struct> pool) {
   registry().retiredPools.push_back(std::move(pool));
 }
 
-void keepRetired(std::unique_ptr<xo_mipsolenum_struct> mse) {
+void keepRetired(std::unique_ptr<xo_solenum_struct> mse) {
   registry().retiredEnumerators.push_back(std::move(mse));
 }
 
@@ -93,13 +93,12 @@ void destroyAll() {
         break;
       }
       case Kind::Pool:
-        state.retiredPools
-            .emplace_back(static_cast<xo_mipsolpool_struct*>(const_cast<void*>(handle)))
+        state.retiredPools.emplace_back(static_cast<xo_solpool_struct*>(const_cast<void*>(handle)))
             ->solutions.clear();
         break;
       case Kind::Enumerator:
         state.retiredEnumerators.emplace_back(
-            static_cast<xo_mipsolenum_struct*>(const_cast<void*>(handle)));
+            static_cast<xo_solenum_struct*>(const_cast<void*>(handle)));
         break;
     }
   }
@@ -127,14 +126,14 @@ XPRSprob liveProblem(XPRSprob prob) {
   return prob;
 }
 
-XPRSmipsolpool livePool(XPRSmipsolpool msp) {
+XPRSsolpool livePool(XPRSsolpool msp) {
   std::lock_guard lock(stateMutex());
   if (!isLive(msp, Kind::Pool))
     lookupFailed(msp, "solution pool");
   return msp;
 }
 
-XPRSmipsolenum liveEnumerator(XPRSmipsolenum mse) {
+XPRSsolenum liveEnumerator(XPRSsolenum mse) {
   std::lock_guard lock(stateMutex());
   if (!isLive(mse, Kind::Enumerator))
     lookupFailed(mse, "solution enumerator");

@@ -41,7 +41,7 @@ const std::vector<int>& basisOf(XPRSprob prob, bool rows) {
 }
 
 int statusAt(const std::vector<int>& statuses, int index) {
-  return index < static_cast<int>(statuses.size()) ? statuses[index] : XPRS_BASIC;
+  return index < static_cast<int>(statuses.size()) ? statuses[index] : XPRS_BASIS_BASIC;
 }
 
 void copyIndices(const std::vector<int>& indices, int* out) {

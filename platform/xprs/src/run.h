@@ -9,9 +9,9 @@
 namespace xprs_impl {
 
 struct Enumeration {
-  XPRSmipsolenum mse;
-  XPRSmipsolpool msp;
-  XPRSmsehandler handler;
+  XPRSsolenum mse;
+  XPRSsolpool msp;
+  xprs_mse_handler handler;
   void* context;
   int* maxsols;
 };
@@ -33,6 +33,6 @@ void clearRuns();
 bool waitForRun(std::chrono::milliseconds timeout);
 
 // Stores a solution in a pool and returns its id.
-int storeSolution(XPRSmipsolpool msp, std::vector<double> x, double objective);
+int storeSolution(XPRSsolpool msp, std::vector<double> x, double objective);
 
 }  // namespace xprs_impl

@@ -11,7 +11,7 @@ namespace {
 void requireBasisStatuses(const int* statuses, int count, const char* what) {
   require(count == 0 || statuses != nullptr, what);
   for (int i = 0; i < count; ++i) {
-    require(statuses[i] >= XPRS_AT_LOWER && statuses[i] <= XPRS_FREE_SUPER,
+    require(statuses[i] >= XPRS_BASIS_LOWER && statuses[i] <= XPRS_BASIS_FREE,
             "Invalid basis status.");
   }
 }

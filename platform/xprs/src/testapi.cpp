@@ -151,49 +151,49 @@ Callbacks callbacks(XPRSprob prob) {
           functionsOf(prob->optNodeCallbacks), functionsOf(prob->checkTimeCallbacks)};
 }
 
-std::vector<XPRSmipsolpool> pools() {
-  return liveOf<XPRSmipsolpool>(Kind::Pool);
+std::vector<XPRSsolpool> pools() {
+  return liveOf<XPRSsolpool>(Kind::Pool);
 }
 
-std::vector<XPRSmipsolenum> enumerators() {
-  return liveOf<XPRSmipsolenum>(Kind::Enumerator);
+std::vector<XPRSsolenum> enumerators() {
+  return liveOf<XPRSsolenum>(Kind::Enumerator);
 }
 
-std::vector<PoolSolution> poolSolutions(XPRSmipsolpool msp) {
+std::vector<PoolSolution> poolSolutions(XPRSsolpool msp) {
   return checked(msp, Kind::Pool)->solutions;
 }
 
-int addPoolSolution(XPRSmipsolpool msp, std::vector<double> x, double objective) {
+int addPoolSolution(XPRSsolpool msp, std::vector<double> x, double objective) {
   return storeSolution(checked(msp, Kind::Pool), std::move(x), objective);
 }
 
-std::vector<XPRSprob> attached(XPRSmipsolpool msp) {
+std::vector<XPRSprob> attached(XPRSsolpool msp) {
   return checked(msp, Kind::Pool)->attached;
 }
 
-int poolIntControl(XPRSmipsolpool msp, int control) {
+int poolIntControl(XPRSsolpool msp, int control) {
   const auto& controls = checked(msp, Kind::Pool)->intControls;
   auto it = controls.find(control);
   return it != controls.end() ? it->second : defaultIntControl(control);
 }
 
-int enumIntControl(XPRSmipsolenum mse, int control) {
+int enumIntControl(XPRSsolenum mse, int control) {
   const auto& controls = checked(mse, Kind::Enumerator)->intControls;
   auto it = controls.find(control);
   return it != controls.end() ? it->second : defaultIntControl(control);
 }
 
-void setEnumIntAttrib(XPRSmipsolenum mse, int attrib, int value) {
+void setEnumIntAttrib(XPRSsolenum mse, int attrib, int value) {
   checked(mse, Kind::Enumerator)->forcedIntAttribs[attrib] = value;
 }
 
 bool hasMessageHandler(const void* poolOrEnumerator) {
   std::lock_guard lock(stateMutex());
   if (xprs_impl::isLive(poolOrEnumerator, Kind::Pool)) {
-    return static_cast<const xo_mipsolpool_struct*>(poolOrEnumerator)->handler != nullptr;
+    return static_cast<const xo_solpool_struct*>(poolOrEnumerator)->handler != nullptr;
   }
   if (xprs_impl::isLive(poolOrEnumerator, Kind::Enumerator)) {
-    return static_cast<const xo_mipsolenum_struct*>(poolOrEnumerator)->handler != nullptr;
+    return static_cast<const xo_solenum_struct*>(poolOrEnumerator)->handler != nullptr;
   }
   throw std::invalid_argument("Not a live pool or enumerator.");
 }
@@ -204,12 +204,12 @@ void emitMessage(XPRSprob prob, const char* text, int length, int type) {
   sendProblemMessage(prob, text, size, type);
 }
 
-void emitMessage(XPRSmipsolpool msp, const char* text, int type, int code) {
+void emitMessage(XPRSsolpool msp, const char* text, int type, int code) {
   checked(msp, Kind::Pool);
   sendHandlerMessage(msp->handler, msp->handlerData, msp, text, type, code);
 }
 
-void emitMessage(XPRSmipsolenum mse, const char* text, int type, int code) {
+void emitMessage(XPRSsolenum mse, const char* text, int type, int code) {
   checked(mse, Kind::Enumerator);
   sendHandlerMessage(mse->handler, mse->handlerData, mse, text, type, code);
 }

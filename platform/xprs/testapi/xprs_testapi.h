@@ -155,21 +155,21 @@ struct PoolSolution {
   double objective = 0.0;
 };
 
-XPRS_TEST_API std::vector<XPRSmipsolpool> pools();
-XPRS_TEST_API std::vector<XPRSmipsolenum> enumerators();
-XPRS_TEST_API std::vector<PoolSolution> poolSolutions(XPRSmipsolpool msp);
-XPRS_TEST_API int addPoolSolution(XPRSmipsolpool msp, std::vector<double> x, double objective);
-XPRS_TEST_API std::vector<XPRSprob> attached(XPRSmipsolpool msp);
-XPRS_TEST_API int poolIntControl(XPRSmipsolpool msp, int control);
-XPRS_TEST_API int enumIntControl(XPRSmipsolenum mse, int control);
-XPRS_TEST_API void setEnumIntAttrib(XPRSmipsolenum mse, int attrib, int value);
+XPRS_TEST_API std::vector<XPRSsolpool> pools();
+XPRS_TEST_API std::vector<XPRSsolenum> enumerators();
+XPRS_TEST_API std::vector<PoolSolution> poolSolutions(XPRSsolpool msp);
+XPRS_TEST_API int addPoolSolution(XPRSsolpool msp, std::vector<double> x, double objective);
+XPRS_TEST_API std::vector<XPRSprob> attached(XPRSsolpool msp);
+XPRS_TEST_API int poolIntControl(XPRSsolpool msp, int control);
+XPRS_TEST_API int enumIntControl(XPRSsolenum mse, int control);
+XPRS_TEST_API void setEnumIntAttrib(XPRSsolenum mse, int attrib, int value);
 XPRS_TEST_API bool hasMessageHandler(const void* poolOrEnumerator);
 
 // Sends a message through the handlers installed on a problem, pool or enumerator now, outside
 // any optimisation. A null text is passed as null; length -1 means the text's length.
 XPRS_TEST_API void emitMessage(XPRSprob prob, const char* text, int length, int type);
-XPRS_TEST_API void emitMessage(XPRSmipsolpool msp, const char* text, int type, int code);
-XPRS_TEST_API void emitMessage(XPRSmipsolenum mse, const char* text, int type, int code);
+XPRS_TEST_API void emitMessage(XPRSsolpool msp, const char* text, int type, int code);
+XPRS_TEST_API void emitMessage(XPRSsolenum mse, const char* text, int type, int code);
 
 // ---------------------------------------------------------------------------------------------
 // Journal of calls and failure injection

@@ -12,4 +12,10 @@ inline constexpr int kDoubleOptionsInitPriority = 1002;
 inline constexpr int kStringOptionsInitPriority = 1003;
 inline constexpr int kBoolOptionsInitPriority = 1004;
 
+static_assert(100 < kIntOptionsInitPriority &&
+                  kIntOptionsInitPriority < kDoubleOptionsInitPriority &&
+                  kDoubleOptionsInitPriority < kStringOptionsInitPriority &&
+                  kStringOptionsInitPriority < kBoolOptionsInitPriority,
+              "the arrays are built integer, double, string, bit options, in this order");
+
 }  // namespace dvn::detail

@@ -1,7 +1,6 @@
 #include "dvn/solver/solver_attribs.h"
 
 #include <atomic>
-#include <cctype>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -42,11 +41,14 @@ constexpr int kMoreProblemControlsFirst = 7000;
 // A control value has 32 bits, so a bit option's B runs from 1 to 32.
 constexpr int kLastBitSlot = 32;
 
-// Copies name with every byte lower-cased; bytes are passed to tolower as unsigned char.
+// Copies name with its ASCII letters lower-cased. The catalogue names are plain ASCII; folding
+// only those letters keeps lookups independent of any locale the host may have set.
 std::string lowerCase(std::string_view name) {
   std::string key(name);
   for (char& c : key) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
   }
   return key;
 }

@@ -13,7 +13,8 @@ namespace {
 constexpr int kLastErrorSize = 512;
 constexpr int kProbNameSize = 1159;
 // Integer attributes whose non-zero value marks a problem with discrete entities.
-constexpr std::array<int, 3> kMipEntityAttribs = {XPRS_MIPENTS, XPRS_SETS, XPRS_INDICATORS};
+constexpr std::array<int, 3> kMipEntityAttribs = {XPRS_ATTR_MIPENTITIES, XPRS_ATTR_SETS,
+                                                  XPRS_ATTR_INDICATORS};
 
 // The text of a zeroed buffer the library filled, up to its first NUL.
 std::string textUpToNul(const char* buffer) {
@@ -337,6 +338,11 @@ XpressProb::~XpressProb() {
 }
 
 void XpressProb::start() {
+  // A second start keeps the problem it has: creating another would lose the first one and
+  // everything loaded into it.
+  if (handle_ != nullptr) {
+    return;
+  }
   handle_ = createProb();
 }
 

@@ -118,7 +118,8 @@ class XpressProb : public XpressProbInterface {
   XpressProb() = default;
   ~XpressProb();
 
-  // Creates the problem; "Cannot create problem." on failure.
+  // Creates the problem; "Cannot create problem." on failure. A started wrapper keeps its
+  // problem and calls nothing.
   void start();
   // With a problem: forgets the recorded controls and the fixed mark and swaps in a fresh
   // problem. When the re-creation fails the wrapper is left without a problem, never with the

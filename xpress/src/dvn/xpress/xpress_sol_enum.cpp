@@ -11,8 +11,8 @@ namespace {
 constexpr int kLastErrorSize = 512;
 
 // Creates an enumerator; the handle is handed out only when the library made one.
-XPRSmipsolenum createEnum() {
-  XPRSmipsolenum created = nullptr;
+XPRSsolenum createEnum() {
+  XPRSsolenum created = nullptr;
   int rc = XPRS_mse_create(&created);
   if (rc != 0) {
     throw XpressException("Cannot create solution enumerator.", rc, "XPRS_mse_create");
@@ -78,7 +78,7 @@ void XpressSolEnum::setCBMessage(MessageCallback callback, void* data) {
   DVN_XPRS_CHECKED(XPRS_mse_setcbmsghandler, mse_, &XpressSolEnum::messageTrampoline, &enumContext);
 }
 
-int XpressSolEnum::messageTrampoline(XPRSobject /*object*/, void* context, void* /*thread*/,
+int XpressSolEnum::messageTrampoline(xprs_object_t /*object*/, void* context, void* /*thread*/,
                                      const char* msg, int msgType, int /*msgCode*/) {
   if (msg == nullptr) {
     return 0;

@@ -47,10 +47,10 @@ class XpressSolEnum {
   void setCBMessage(MessageCallback callback, void* data);
 
   // The enumerator handle as it is; null only after a failed clear.
-  XPRSmipsolenum handle() const noexcept { return mse_; }
+  XPRSsolenum handle() const noexcept { return mse_; }
 
   // Forwards an enumerator message to enumContext's callback with a null problem; returns 0.
-  static int messageTrampoline(XPRSobject object, void* context, void* thread, const char* msg,
+  static int messageTrampoline(xprs_object_t object, void* context, void* thread, const char* msg,
                                int msgType, int msgCode);
 
   EnumContext enumContext;
@@ -58,7 +58,7 @@ class XpressSolEnum {
   int maxSolutions = std::numeric_limits<int>::max();
 
  private:
-  XPRSmipsolenum mse_ = nullptr;
+  XPRSsolenum mse_ = nullptr;
 };
 
 }  // namespace dvn

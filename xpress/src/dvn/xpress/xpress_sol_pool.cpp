@@ -11,8 +11,8 @@ namespace {
 constexpr int kLastErrorSize = 512;
 
 // Creates a pool; the handle is handed out only when the library made one.
-XPRSmipsolpool createPool() {
-  XPRSmipsolpool created = nullptr;
+XPRSsolpool createPool() {
+  XPRSsolpool created = nullptr;
   int rc = XPRS_msp_create(&created);
   if (rc != 0) {
     throw XpressException("Cannot create solution pool.", rc, "XPRS_msp_create");
@@ -105,7 +105,7 @@ void XpressSolPool::getSol(int solutionId, int* status, double* x, int first, in
   DVN_XPRS_CHECKED(XPRS_msp_getsol, msp_, solutionId, status, x, first, last, nReturned);
 }
 
-int XpressSolPool::messageTrampoline(XPRSobject /*object*/, void* target, void* /*thread*/,
+int XpressSolPool::messageTrampoline(xprs_object_t /*object*/, void* target, void* /*thread*/,
                                      const char* msg, int msgType, int /*msgCode*/) {
   if (msg == nullptr) {
     return 0;

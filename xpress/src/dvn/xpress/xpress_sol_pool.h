@@ -48,15 +48,15 @@ class XpressSolPool {
   void getSol(int solutionId, int* status, double* x, int first, int last, int* nReturned) const;
 
   // The pool handle as it is; null only after a failed clear.
-  XPRSmipsolpool handle() const noexcept { return msp_; }
+  XPRSsolpool handle() const noexcept { return msp_; }
   const MessageTarget& messageTarget() const noexcept { return messageTarget_; }
 
   // Forwards a pool message to the stored callback with a null problem; always returns 0.
-  static int messageTrampoline(XPRSobject object, void* target, void* thread, const char* msg,
+  static int messageTrampoline(xprs_object_t object, void* target, void* thread, const char* msg,
                                int msgType, int msgCode);
 
  private:
-  XPRSmipsolpool msp_ = nullptr;
+  XPRSsolpool msp_ = nullptr;
   MessageTarget messageTarget_;
 };
 

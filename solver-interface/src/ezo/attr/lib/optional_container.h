@@ -58,10 +58,11 @@ class OptionalContainer : public AbstractContainer<T> {
           compareCheckMessage("n", added, "less or equal to", INT_MAX - count_, {}),
           kCheckLessOrEqual);
     }
-    count_ += added;
+    // Grow the values first: if that fails, the item count still matches the stored values.
     if (values_) {
-      values_->resize(static_cast<std::size_t>(count_), value);
+      values_->resize(static_cast<std::size_t>(count_ + added), value);
     }
+    count_ += added;
   }
 
  private:

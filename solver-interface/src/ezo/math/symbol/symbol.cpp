@@ -151,8 +151,10 @@ void Symbol<double>::destroy() noexcept {
     default:
       break;
   }
+  // Both words, so that a plain kind that carries one word never shows a stale second word.
   kind_ = kScalarNumeric;
-  payload_.number = 0.0;
+  payload_.words[0] = 0;
+  payload_.words[1] = 0;
 }
 
 // --- Symbol: factories ---------------------------------------------------------------------------
