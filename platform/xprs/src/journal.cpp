@@ -53,6 +53,15 @@ std::vector<T> copyArray(const T* values, long long count) {
   return std::vector<T>(values, values + count);
 }
 
+// Integer arrays of any width are journalled as long long.
+template <typename T>
+std::vector<long long> widenedCopy(const T* values, long long count) {
+  std::vector<long long> copy;
+  for (long long i = 0; i < count; ++i)
+    copy.push_back(values[i]);
+  return copy;
+}
+
 }  // namespace
 
 CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
@@ -93,19 +102,13 @@ CallRecord& CallRecord::chars(const char* name, const char* values, long long co
 CallRecord& CallRecord::ints(const char* name, const int* values, long long count) {
   if (values == nullptr)
     return null(name);
-  std::vector<long long> copy;
-  for (long long i = 0; i < count; ++i)
-    copy.push_back(values[i]);
-  return add(name, std::move(copy));
+  return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::longs(const char* name, const long* values, long long count) {
   if (values == nullptr)
     return null(name);
-  std::vector<long long> copy;
-  for (long long i = 0; i < count; ++i)
-    copy.push_back(values[i]);
-  return add(name, std::move(copy));
+  return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::reals(const char* name, const double* values, long long count) {
