@@ -38,18 +38,8 @@ struct Registered {
 };
 
 // Outcome of the last optimisation of a problem.
-struct Results {
+struct Results : xprs_test::SolutionValues {
   bool available = false;  // an optimisation has run
-  std::map<int, int> intAttribs;
-  std::map<int, double> dblAttribs;
-  std::optional<std::vector<double>> x;
-  std::optional<std::vector<double>> slacks;
-  std::optional<std::vector<double>> duals;
-  std::optional<std::vector<double>> redCosts;
-  std::optional<std::vector<int>> rowBasis;
-  std::optional<std::vector<int>> colBasis;
-  std::vector<int> infeasibleCols;
-  std::vector<int> infeasibleRows;
 };
 
 }  // namespace xprs_impl

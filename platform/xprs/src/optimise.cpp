@@ -128,21 +128,12 @@ RunOutcome Runner::end() {
       storeSolution(msp, solution.x, solution.objective);
   }
   Results results;
+  static_cast<xprs_test::SolutionValues&>(results) = script_;
   results.available = true;
-  results.intAttribs = script_.intAttribs;
   results.intAttribs[XPRS_ATTR_SOLSTATUS] = script_.solStatus;
   results.intAttribs[XPRS_ATTR_STOPSTATUS] = stop;
   results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   results.intAttribs[XPRS_ATTR_NLPSTOPSTATUS] = interrupt != 0 ? interrupt : script_.nlpStopStatus;
-  results.dblAttribs = script_.dblAttribs;
-  results.x = script_.x;
-  results.slacks = script_.slacks;
-  results.duals = script_.duals;
-  results.redCosts = script_.redCosts;
-  results.rowBasis = script_.rowBasis;
-  results.colBasis = script_.colBasis;
-  results.infeasibleCols = script_.infeasibleCols;
-  results.infeasibleRows = script_.infeasibleRows;
   prob_->results = std::move(results);
   if (enumeration_ != nullptr) {
     enumeration_->mse->prob = nullptr;

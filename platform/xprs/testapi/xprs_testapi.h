@@ -274,11 +274,9 @@ struct CullAnswer {
   std::string failText;
 };
 
-struct Run {
-  int stopStatus = 0;
-  int solStatus = 0;
-  int optimizeType = 0;  // 0 linear, 1 MIP, 2 and 3 nonlinear
-  int nlpStopStatus = 0;
+// What an optimisation leaves behind to be read: attributes, solution vectors, basis and
+// infeasibilities.
+struct SolutionValues {
   std::map<int, int> intAttribs;
   std::map<int, double> dblAttribs;
   std::optional<std::vector<double>> x;
@@ -289,6 +287,13 @@ struct Run {
   std::optional<std::vector<int>> colBasis;
   std::vector<int> infeasibleCols;
   std::vector<int> infeasibleRows;
+};
+
+struct Run : SolutionValues {
+  int stopStatus = 0;
+  int solStatus = 0;
+  int optimizeType = 0;  // 0 linear, 1 MIP, 2 and 3 nonlinear
+  int nlpStopStatus = 0;
   std::vector<Candidate> poolSolutions;  // stored in the pools the problem is attached to
   std::vector<Event> events;
   std::vector<CullAnswer> cullAnswers;
