@@ -12,6 +12,7 @@
 #include "ezo/math/array/matrix.h"
 #include "ezo/math/array/vector.h"
 #include "ezo/math/symbol/symbol.h"
+#include "ezo/opt/model_container.h"
 #include "ezo/types.h"
 #include "support/container_builders.h"
 #include "support/container_dicts.h"
@@ -58,7 +59,7 @@ inline constexpr ezo::Tag kVariableTag = "ezo:variable";
 inline constexpr ezo::Tag kConstraintTag = "ezo:constraint";
 
 using HostDict = MapContainerDict<>;
-using AttributeDicts = std::unordered_map<ezo::Tag, ezo::attr::ContainerDict>;
+using AttributeDicts = ezo::opt::AttributeDicts;
 
 // A host container with one value position holding values, one item per value.
 template <typename T>
@@ -74,26 +75,9 @@ ezo::attr::BaseContainer valuelessContainer(int n) {
   return ezo::attr::BaseContainer(std::make_shared<TableContainer<T>>(n, 0));
 }
 
-// The members of a variable batch, in the order the adders read them.
-struct VariableBatch {
-  ezo::attr::ContainerDict domain;
-  AttributeDicts attributes;
-};
-
-// The members of a constraint or objective batch, in the order the adders read them.
-struct ConstraintBatch {
-  ezo::attr::ContainerDict function;
-  ezo::attr::ContainerDict domain;
-  AttributeDicts attributes;
-};
-
-// The members of an indicator batch: indicator variables, their types, and the rows they govern.
-struct LinkedConstraintBatch {
-  ezo::attr::ContainerDict function;
-  ezo::attr::ContainerDict domain;
-  AttributeDicts attributes;
-  ConstraintBatch rows;
-};
+using VariableBatch = ezo::opt::VariableContainer;
+using ConstraintBatch = ezo::opt::ConstraintContainer;
+using LinkedConstraintBatch = ezo::opt::LinkedConstraintContainer;
 
 // Builds a variable batch; every call adds one container, build() copies the dictionaries so
 // the builder can go on to make a different batch.

@@ -27,27 +27,33 @@ std::array<std::uint64_t, kSpaceCount> nextSpaceIds() {
   return ids;
 }
 
-// Hands out n positions after the end of set (starting at 0 when set is empty). Positions are
-// ints: a count that would run past the largest one is refused before anything changes.
-ezo::idx::lib::Range reserve(ezo::idx::lib::Range& set, int n) {
-  if (n < 1) {
-    return {0, 0};
-  }
-  if (set.count == 0) {
-    set.start = 0;
-  }
-  ezo::checkLessOrEqual("n", n, std::numeric_limits<int>::max() - (set.start + set.count));
-  const ezo::idx::lib::Range reserved(set.start + set.count, n);
-  set.count += n;
-  return reserved;
-}
-
 template <typename Container>
 void addItems(Container& container, int n) {
   container.itemAdd(n, container.getDefault());
 }
 
 }  // namespace
+
+ezo::idx::lib::Range followingPositions(const ezo::idx::lib::Range& set, int n) {
+  const int first = set.count < 1 ? 0 : set.start + set.count;
+  if (n < 1) {
+    return {0, 0};
+  }
+  ezo::checkLessOrEqual("n", n, std::numeric_limits<int>::max() - first);
+  return {first, n};
+}
+
+ezo::idx::lib::Range reservePositions(ezo::idx::lib::Range& set, int n) {
+  const ezo::idx::lib::Range reserved = followingPositions(set, n);
+  if (reserved.count < 1) {
+    return reserved;
+  }
+  if (set.count < 1) {
+    set = {0, 0};
+  }
+  set.count += n;
+  return reserved;
+}
 
 Data::Data()
     : xprobView(std::make_shared<XpressProbView>()),
@@ -86,7 +92,7 @@ bool Data::hasNonlinearTerms() const {
 }
 
 ezo::idx::lib::Range Data::reserveColumns(int n) {
-  const ezo::idx::lib::Range reserved = reserve(*columns, n);
+  const ezo::idx::lib::Range reserved = reservePositions(*columns, n);
   addItems(*initialValues, n);
   addItems(*columnBasis, n);
   addItems(*priorities, n);
@@ -95,7 +101,7 @@ ezo::idx::lib::Range Data::reserveColumns(int n) {
 }
 
 ezo::idx::lib::Range Data::reserveRows(int n) {
-  const ezo::idx::lib::Range reserved = reserve(*rows, n);
+  const ezo::idx::lib::Range reserved = reservePositions(*rows, n);
   linRows->add(reserved);
   addItems(*rowBasis, n);
   addItems(*rowInfeasible, n);

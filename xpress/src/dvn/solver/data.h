@@ -35,6 +35,12 @@ enum SpaceKind : std::size_t {
   kSpaceCount = 9,
 };
 
+// The n positions that follow the end of set, from 0 when set is empty; Range(0, 0) when n is
+// below 1. Positions are ints: a count that would run past the largest one is refused.
+ezo::idx::lib::Range followingPositions(const ezo::idx::lib::Range& set, int n);
+// Hands out followingPositions(set, n) and grows set by them.
+ezo::idx::lib::Range reservePositions(ezo::idx::lib::Range& set, int n);
+
 // Everything the link knows about the model it builds and solves. The solver owns it; everything
 // handed to the host holds only a weak pointer, so it stops working rather than dangles once the
 // solver is gone. The members are read and written directly; the adders take `mutex` around

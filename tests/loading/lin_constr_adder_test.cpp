@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adder_fixture.h"
+#include "ezo/exception.h"
+#include "ezo/opt/exception.h"
+
+namespace loading_test {
+namespace {
+
+using support::ConstraintBatchBuilder;
+using support::denseVector;
+using support::sparseVector;
+using support::variables;
+using Fn = ConstraintBatchBuilder::Function;
+using Dom = ConstraintBatchBuilder::Domain;
+
+class LinConstrAdderTest : public AdderTest {
+ protected:
+  ConstraintBatchBuilder rowsOver(std::vector<std::vector<int>> columns,
+                                  std::vector<ezo::math::Vector<double>> vectors,
+                                  std::vector<double> constants, std::vector<int> types) {
+    std::vector<ezo::math::Symbol<double>> symbols;
+    for (auto& cols : columns) {
+      symbols.push_back(variables(variableSpace(), std::move(cols)));
+    }
+    ConstraintBatchBuilder builder(Fn::kLinear, Dom::kStaticBounded);
+    builder.symbols(std::move(symbols))
+        .coefficients(std::move(vectors))
+        .constants(std::move(constants))
+        .types(std::move(types));
+    return builder;
+  }
+};
+
+TEST_F(LinConstrAdderTest, OneAddRowsCallWithTheHostsEntries) {
+  addVariables(3);
+  xprs_test::clearJournal();
+  // x0 + 2 x1 + 3 >= 0 over the variables (2, 0): positions map to columns; x1 - 1 = 0.
+  const auto batch = rowsOver({{2, 0}, {1}}, {denseVector({1.0, 2.0}), sparseVector(1, {0}, {1.0})},
+                              {3.0, -1.0}, {0, 2})
+                         .build();
+
+  expectRange(dvn::LinConstrAdder(data).add(batch), 0, 2);
+
+  ASSERT_EQ(xprs_test::callCount("XPRSaddrows64"), 1u);
+  EXPECT_EQ(xprs_test::journal().size(), 1u);
+  const auto call = xprs_test::calls("XPRSaddrows64").at(0);
+  EXPECT_EQ(call.integer("nrows"), 2);
+  EXPECT_EQ(call.integer("ncoefs"), 3);
+  EXPECT_EQ(call.text("rowtype"), "GE");
+  EXPECT_EQ(call.reals("rhs"), (std::vector<double>{-3.0, 1.0}));
+  EXPECT_TRUE(call.isNull("rng"));
+  EXPECT_EQ(call.ints("start"), (std::vector<int>{0, 2}));
+  EXPECT_EQ(call.ints("colind"), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(call.reals("rowcoef"), (std::vector<double>{1.0, 2.0, 1.0}));
+  EXPECT_EQ(data->linRows->size(), 2);
+  EXPECT_EQ(data->rowBasis->itemCount(), 2);
+  EXPECT_EQ(data->rowInfeasible->itemCount(), 2);
+}
+
+TEST_F(LinConstrAdderTest, RowsContinueAfterEveryEarlierRow) {
+  addVariables(2);
+  const auto batch = rowsOver({{0}}, {denseVector({1.0})}, {0.0}, {1}).build();
+  dvn::LinConstrAdder(data).add(batch);
+  // Rows of another kind take positions from the same row range.
+  data->rows->count += 2;
+  expectRange(dvn::LinConstrAdder(data).add(batch), 3, 1);
+  EXPECT_EQ(data->linRows->at(1), 3);
+}
+
+TEST_F(LinConstrAdderTest, MissingVectorGivesAnEmptyRow) {
+  addVariables(1);
+  const auto batch = ConstraintBatchBuilder(Fn::kLinear, Dom::kStaticBounded)
+                         .symbols({variables(variableSpace(), {0})})
+                         .constants({4.0})
+                         .types({1})
+                         .build();
+  dvn::LinConstrAdder(data).add(batch);
+  const auto row = model().rows.at(0);
+  EXPECT_TRUE(row.cols.empty());
+  EXPECT_EQ(row.rhs, -4.0);
+  EXPECT_EQ(row.type, 'L');
+}
+
+TEST_F(LinConstrAdderTest, RepeatedColumnsReachTheOptimiserUnmerged) {
+  addVariables(2);
+  const auto batch = rowsOver({{1, 1, 0}}, {denseVector({2.0, 3.0, 1.0})}, {0.0}, {1}).build();
+  dvn::LinConstrAdder(data).add(batch);
+  const auto call = xprs_test::calls("XPRSaddrows64").back();
+  EXPECT_EQ(call.ints("colind"), (std::vector<int>{1, 1, 0}));
+  EXPECT_DOUBLE_EQ(xprs_test::rowActivity(prob(), 0, {10.0, 100.0}), 510.0);
+}
+
+TEST_F(LinConstrAdderTest, RowBasisIsCopiedAtTheNewRows) {
+  addVariables(1);
+  dvn::LinConstrAdder(data).add(rowsOver({{0}}, {denseVector({1.0})}, {0.0}, {0}).build());
+  auto builder = rowsOver({{0}, {0}}, {denseVector({1.0}), denseVector({1.0})}, {0.0, 0.0}, {0, 1});
+  builder.basis({1, 2});
+  dvn::LinConstrAdder(data).add(builder.build());
+  EXPECT_EQ(data->rowBasis->get(1, 0), 1);
+  EXPECT_EQ(data->rowBasis->get(2, 0), 2);
+}
+
+// Batches the adder refuses before the mutex, with nothing changed in the optimiser or the state.
+struct RefusedRowsCase {
+  const char* what;
+  const char* expected;  // start of the exception text
+};
+
+class RefusedRowsTest : public LinConstrAdderTest,
+                        public ::testing::WithParamInterface<RefusedRowsCase> {
+ protected:
+  ezo::opt::ConstraintContainer batchFor(const std::string& what) {
+    const auto space = variableSpace();
+    auto ok = [&](ezo::math::Symbol<double> symbol) {
+      return ConstraintBatchBuilder(Fn::kLinear, Dom::kStaticBounded)
+          .symbols({variables(space, {0}), std::move(symbol)})
+          .coefficients({denseVector({1.0}), denseVector({1.0})})
+          .constants({0.0, 0.0})
+          .types({0, 0});
+    };
+    if (what == "single variable")
+      return ok(support::var(space, 0)).build();
+    if (what == "numeric value")
+      return ok(support::num(2.0)).build();
+    if (what == "expression")
+      return ok(support::expression({support::num(1.0)})).build();
+    if (what == "other space")
+      return ok(variables(space + 1000, {0})).build();
+    if (what == "index past the variables") {
+      return ok(variables(space, {0}))
+          .coefficients({denseVector({1.0}), sparseVector(3, {2}, {1.0})})
+          .build();
+    }
+    if (what == "negative index") {
+      return ok(variables(space, {0}))
+          .coefficients({denseVector({1.0}), support::rawVector(2, 1, {-1}, {1.0})})
+          .build();
+    }
+    if (what == "values missing") {
+      return ok(variables(space, {0, 1}))
+          .coefficients({denseVector({1.0}), support::rawVector(2, 2, {0, 1}, {1.0})})
+          .build();
+    }
+    if (what == "bad type")
+      return ok(variables(space, {0})).types({0, 5}).build();
+    if (what == "one symbol short") {
+      return ok(variables(space, {0})).symbols({variables(space, {0})}).build();
+    }
+    if (what == "constants short")
+      return ok(variables(space, {0})).constants({1.0}).build();
+    if (what == "coefficients short") {
+      return ok(variables(space, {0})).coefficients({denseVector({1.0})}).build();
+    }
+    if (what == "names long")
+      return ok(variables(space, {0})).names({"a", "b", "c"}).build();
+    if (what == "basis short")
+      return ok(variables(space, {0})).basis({1}).build();
+    throw std::logic_error("unknown case");
+  }
+};
+
+TEST_P(RefusedRowsTest, NothingChanges) {
+  addVariables(2);
+  dvn::LinConstrAdder(data).add(rowsOver({{1}}, {denseVector({1.0})}, {0.0}, {0}).build());
+  xprs_test::clearJournal();
+  const std::string text =
+      raised<ezo::Exception>([&] { dvn::LinConstrAdder(data).add(batchFor(GetParam().what)); });
+  EXPECT_EQ(text.rfind(GetParam().expected, 0), 0u) << text;
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_EQ(model().rows.size(), 1u);
+  EXPECT_EQ(data->rows->count, 1);
+  EXPECT_EQ(data->linRows->size(), 1);
+  EXPECT_EQ(data->rowBasis->itemCount(), 1);
+  EXPECT_TRUE(mutexFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, RefusedRowsTest,
+    ::testing::Values(RefusedRowsCase{"single variable", "Support Error: Input not supported"},
+                      RefusedRowsCase{"numeric value", "Support Error: Input not supported"},
+                      RefusedRowsCase{"expression", "Support Error: Input not supported"},
+                      RefusedRowsCase{"other space", "Support Error: Input not supported"},
+                      RefusedRowsCase{"index past the variables",
+                                      "Support Error: Input not supported"},
+                      RefusedRowsCase{"negative index", "Support Error: Input not supported"},
+                      RefusedRowsCase{"values missing", "Check Error"},
+                      RefusedRowsCase{"bad type", "Support Error: Domain type not supported."},
+                      RefusedRowsCase{"one symbol short", "Support Error: Input not supported"},
+                      RefusedRowsCase{"constants short", "Support Error: Input not supported"},
+                      RefusedRowsCase{"coefficients short", "Support Error: Input not supported"},
+                      RefusedRowsCase{"names long", "Support Error: Input not supported"},
+                      RefusedRowsCase{"basis short", "Check Error"}),
+    NamedByWhat());
+
+}  // namespace
+}  // namespace loading_test
