@@ -1,8 +1,12 @@
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "ezo/attr/container.h"
@@ -14,6 +18,7 @@
 #include "support/batch_builders.h"
 #include "support/container_builders.h"
 #include "support/container_dicts.h"
+#include "support/vtable_slot.h"
 
 namespace {
 
@@ -197,6 +202,31 @@ TYPED_TEST(ContainerDictViewTest, AnswersLikeTheHandle) {
   EXPECT_EQ(empty.size(), 0);
   EXPECT_EQ(empty.ids().list(), ezo::idx::List::EmptyList::instance());
   EXPECT_EQ(empty.container(0).tag(), 0);
+}
+
+// The class tree is shared with the host-side library, so the type information
+// must show each view with ezo::attr::ContainerDict as its one direct base (no base of the views
+// in between), and each view's vtable must hold a destructor of its own.
+TYPED_TEST(ContainerDictViewTest, DerivesDirectlyFromTheHandleWithItsOwnDestructor) {
+  static_assert(std::is_base_of_v<ContainerDict, TypeParam>);
+  static_assert(std::has_virtual_destructor_v<TypeParam>);
+  // One public non-virtual base: the type information is a __si_class_type_info.
+  ASSERT_STREQ(typeid(typeid(TypeParam)).name(), typeid(abi::__si_class_type_info).name());
+  const auto& info = static_cast<const abi::__si_class_type_info&>(typeid(TypeParam));
+  ASSERT_NE(info.__base_type, nullptr);
+  EXPECT_STREQ(info.__base_type->name(), typeid(ContainerDict).name());
+
+  if (!support::kVtableSlotsReadable) {
+    GTEST_SKIP() << "vtable layout not known on this target";
+  }
+  const TypeParam view(this->dict);
+  const ContainerDict& handle = this->dict;
+  const auto destructorSlot = [](const void* object) {
+    const void* const* vtable = nullptr;
+    std::memcpy(&vtable, object, sizeof vtable);
+    return vtable[0];
+  };
+  EXPECT_NE(destructorSlot(&view), destructorSlot(&handle));
 }
 
 TYPED_TEST(ContainerDictViewTest, KeepsTheDictionaryAliveOnItsOwn) {

@@ -111,6 +111,63 @@ TEST_F(ListOfContainerTest, SpanMustMatchTheCallersList) {
   EXPECT_THAT(three, ElementsAre(-1, -1, -1));
 }
 
+// A host's item index outside the positions list raises, as OptionalContainer's own check does,
+// instead of reading outside the list; nothing is read or written then.
+TEST(ListOfContainer, ItemIndexOutsideThePositionsRaises) {
+  auto held = std::make_shared<OptionalContainer<int>>();
+  held->itemAdd(10, 0);
+  held->set(0, 1, 0);
+  const std::vector<int> before = held->getAll(0);
+  ListOfContainer<Container<int>> view(Container<int>(held), support::unorderedList({2, 5, 7}));
+  const auto expectCheck = [](const std::function<void()>& action, std::uint8_t code,
+                              const std::string& message) {
+    try {
+      action();
+      ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const ezo::CheckException& e) {
+      EXPECT_EQ(e.code(), code);
+      EXPECT_EQ(e.message(), message);
+    }
+  };
+  const std::string past = "'i' (which is 3) must be less than 3.";
+  const std::string negative = "'i' (which is -1) must be greater or equal to 0.";
+  expectCheck([&] { view.get(3, 0); }, ezo::kCheckLess, past);
+  expectCheck([&] { view.get(-1, 0); }, ezo::kCheckGreaterOrEqual, negative);
+  expectCheck([&] { view.view(3, 0); }, ezo::kCheckLess, past);
+  expectCheck([&] { view.set(3, 4, 0); }, ezo::kCheckLess, past);
+  expectCheck([&] { view.set(-1, 4, 0); }, ezo::kCheckGreaterOrEqual, negative);
+
+  std::vector<int> two(2, -1);
+  expectCheck(
+      [&] {
+        view.get(support::unorderedList({0, 3}), std::span<int>(two), 0);
+      },
+      ezo::kCheckLess, past);
+  EXPECT_THAT(two, ElementsAre(-1, -1));
+  const std::vector<int> values = {8, 9};
+  expectCheck(
+      [&] {
+        view.set(support::unorderedList({1, -1}), std::span<const int>(values), 0);
+      },
+      ezo::kCheckGreaterOrEqual, negative);
+  expectCheck([&] { view.set(support::rangeList(2, 2), std::span<const int>(values), 0); },
+              ezo::kCheckLess, past);
+  expectCheck(
+      [&] {
+        view.set(support::unorderedList({0, 1000}), 5, 0);
+      },
+      ezo::kCheckLess, "'i' (which is 1000) must be less than 3.");
+  EXPECT_EQ(held->getAll(0), before);
+
+  // The lookup of one item happens even when the container handle is empty; list operations on
+  // an empty handle do nothing.
+  ListOfContainer<Container<int>> overEmpty(Container<int>(), support::unorderedList({2, 5, 7}));
+  EXPECT_EQ(overEmpty.get(2, 0), 0);
+  expectCheck([&] { overEmpty.get(3, 0); }, ezo::kCheckLess, past);
+  expectCheck([&] { overEmpty.set(3, 1, 0); }, ezo::kCheckLess, past);
+  EXPECT_NO_THROW(overEmpty.get(support::unorderedList({0, 3}), std::span<int>(two), 0));
+}
+
 TEST(ListOfContainer, PositionsMayRepeatAnItem) {
   auto held = std::make_shared<OptionalContainer<double>>();
   held->itemAdd(2, 0.0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <list>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ezo/exception.h"
@@ -94,10 +97,40 @@ TEST(ExpressionViewTest, VariadicCallsTakeTheirRepeatCount) {
   EXPECT_EQ(ezo::math::callOperandCount(call(variadic, 1)), 1U);
 }
 
-// Malformed calls are reported instead of reading outside the sequence.
-TEST(ExpressionViewTest, MalformedCallsAreRejected) {
-  const support::TestFunction noArguments({"test:none", 0, {}, {}, true});
+// Malformed counts are not reported; a walk back that reaches position 0 stops
+// there, and the starts it has not reached stay 0.
+TEST(ExpressionViewTest, MalformedCountsStopTheWalkAtTheStart) {
   const auto& binary = support::binaryFunction();
+  const auto& sum = support::variadicSum();
+  const auto tooFew = support::sequence({var(1, 0), call(binary)});
+  for (bool all : {true, false}) {
+    EXPECT_EQ(ExpressionView<double>(tooFew).argumentStarts(1, all), (Starts{0, 0, 1}));
+  }
+  const auto onlyTheCall = support::sequence({call(binary)});
+  EXPECT_EQ(ExpressionView<double>(onlyTheCall).argumentStarts(0, true), (Starts{0, 0, 0}));
+  const auto repeated = support::sequence({var(1, 0), var(1, 1), call(sum, 5)});
+  EXPECT_EQ(ExpressionView<double>(repeated).argumentStarts(2, true), (Starts{0, 0, 0, 0, 1, 2}));
+  EXPECT_EQ(ExpressionView<double>(repeated).argumentStarts(2, false), (Starts{0, 0, 0, 0, 1, 2}));
+
+  // A nested call that claims more than stands before it ends the walk at position 0 too.
+  const auto nested = support::sequence({var(1, 0), call(sum, 4), var(1, 1), call(binary)});
+  EXPECT_EQ(ExpressionView<double>(nested).argumentStarts(3, true), (Starts{0, 2, 3}));
+
+  // The operands follow the starts: an operand without symbols is an empty view.
+  const auto operands = toVector(tooFew.arguments(1, true));
+  ASSERT_EQ(operands.size(), 2U);
+  ASSERT_EQ(operands[0].kind(), ezo::math::kExpressionView);
+  EXPECT_EQ(std::get<2>(operands[0].viewTriple()), 0U);
+  EXPECT_EQ(operands[1].kind(), ezo::math::kScalarVariable);
+  EXPECT_EQ(operands[1].index(), 0);
+}
+
+// Only counts that cannot be counted, or whose starts could not be allocated, are refused; so
+// are calls whose count cannot be known.
+TEST(ExpressionViewTest, CountsThatCannotBeHeldAreRejected) {
+  const support::TestFunction noArguments({"test:none", 0, {}, {}, true});
+  const auto& sum = support::variadicSum();
+  constexpr ezo::Size kAllowance = ExpressionView<double>::kMalformedOperandAllowance;
   struct Case {
     std::string name;
     ExpressionSymbol<double> sequence;
@@ -105,13 +138,15 @@ TEST(ExpressionViewTest, MalformedCallsAreRejected) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"more operands than symbols before the call", support::sequence({var(1, 0), call(binary)}),
+      {"repeat count of the largest size", support::sequence({var(1, 0), call(sum, ~0UL)}),
        ezo::kCheckLessOrEqual,
-       "'operandCount' (which is 2) must be less or equal to 'index' (which is 1)."},
-      {"huge repeat count", support::sequence({var(1, 0), call(support::variadicSum(), ~0UL)}),
+       "'operandCount' (which is 18446744073709551615) must be less or equal to 1048577."},
+      {"repeat count beyond memory", support::sequence({var(1, 0), call(sum, 1UL << 40)}),
        ezo::kCheckLessOrEqual,
-       "'operandCount' (which is 18446744073709551615) must be less or equal to 'index' (which "
-       "is 1)."},
+       "'operandCount' (which is 1099511627776) must be less or equal to 1048577."},
+      {"just beyond the allowance", support::sequence({var(1, 0), call(sum, kAllowance + 2)}),
+       ezo::kCheckLessOrEqual,
+       "'operandCount' (which is 1048578) must be less or equal to 1048577."},
       {"variadic function without argument kinds",
        support::sequence({var(1, 0), call(noArguments, 1)}), ezo::kCheckGreater,
        "'argumentKinds().size()' (which is 0) must be greater than 0."},
@@ -133,9 +168,16 @@ TEST(ExpressionViewTest, MalformedCallsAreRejected) {
     EXPECT_THROW(c.sequence.arguments(c.sequence.size() - 1, true), ezo::CheckException);
   }
   // The walk over the first operand meets a call without function.
-  const auto nullInside =
-      support::sequence({var(1, 0), Symbol<double>::makeCall(nullptr, 0), var(1, 1), call(binary)});
+  const auto nullInside = support::sequence({var(1, 0), Symbol<double>::makeCall(nullptr, 0),
+                                             var(1, 1), call(support::binaryFunction())});
   EXPECT_THROW(ExpressionView<double>(nullInside).argumentStarts(3, true), ezo::CheckException);
+
+  // The largest count allowed still gets its starts, all 0 but the last two.
+  const auto largest = support::sequence({var(1, 0), call(sum, kAllowance + 1)});
+  const Starts starts = ExpressionView<double>(largest).argumentStarts(1, true);
+  ASSERT_EQ(starts.size(), kAllowance + 2);
+  EXPECT_EQ(starts.back(), 1U);
+  EXPECT_EQ(std::count(starts.begin(), starts.end(), 0UL), static_cast<long>(kAllowance + 1));
 }
 
 TEST(ExpressionViewTest, RepeatCountThatOverflowsTheOperandCountIsRejected) {
@@ -153,6 +195,31 @@ TEST(ExpressionViewTest, RepeatCountThatOverflowsTheOperandCountIsRejected) {
 
 TEST(ExpressionViewTest, ViewMustLieWithinItsSequence) {
   const auto two = support::sequence({num(1), num(2)});
+  // The message names the true sum of offset and count, also when it does not fit into Size.
+  const std::vector<std::pair<std::pair<ezo::Size, ezo::Size>, std::string>> sums{
+      {{1, 2}, "3"},
+      {{1, ~0UL}, "18446744073709551616"},
+      {{2, ~0UL}, "18446744073709551617"},
+      {{0, 3}, "3"},
+  };
+  for (const auto& [bounds, sum] : sums) {
+    try {
+      ExpressionView<double>(&two.symbols(), bounds.first, bounds.second);
+      ADD_FAILURE() << "no exception for " << sum;
+    } catch (const ezo::CheckException& e) {
+      EXPECT_EQ(e.code(), ezo::kCheckLessOrEqual);
+      EXPECT_EQ(e.message(), "'offset + count' (which is " + sum +
+                                 ") must be less or equal to 'size' (which is 2).");
+    }
+  }
+  try {
+    Symbol<double>::makeExpressionView(two, 2, ~0UL - 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const ezo::CheckException& e) {
+    EXPECT_EQ(e.message(),
+              "'offset + count' (which is 18446744073709551616) must be less or equal to 'size' "
+              "(which is 2).");
+  }
   EXPECT_THROW(ExpressionView<double>(&two.symbols(), 1, 2), ezo::CheckException);
   EXPECT_THROW(ExpressionView<double>(&two.symbols(), 3, 0), ezo::CheckException);
   EXPECT_THROW(ExpressionView<double>(nullptr, 0, 1), ezo::CheckException);

@@ -2,7 +2,9 @@
 
 #include "support/vtable_slot.h"
 
+#include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ezo/exception.h"
@@ -199,6 +201,124 @@ TEST(IndexListTest, AscListEmptiedByItsOwnerStartsAgain) {
   list.add(Range(2, 2));
   EXPECT_EQ(list.kind(), ezo::idx::kContiguous);
   EXPECT_EQ(elementsOf(list), (std::vector<int>{2, 3}));
+}
+
+// At the ends of the int range: last() and max() of a run that ends at INT_MAX are
+// exact and computed without signed overflow (the sanitizer build runs these cases); the empty
+// run at INT_MIN answers last() = start - 1 in 32-bit two's complement, which is INT_MAX.
+TEST(IndexListTest, RangesAtTheEndsOfTheIntRange) {
+  const Range top(INT_MAX, 1);
+  EXPECT_EQ(top.first(), INT_MAX);
+  EXPECT_EQ(top.last(), INT_MAX);
+  EXPECT_EQ(top.min(), INT_MAX);
+  EXPECT_EQ(top.max(), INT_MAX);
+  EXPECT_EQ(top.at(0), INT_MAX);
+  EXPECT_TRUE(top.contains(INT_MAX));
+  EXPECT_FALSE(top.contains(INT_MAX - 1));
+  EXPECT_EQ(elementsOf(top), (std::vector<int>{INT_MAX}));
+  std::vector<int> positions{0};
+  top.mapInPlace(positions);
+  EXPECT_EQ(positions, (std::vector<int>{INT_MAX}));
+
+  const List handle(std::make_shared<Range>(INT_MAX - 2, 3));
+  EXPECT_EQ(handle.last(), INT_MAX);
+  EXPECT_EQ(handle.max(), INT_MAX);
+  EXPECT_TRUE(handle.contains(INT_MAX - 1));
+  EXPECT_EQ(Range(1, INT_MAX).last(), INT_MAX);
+  EXPECT_EQ(Range(0, INT_MAX).max(), INT_MAX - 1);
+  EXPECT_EQ(Range(INT_MIN, 1).last(), INT_MIN);
+  EXPECT_EQ(Range(INT_MIN, INT_MAX).last(), -2);
+
+  const ListOfList composed(List(std::make_shared<Range>(INT_MAX - 1, 2)),
+                            List(std::make_shared<Range>(0, 2)));
+  EXPECT_EQ(composed.max(), INT_MAX);
+  EXPECT_TRUE(composed.contains(INT_MAX));
+
+  const Range bottom(INT_MIN, 0);
+  EXPECT_EQ(bottom.size(), 0);
+  EXPECT_EQ(bottom.first(), INT_MIN);
+  EXPECT_EQ(bottom.last(), INT_MAX);
+  EXPECT_EQ(bottom.max(), INT_MAX);
+  EXPECT_FALSE(bottom.contains(INT_MIN));
+  EXPECT_FALSE(bottom.contains(INT_MAX));
+}
+
+TEST(IndexListTest, AscListReachesTheTopOfTheIntRange) {
+  AscList single;
+  single.add(Range(INT_MAX, 1));
+  EXPECT_EQ(single.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(single.last(), INT_MAX);
+  EXPECT_EQ(single.max(), INT_MAX);
+  EXPECT_TRUE(single.contains(INT_MAX));
+
+  AscList compact;
+  compact.add(Range(INT_MAX - 3, 2));
+  compact.add(Range(INT_MAX - 1, 2));
+  EXPECT_EQ(compact.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(compact.size(), 4);
+  EXPECT_EQ(compact.last(), INT_MAX);
+  EXPECT_EQ(compact.max(), INT_MAX);
+  // A run starting at max() is accepted and holds INT_MAX twice, in explicit form.
+  compact.add(Range(INT_MAX, 1));
+  EXPECT_EQ(compact.kind(), ezo::idx::kAscending);
+  EXPECT_EQ(compact.stored.values,
+            (std::vector<int>{INT_MAX - 3, INT_MAX - 2, INT_MAX - 1, INT_MAX, INT_MAX}));
+  EXPECT_EQ(compact.max(), INT_MAX);
+
+  AscList negative;
+  negative.add(Range(INT_MIN, 2));
+  EXPECT_EQ(negative.last(), INT_MIN + 1);
+  EXPECT_EQ(AscList().last(), -1);
+}
+
+// Growth whose end or total count would pass INT_MAX is refused before anything changes.
+TEST(IndexListTest, AscListRefusesGrowthPastTheIntRange) {
+  const auto expectRefused = [](AscList& list, const Range& range, const std::string& message) {
+    const std::vector<int> storedBefore = list.stored.values;
+    const int countBefore = list.count;
+    try {
+      list.add(range);
+      ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const ezo::CheckException& e) {
+      EXPECT_EQ(e.code(), ezo::kCheckLessOrEqual);
+      EXPECT_EQ(e.message(), message);
+    }
+    EXPECT_EQ(list.stored.values, storedBefore);
+    EXPECT_EQ(list.count, countBefore);
+  };
+  const std::string endPast =
+      "'indices.last()' (which is 2147483648) must be less or equal to 2147483647.";
+
+  AscList empty;
+  expectRefused(empty, Range(INT_MAX, 2), endPast);
+  expectRefused(empty, Range(INT_MAX - 1, 5),
+                "'indices.last()' (which is 2147483650) must be less or equal to 2147483647.");
+  EXPECT_EQ(empty.size(), 0);
+
+  AscList compact;
+  compact.add(Range(INT_MAX - 2, 2));
+  expectRefused(compact, Range(INT_MAX, 2), endPast);
+  EXPECT_EQ(compact.kind(), ezo::idx::kContiguous);
+  EXPECT_EQ(compact.last(), INT_MAX - 1);
+
+  AscList explicitForm;
+  explicitForm.add(Range(0, 1));
+  explicitForm.add(Range(5, 1));
+  expectRefused(explicitForm, Range(INT_MAX, 3),
+                "'indices.last()' (which is 2147483649) must be less or equal to 2147483647.");
+
+  // INT_MAX indices already: one more would pass the int count.
+  AscList full;
+  full.add(Range(INT_MIN, INT_MAX));
+  EXPECT_EQ(full.size(), INT_MAX);
+  EXPECT_EQ(full.last(), -2);
+  expectRefused(full, Range(-1, 1),
+                "'size() + indices.size()' (which is 2147483648) must be less or equal to "
+                "2147483647.");
+  expectRefused(full, Range(0, 3),
+                "'size() + indices.size()' (which is 2147483650) must be less or equal to "
+                "2147483647.");
+  EXPECT_EQ(full.kind(), ezo::idx::kContiguous);
 }
 
 TEST(IndexListTest, UnorderedListScansItsValues) {

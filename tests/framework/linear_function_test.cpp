@@ -138,16 +138,63 @@ TEST(LinearFunctionTest, SimplifyLeavesOtherEndingsAlone) {
   EXPECT_FALSE(linear().simplifyCall(nullptr, 0));
 }
 
-TEST(LinearFunctionTest, SimplifyRejectsSymbolsWithoutPayload) {
-  Symbol<double> v = support::variables(4, {10, 11, 12});
-  const Symbol<double> taken = std::move(v);
-  std::vector<Symbol<double>> expression{v, num(support::sparseVector(3, {0}, {1.0})), num(0.0)};
-  EXPECT_THROW(linear().simplifyCall(&expression, 0), ezo::CheckException);
-  EXPECT_EQ(expression.size(), 3U);
+// simplifyCall never throws on an input that does not match; it answers false and
+// leaves the expression as it was. Only the bound of the position against the variable list is
+// checked, which keeps the read of the list inside it.
+TEST(LinearFunctionTest, SimplifyAnswersFalseForEveryInputThatDoesNotMatch) {
+  Symbol<double> moved = support::variables(4, {10, 11, 12});
+  const Symbol<double> v = std::move(moved);
+  struct Case {
+    std::string name;
+    std::vector<Symbol<double>> expression;
+  };
+  const std::vector<Case> cases{
+      {"index -1", {v, num(support::sparseVector(3, {-1}, {1.0})), num(0.0)}},
+      {"index -1 of a raw vector",
+       {v, num(support::rawVector(ezo::math::kSparseVector, 3, {-1}, {1.0})), num(0.0)}},
+      {"two entries", {v, num(support::sparseVector(3, {0, 1}, {1.0, 1.0})), num(0.0)}},
+      {"two indices, one value",
+       {v, num(support::rawVector(ezo::math::kSparseVector, 3, {0, 1}, {1.0})), num(0.0)}},
+      {"index without a stored value",
+       {v, num(support::rawVector(ezo::math::kSparseVector, 3, {0}, {})), num(0.0)}},
+      {"value without a stored index",
+       {v, num(support::rawVector(ezo::math::kSparseVector, 3, {}, {1.0})), num(0.0)}},
+      {"index past the variables",
+       {v, num(support::rawVector(ezo::math::kSparseVector, 9, {3}, {1.0})), num(0.0)}},
+      {"variables moved out",
+       {moved, num(support::sparseVector(3, {0}, {1.0})),
+        num(0.0)}},  // NOLINT(bugprone-use-after-move)
+      {"constant form", {v, num(support::constantVector(3, 1.0)), num(0.0)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Symbol<double>> expression = c.expression;
+    bool simplified = true;
+    EXPECT_NO_THROW(simplified = linear().simplifyCall(&expression, 0));
+    EXPECT_FALSE(simplified);
+    ASSERT_EQ(expression.size(), c.expression.size());
+    for (std::size_t k = 0; k < expression.size(); ++k) {
+      EXPECT_EQ(expression[k].kind(), c.expression[k].kind()) << k;
+    }
+  }
+}
 
-  std::vector<Symbol<double>> malformed{
-      taken, num(support::rawVector(ezo::math::kSparseVector, 3, {0}, {})), num(0.0)};
-  EXPECT_THROW(linear().simplifyCall(&malformed, 0), ezo::CheckException);
+// Only the variable list bounds the index: the coefficient vector's own size is not consulted,
+// and the stored arrays are read only as far as they hold elements.
+TEST(LinearFunctionTest, SimplifyBoundsTheIndexByTheVariablesOnly) {
+  std::vector<Symbol<double>> expression{
+      support::variables(4, {10, 11, 12, 13, 14}),
+      num(support::rawVector(ezo::math::kSparseVector, 2, {3}, {1.0})), num(0.0)};
+  EXPECT_TRUE(linear().simplifyCall(&expression, 0));
+  ASSERT_EQ(expression.size(), 1U);
+  EXPECT_EQ(expression[0].kind(), ezo::math::kScalarVariable);
+  EXPECT_EQ(expression[0].index(), 13);
+
+  std::vector<Symbol<double>> last{support::variables(4, {10, 11}),
+                                   num(support::rawVector(ezo::math::kSparseVector, 0, {1}, {1.0})),
+                                   num(0.0)};
+  EXPECT_TRUE(linear().simplifyCall(&last, 0));
+  EXPECT_EQ(last[0].index(), 11);
 }
 
 class LinearMatchTest : public ::testing::Test {

@@ -77,8 +77,8 @@ TEST(VectorDataTest, DenseCopyNeedsASpanOfTheVectorsSize) {
   EXPECT_EQ(out, (std::vector<double>{-1, -1}));
 }
 
-// Host vectors are outside input: their stored arrays are checked before they are used, and
-// nothing is written when they do not fit.
+// Host vectors are outside input: the sparse and dense arrays that the copy indexes through are
+// checked before they are used, and nothing is written when they do not fit.
 TEST(VectorDataTest, MalformedHostVectorsAreRejectedBeforeAnythingIsWritten) {
   struct Case {
     std::string name;
@@ -95,8 +95,6 @@ TEST(VectorDataTest, MalformedHostVectorsAreRejectedBeforeAnythingIsWritten) {
        "'values.size()' (which is 1) must be equal to 'indices.size()' (which is 2)."},
       {"short dense", rawVector(ezo::math::kDenseVector, 4, {}, {1, 2}), ezo::kCheckEqual,
        "'values.size()' (which is 2) must be equal to 'size' (which is 4)."},
-      {"constant without value", rawVector(ezo::math::kConstantVector, 4, {}, {}),
-       ezo::kCheckGreater, "'values.size()' (which is 0) must be greater than 0."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +102,17 @@ TEST(VectorDataTest, MalformedHostVectorsAreRejectedBeforeAnythingIsWritten) {
     expectCheck([&] { c.vector.data().toVector(out); }, c.code, c.message);
     EXPECT_EQ(out, (std::vector<double>(4, -1.0)));
   }
+}
+
+// The constant form writes its stored value everywhere and indexes nothing, so its
+// other arrays are not checked; without a stored value it counts as 0, as in dotProd.
+TEST(VectorDataTest, ConstantCopyUsesOnlyTheStoredValue) {
+  EXPECT_EQ(dense(rawVector(ezo::math::kConstantVector, 3, {7, -4, 99}, {2.5, 9.0}), 3),
+            (std::vector<double>{2.5, 2.5, 2.5}));
+  EXPECT_EQ(dense(rawVector(ezo::math::kConstantVector, 4, {}, {}), 4),
+            (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(dense(rawVector(ezo::math::kConstantVector, 2, {5}, {}), 2),
+            (std::vector<double>{0, 0}));
 }
 
 TEST(VectorDataTest, CopiesOfStoredArraysNeedTheirExactLength) {
@@ -156,6 +165,39 @@ TEST(DotProdTest, SizesMustAgree) {
         ezo::math::dotProd(denseVector({1, 2, 3}).data(), denseVector({1, 2}).data());
       },
       ezo::kCheckEqual, "'right.size()' (which is 2) must be equal to 3.");
+}
+
+// With a constant operand the other operand contributes the sum of its stored values
+// (or size x its value when constant too); nothing is indexed, so its arrays are not checked.
+TEST(DotProdTest, ConstantOperandSumsTheStoredValues) {
+  struct Case {
+    std::string name;
+    ezo::math::Vector<double> left;
+    ezo::math::Vector<double> right;
+    double expected;
+  };
+  const std::vector<Case> cases{
+      {"sparse index past the size", sparseVector(3, {0, 7}, {1.0, 2.0}), constantVector(3, 2.0),
+       6.0},
+      {"negative sparse index", constantVector(3, 2.0), sparseVector(3, {-1}, {4.0}), 8.0},
+      {"more indices than values", sparseVector(3, {0, 1, 2}, {1.0}), constantVector(3, 3.0), 3.0},
+      {"more values than indices", rawVector(ezo::math::kSparseVector, 3, {0}, {1.0, 2.0}),
+       constantVector(3, 1.0), 3.0},
+      {"short dense", rawVector(ezo::math::kDenseVector, 3, {}, {1.0}), constantVector(3, 2.0),
+       2.0},
+      {"long dense", constantVector(2, 2.0), rawVector(ezo::math::kDenseVector, 2, {}, {1, 2, 3}),
+       12.0},
+      {"constant without value", rawVector(ezo::math::kConstantVector, 3, {}, {}),
+       sparseVector(3, {0, 9}, {1.0}), 0.0},
+      {"other constant without value", constantVector(3, 2.0),
+       rawVector(ezo::math::kConstantVector, 3, {}, {}), 0.0},
+      {"other of another form", constantVector(3, 2.0), rawVector(9, 3, {}, {5.0}), 0.0},
+  };
+  for (const auto& c : cases) {
+    double result = -1.0;
+    EXPECT_NO_THROW(result = ezo::math::dotProd(c.left.data(), c.right.data())) << c.name;
+    EXPECT_DOUBLE_EQ(result, c.expected) << c.name;
+  }
 }
 
 TEST(DotProdTest, MalformedSparseOperandIsRejected) {

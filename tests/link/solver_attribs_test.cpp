@@ -172,12 +172,20 @@ const ItemCase kItemCases[] = {
     {80180500, Kind::kEmpty},
     {80180400, Kind::kEmpty},
     {-80180100, Kind::kEmpty},
-    // A bit beyond the 32-bit control value, or B on an id that is no bit option: no bit item.
+    // B from 1 to 32 gives a bit control on bit B - 1, whatever T is.
+    {80180105, Kind::kBit, 8018, 4, ezo::kIntType},
+    {80180201, Kind::kBit, 8018, 0, ezo::kIntType},
+    {60180310, Kind::kBit, 6018, 9, ezo::kIntType},
+    {80180001, Kind::kBit, 8018, 0, ezo::kIntType},
+    {80180532, Kind::kBit, 8018, 31, ezo::kIntType},
+    {80180932, Kind::kBit, 8018, 31, ezo::kIntType},
+    {61990332, Kind::kBit, 6199, 31, ezo::kIntType},
+    // B of 33 or more would shift past the 32-bit control value: the empty handle, whatever T is.
     {80180433, Kind::kEmpty},
     {80180499, Kind::kEmpty},
-    {80180105, Kind::kEmpty},
-    {80180201, Kind::kEmpty},
-    {60180310, Kind::kEmpty},
+    {80180133, Kind::kEmpty},
+    {80180233, Kind::kEmpty},
+    {80180050, Kind::kEmpty},
 };
 
 TEST_F(SolverAttribsTest, ItemsAreDecodedFromTheId) {
@@ -225,6 +233,27 @@ TEST_F(SolverAttribsTest, ItemsReachTheOptimiser) {
   data->xprob->setIntControl(8093, 0);
   lpOptimal.set(1, 0);
   EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8093), 1);
+}
+
+// A bit control comes from B alone, so an id with T = 1 and B = 5 sets bit 4 of the
+// integer control N and leaves the other bits alone.
+TEST_F(SolverAttribsTest, BitFromBWhateverTActsOnThatBit) {
+  const dvn::SolverAttribs attribs(data, nullptr);
+  data->xprob->setIntControl(8018, 0x101);
+  ezo::attr::Item<int> bit4(attribs.item(80180105));
+  EXPECT_EQ(bit4.get(0), 0);
+  bit4.set(1, 0);
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 0x111);
+  EXPECT_EQ(bit4.get(0), 1);
+  ezo::attr::Item<int> bit0(attribs.item(80180201));
+  EXPECT_EQ(bit0.get(0), 1);
+  bit0.set(0, 0);
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 0x110);
+  ezo::attr::Item<int> bit31(attribs.item(80180032));
+  bit31.set(1, 0);
+  EXPECT_EQ(static_cast<std::uint32_t>(xprs_test::intControl(data->xprob->handle(), 8018)),
+            0x80000110U);
+  EXPECT_EQ(bit31.get(0), 1);
 }
 
 TEST_F(SolverAttribsTest, ASetMadeInACallbackActsOnTheCallbackView) {

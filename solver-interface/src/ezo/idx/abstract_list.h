@@ -15,6 +15,18 @@ enum ListKind : unsigned char {
   kAscending = 2,   // each index is at least the one before it
 };
 
+namespace detail {
+// base + offset as 32-bit two's complement arithmetic: exact whenever the sum is an Index, and
+// without signed overflow when it is not (for example the last of an empty run at INT_MIN).
+constexpr Index offsetIndex(Index base, Index offset) noexcept {
+  return static_cast<Index>(static_cast<unsigned>(base) + static_cast<unsigned>(offset));
+}
+// The last index start + count - 1 of a run, computed as offsetIndex does.
+constexpr Index runLast(Index start, Index count) noexcept {
+  return static_cast<Index>(static_cast<unsigned>(start) + static_cast<unsigned>(count) - 1U);
+}
+}  // namespace detail
+
 // An ordered list of model positions. The host-side library calls these operations by their
 // slot order, so the order of the virtual functions below must not change.
 class AbstractList {

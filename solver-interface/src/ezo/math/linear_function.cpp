@@ -16,17 +16,16 @@ VectorData<double> vectorDataOf(const Symbol<double>& symbol) {
   return {};
 }
 
-// Whether a is a sparse vector with exactly one stored entry of value 1; its index goes to unit.
+// Whether a is a sparse vector with exactly one stored entry (one index and one value) of value
+// 1; its index goes to unit. The index is not compared with a's size: only its position in the
+// variable list matters, and the caller bounds it by that list.
 bool isUnitVector(const Symbol<double>& a, int& unit) {
   if (a.vector().empty()) {
     return false;
   }
   const VectorData<double> data = a.vector().data();
-  if (data.form != kSparseVector) {
-    return false;
-  }
-  data.checkStored();
-  if (data.indices.size() != 1 || data.values[0] != 1.0) {
+  if (data.form != kSparseVector || data.indices.size() != 1 || data.values.size() != 1 ||
+      data.values[0] != 1.0) {
     return false;
   }
   unit = data.indices[0];
@@ -91,12 +90,13 @@ bool Linear<double>::simplifyCall(std::vector<Symbol<double>>* expression, Size 
   if (!isUnitVector(a, unit)) {
     return false;
   }
-  const VariableVector& variables = v.variableVector();
-  if (unit < 0 || unit >= variables.indices.size()) {
+  // The bound against the variable list keeps the read of position unit inside the list.
+  const VariableVector* variables = v.variables();
+  if (variables == nullptr || unit < 0 || unit >= variables->indices.size()) {
     return false;
   }
   Symbol<double> variable =
-      Symbol<double>::makeVariable(variables.space, variables.indices.at(unit));
+      Symbol<double>::makeVariable(variables->space, variables->indices.at(unit));
   expression->erase(tail, expression->end());
   expression->push_back(std::move(variable));
   return true;

@@ -159,12 +159,13 @@ ezo::attr::BaseItem linkOption(const LinkAttribs& attribs, int id, const Decoded
   }
 }
 
-// A control of the problem (or of the callback view). B > 0 names one bit of an integer control;
-// only a bit option (T = 4) with a bit of the 32-bit control value gets an item.
+// A control of the problem (or of the callback view). B > 0 names one bit of an integer control,
+// whatever T is; a B beyond the 32 bits of the control value (a shift the language leaves
+// undefined) gets no item.
 ezo::attr::BaseItem problemControl(std::weak_ptr<XpressProbInterface> target,
                                    const DecodedId& part) {
   if (part.bitSlot > 0) {
-    if (part.type != kBitOptionType || part.bitSlot > kLastBitSlot) {
+    if (part.bitSlot > kLastBitSlot) {
       return {};
     }
     return std::shared_ptr<ezo::attr::AbstractItem<int>>(

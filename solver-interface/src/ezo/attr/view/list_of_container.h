@@ -12,7 +12,8 @@
 namespace ezo::attr::view {
 
 // A container seen through a list of positions: item k of the view is item positions.at(k) of
-// the viewed container. Positions may name an underlying item more than once.
+// the viewed container. Positions may name an underlying item more than once. An item index
+// outside the positions list raises CheckException before anything is read or written.
 template <typename CT>
 class ListOfContainer : public AbstractContainer<typename CT::value_type> {
   using T = typename CT::value_type;
@@ -37,33 +38,50 @@ class ListOfContainer : public AbstractContainer<typename CT::value_type> {
   }
   T getDefault() const override { return container_.getDefault(); }
   T get(Index i, Index pos) const override {
-    const Index position = positions_.at(i);
+    const Index position = positionOf(i);
     return container_.get(position, pos);
   }
   View<const T> view(Index i, Index pos) const override {
-    const Index position = positions_.at(i);
+    const Index position = positionOf(i);
     return container_.view(position, pos);
   }
   void get(const idx::List& list, std::span<T> values, Index pos) const override {
-    container_.get(composed(list), values, pos);
+    if (container_) {
+      container_.get(composed(list), values, pos);
+    }
   }
   void get(std::span<T> values, Index pos) const override {
     container_.get(positions_, values, pos);
   }
   void set(Index i, const T& value, Index pos) override {
-    const Index position = positions_.at(i);
+    const Index position = positionOf(i);
     container_.set(position, value, pos);
   }
   void set(const idx::List& list, std::span<const T> values, Index pos) override {
-    container_.set(composed(list), values, pos);
+    if (container_) {
+      container_.set(composed(list), values, pos);
+    }
   }
   void set(std::span<const T> values, Index pos) override {
     container_.set(positions_, values, pos);
   }
 
  private:
-  // The caller's list mapped through the positions: element k is positions.at(list.at(k)).
+  // Item i of the view: position i of the positions list, which is looked up only after i is
+  // found inside it (CheckException otherwise), even when the container handle is empty.
+  Index positionOf(Index i) const {
+    attr::detail::checkItemIndex(i, positions_.size());
+    return positions_.at(i);
+  }
+
+  // The caller's list mapped through the positions: element k is positions.at(list.at(k)). Every
+  // item index of the list is checked against the positions first, so that nothing is read or
+  // written when one lies outside.
   idx::List composed(const idx::List& list) const {
+    const Index itemCount = positions_.size();
+    for (Index k = 0, n = list.size(); k < n; ++k) {
+      attr::detail::checkItemIndex(list.at(k), itemCount);
+    }
     return idx::List(
         std::make_shared<idx::view::ListOfList<idx::List, idx::List>>(positions_, list));
   }

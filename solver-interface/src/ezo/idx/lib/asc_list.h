@@ -19,8 +19,9 @@ class AscList : public AbstractList {
   Index last() const override;
   Index at(Index i) const override;
 
-  // Appends a run; throws CheckException (code 8) when it starts below max(), leaving the list
-  // unchanged. An empty run changes nothing.
+  // Appends a run; throws CheckException, leaving the list unchanged, when it starts below max()
+  // (code 8) or when its end or the new count would pass INT_MAX (code 6). An empty run changes
+  // nothing.
   void add(const Range& range);
 
   // Public so that the owner of an index set can empty it (count 0, nothing stored).

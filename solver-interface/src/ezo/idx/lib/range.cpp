@@ -13,7 +13,7 @@ Range::Range(Index start, Index count) : start(start), count(count) {
 
 void Range::mapInPlace(std::span<int> positions) const {
   for (int& position : positions) {
-    position += start;
+    position = detail::offsetIndex(start, position);
   }
 }
 

@@ -13,8 +13,9 @@ class Range : public AbstractList {
   unsigned char kind() const override { return kContiguous; }
   Index size() const override { return count; }
   Index first() const override { return start; }
-  Index last() const override { return start + count - 1; }
-  Index at(Index i) const override { return start + i; }
+  // Exact for every run that ends at or below INT_MAX; the empty run at INT_MIN gives INT_MAX.
+  Index last() const override { return detail::runLast(start, count); }
+  Index at(Index i) const override { return detail::offsetIndex(start, i); }
   void mapInPlace(std::span<int> positions) const override;
 
   // Public so that the owners of index sets can move and resize a range in place.

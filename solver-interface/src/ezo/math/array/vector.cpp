@@ -35,6 +35,10 @@ void checkIndex(std::size_t k, int index, int size) {
   }
 }
 
+bool isArrayForm(std::uint8_t form) {
+  return form == kDenseVector || form == kSparseVector;
+}
+
 double sum(std::span<const double> values) {
   double total = 0.0;
   for (double value : values) {
@@ -120,23 +124,21 @@ void VectorData<double>::toVector(std::span<double> out) const {
   if (size == 0) {
     return;
   }
-  checkStored();
+  // Only the sparse and dense copies index through the stored arrays, so only they check them.
   switch (form) {
     case kSparseVector:
+      checkStored();
       std::ranges::fill(out, 0.0);
       for (std::size_t k = 0; k < indices.size(); ++k) {
         out[static_cast<std::size_t>(indices[k])] = values[k];
       }
       break;
     case kConstantVector:
-      if (values.empty()) {
-        throw CheckException(
-            compareCheckMessage("values.size()", values.size(), "greater than", 0, {}),
-            kCheckGreater);
-      }
-      std::ranges::fill(out, values[0]);
+      // A constant without a stored value counts as 0, as in dotProd.
+      std::ranges::fill(out, values.empty() ? 0.0 : values[0]);
       break;
     case kDenseVector:
+      checkStored();
       std::ranges::copy(values.elements(), out.begin());
       break;
     default:
@@ -153,14 +155,21 @@ double dotProd<double>(const VectorData<double>& left, const VectorData<double>&
   if (left.size == 0) {
     return 0.0;
   }
-  left.checkStored();
-  right.checkStored();
+  // With a constant operand only the other's stored values are summed: nothing is indexed, so
+  // nothing is checked.
   if (right.form == kConstantVector || left.form == kConstantVector) {
     const bool rightConstant = right.form == kConstantVector;
     const VectorData<double>& constant = rightConstant ? right : left;
     const VectorData<double>& other = rightConstant ? left : right;
     return constant.values.empty() ? 0.0 : constantPartner(other) * constant.values[0];
   }
+  // A form that is neither dense nor sparse contributes nothing.
+  if (!isArrayForm(left.form) || !isArrayForm(right.form)) {
+    return 0.0;
+  }
+  // The remaining paths index one operand's arrays through the other's indices or positions.
+  left.checkStored();
+  right.checkStored();
   if (left.form == kDenseVector) {
     if (right.form == kDenseVector) {
       double total = 0.0;
@@ -169,15 +178,12 @@ double dotProd<double>(const VectorData<double>& left, const VectorData<double>&
       }
       return total;
     }
-    return right.form == kSparseVector ? denseTimesSparse(left, right) : 0.0;
+    return denseTimesSparse(left, right);
   }
   if (right.form == kDenseVector) {
-    return left.form == kSparseVector ? denseTimesSparse(right, left) : 0.0;
+    return denseTimesSparse(right, left);
   }
-  if (left.form == kSparseVector && right.form == kSparseVector) {
-    return sparseTimesSparse(left, right);
-  }
-  return 0.0;
+  return sparseTimesSparse(left, right);
 }
 
 AbstractVector<double>::~AbstractVector() = default;

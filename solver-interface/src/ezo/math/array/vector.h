@@ -31,7 +31,8 @@ struct VectorData<double> {
   // (CheckException code 4 otherwise).
   void copyIndices(std::span<int> out) const;
   void copyValues(std::span<double> out) const;
-  // Writes the dense form into out, which must hold exactly size elements.
+  // Writes the dense form into out, which must hold exactly size elements. A constant without a
+  // stored value writes 0; sparse and dense arrays are checked (checkStored) before they are used.
   void toVector(std::span<double> out) const;
 
   // Throws CheckException unless the stored arrays fit the form and the size: a dense vector
@@ -39,7 +40,9 @@ struct VectorData<double> {
   void checkStored() const;
 };
 
-// Dot product of two vectors of equal size in any mix of forms.
+// Dot product of two vectors of equal size in any mix of forms. With a constant operand only the
+// other's stored values are summed; the paths that index through sparse or dense arrays check
+// them first (checkStored).
 template <typename T>
 T dotProd(const VectorData<T>& left, const VectorData<T>& right);
 template <>

@@ -1,13 +1,44 @@
 #include "ezo/math/symbol/expression_view.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "ezo/exception.h"
 
 namespace ezo::math {
 
 // --- ExpressionView ------------------------------------------------------------------------------
+
+namespace {
+
+// The decimal text of a + b, also when the sum does not fit into Size.
+std::string sumText(Size a, Size b) {
+  const Size sum = a + b;
+  if (sum >= a) {
+    return std::to_string(sum);
+  }
+  // The sum wrapped: add the two decimal texts digit by digit.
+  const std::string left = std::to_string(a);
+  const std::string right = std::to_string(b);
+  std::string digits;
+  int carry = 0;
+  for (std::size_t k = 0; k < std::max(left.size(), right.size()) || carry != 0; ++k) {
+    int digit = carry;
+    if (k < left.size()) {
+      digit += left[left.size() - 1 - k] - '0';
+    }
+    if (k < right.size()) {
+      digit += right[right.size() - 1 - k] - '0';
+    }
+    digits.push_back(static_cast<char>('0' + digit % 10));
+    carry = digit / 10;
+  }
+  return {digits.rbegin(), digits.rend()};
+}
+
+}  // namespace
 
 void ExpressionView<double>::checkBounds(Size sequenceSize, Size offset, Size count) {
   if (offset > sequenceSize) {
@@ -16,9 +47,11 @@ void ExpressionView<double>::checkBounds(Size sequenceSize, Size offset, Size co
         kCheckLessOrEqual);
   }
   if (count > sequenceSize - offset) {
-    throw CheckException(compareCheckMessage("offset + count", offset + count, "less or equal to",
-                                             sequenceSize, "size"),
-                         kCheckLessOrEqual);
+    // The message names the true sum, which may not fit into Size.
+    std::string message = "'offset + count' (which is " + sumText(offset, count) +
+                          ") must be less or equal to 'size' (which is " +
+                          std::to_string(sequenceSize) + ").";
+    throw CheckException(std::move(message), kCheckLessOrEqual);
   }
 }
 
@@ -58,11 +91,14 @@ std::vector<unsigned long> ExpressionView<double>::argumentStarts(Size index, bo
   if (symbol.kind() != kFunctionCall) {
     return {index};
   }
-  // Every operand takes at least one symbol before the call.
+  // A count beyond what stands before the call is malformed but not reported: the walks stop at
+  // position 0 and the leading starts stay 0. Only a count whose starts could not be allocated
+  // is refused (this also keeps operands + 1 from wrapping).
   const Size operands = callOperandCount(symbol);
-  if (operands > index) {
+  const Size limit = index + kMalformedOperandAllowance;
+  if (operands > limit) {
     throw CheckException(
-        compareCheckMessage("operandCount", operands, "less or equal to", index, "index"),
+        compareCheckMessage("operandCount", operands, "less or equal to", limit, {}),
         kCheckLessOrEqual);
   }
   std::vector<unsigned long> starts(operands + 1, 0);

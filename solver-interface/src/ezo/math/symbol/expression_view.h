@@ -23,6 +23,12 @@ class ExpressionView<double> {
   // The run described by the payload of an ExpressionView symbol.
   explicit ExpressionView(const ViewTriple& triple);
 
+  // How many operands a call may claim beyond its index, the number of symbols before it. A
+  // well-formed call never claims more than its index; a malformed one still gets its starts
+  // (the leading ones 0) up to this excess, so the starts never outgrow the sequence by more than
+  // a fixed amount. A larger count could not be allocated and is refused.
+  static constexpr Size kMalformedOperandAllowance = Size{1} << 20;
+
   // Throws CheckException unless offset + count is at most sequenceSize.
   static void checkBounds(Size sequenceSize, Size offset, Size count);
 
@@ -35,8 +41,10 @@ class ExpressionView<double> {
 
   // Start positions (counted from the view's first symbol) of the operands of the symbol at
   // index, followed by index itself; just {index} when it is no FunctionCall. With all false the
-  // first operand is taken to begin the view. Throws CheckException when index is not below
-  // count(), when the call's function is null or its operand count does not fit before it.
+  // first operand is taken to begin the view. A walk back over an operand stops at position 0, so
+  // a count larger than what stands before the call gives leading starts of 0. Throws
+  // CheckException when index is not below count(), when the function of the call (or of a call
+  // walked over) is null, or when a count cannot be represented or its starts not allocated.
   std::vector<unsigned long> argumentStarts(Size index, bool all) const;
 
  private:

@@ -303,6 +303,11 @@ const VariableVector& Symbol<double>::variableVector() const {
   return *payload_.variables;
 }
 
+const VariableVector* Symbol<double>::variables() const {
+  expectKind(kVectorOfVariables);
+  return payload_.variables.get();
+}
+
 const fn::Abstract<double>* Symbol<double>::function() const {
   if (kind_ != kFunction && kind_ != kFunctionCall) {
     throwInvalidVariant();

@@ -113,6 +113,8 @@ class Symbol<double> {
   const Matrix<double>& matrix() const;
   // Kind 6; throws CheckException when the handle was moved out.
   const VariableVector& variableVector() const;
+  // Kind 6; null when the handle was moved out.
+  const VariableVector* variables() const;
   // Kinds 7 and 8; may be null.
   const fn::Abstract<double>* function() const;
   std::uint64_t repeatCount() const;  // kind 8
