@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dvn/options/option_infos.h"
 #include "dvn/xpress/double_values.h"
 #include "dvn/xpress/xpress_exception.h"
 #include "dvn/xpress/xpress_prob.h"
@@ -126,19 +127,18 @@ TEST_F(ControlItemsTest, DoubleAndStringControlsOfTheProblem) {
 TEST_F(ControlItemsTest, PoolAndEnumeratorControls) {
   dvn::Control<XpressSolPool, int> poolControl(pool, 6203);
   dvn::Control<XpressSolEnum, int> enumControl(solEnum, 6601);
-  dvn::Control<XpressSolPool, double> poolDouble(pool, 6299);
-  dvn::Control<XpressSolEnum, double> enumDouble(solEnum, 6699);
+  // Both have integer controls only: a double item reaches them and carries their refusal.
+  dvn::Control<XpressSolPool, double> poolDouble(pool, 6203);
+  dvn::Control<XpressSolEnum, double> enumDouble(solEnum, 6601);
 
   poolControl.set(2, 0);
   enumControl.set(3, 0);
-  poolDouble.set(0.25, 0);
-  enumDouble.set(0.75, 0);
+  EXPECT_THROW(poolDouble.set(0.25, 0), dvn::XpressException);
+  EXPECT_THROW(enumDouble.get(0), dvn::XpressException);
   EXPECT_EQ(xprs_test::poolIntControl(pool->handle(), 6203), 2);
   EXPECT_EQ(xprs_test::enumIntControl(solEnum->handle(), 6601), 3);
   EXPECT_EQ(poolControl.get(0), 2);
   EXPECT_EQ(enumControl.get(0), 3);
-  EXPECT_EQ(poolDouble.get(0), 0.25);
-  EXPECT_EQ(enumDouble.get(0), 0.75);
   EXPECT_FALSE(prob->isControlSet(6203));
   EXPECT_FALSE(prob->isControlSet(6601));
 
@@ -151,6 +151,48 @@ TEST_F(ControlItemsTest, PoolAndEnumeratorControls) {
   }
   EXPECT_EQ(poolControl.get(0), 2);
   EXPECT_EQ(enumControl.get(0), 3);
+}
+
+// The optimiser library has every control of the option catalogue, on the object the number
+// belongs to, with the catalogue's type and default; a call of another type is refused.
+TEST_F(ControlItemsTest, TheLibraryHasEveryCatalogueControlWithItsTypeAndDefault) {
+  const auto readInt = [&](int number) {
+    if (number >= 6600 && number <= 6698)
+      return solEnum->getIntControl(number);
+    if (number >= 6200 && number <= 6598)
+      return pool->getIntControl(number);
+    return prob->getIntControl(number);
+  };
+  const auto isControl = [](const auto& row) { return dvn::optionIdNumber(*row.ref()) >= 1000; };
+  for (const auto& row : dvn::intOptionInfos) {
+    if (!isControl(row))
+      continue;
+    const int number = dvn::optionIdNumber(*row.ref());
+    EXPECT_EQ(readInt(number), row.getDefault()) << *row.name();
+    if (number < 6200 || number > 6698) {
+      EXPECT_THROW(prob->getDblControl(number), dvn::XpressException) << *row.name();
+    }
+  }
+  for (const auto& row : dvn::doubleOptionInfos) {
+    if (!isControl(row))
+      continue;
+    const int number = dvn::optionIdNumber(*row.ref());
+    EXPECT_EQ(prob->getDblControl(number), row.getDefault()) << *row.name();
+    EXPECT_THROW(prob->getIntControl(number), dvn::XpressException) << *row.name();
+  }
+  for (const auto& row : dvn::stringOptionInfos) {
+    if (!isControl(row))
+      continue;
+    const int number = dvn::optionIdNumber(*row.ref());
+    EXPECT_EQ(prob->getStrControl(number), row.getDefault()) << *row.name();
+    EXPECT_THROW(prob->getIntControl(number), dvn::XpressException) << *row.name();
+  }
+  for (const auto& row : dvn::boolOptionInfos) {
+    const int number = dvn::optionIdNumber(*row.ref());
+    const int bit = dvn::optionIdBitSlot(*row.ref()) - 1;
+    EXPECT_EQ((static_cast<unsigned>(readInt(number)) >> bit & 1u) != 0, row.getDefault())
+        << *row.name();
+  }
 }
 
 TEST_F(ControlItemsTest, AttributesAreReadOnly) {

@@ -16,8 +16,8 @@ namespace {
 
 using dvn_test::XprsWrapperTest;
 
-// A string control of the optimiser's problem-control family.
-constexpr int kStrControl = 6001;
+// A string control of the problem (tunerMethodFile).
+constexpr int kStrControl = 6017;
 
 void expectRequiresModel(const std::function<void()>& call, const std::string& name) {
   try {
@@ -72,7 +72,7 @@ TEST_F(XprsWrapperTest, EveryCallBeforeStartRequiresAModelAndReachesNoLibrary) {
       {"getSolution", [&](dvn::XpressProb& p) { p.getSolution(x, 0, 0); }},
       {"getBasis", [&](dvn::XpressProb& p) { p.getBasis(stat, stat); }},
       {"getScaledInfeasColPrimal", [](dvn::XpressProb& p) { p.getScaledInfeasColPrimal(); }},
-      {"getStrControl", [](dvn::XpressProb& p) { p.getStrControl(6001); }},
+      {"getStrControl", [](dvn::XpressProb& p) { p.getStrControl(kStrControl); }},
       {"setIntControl", [](dvn::XpressProb& p) { p.setIntControl(8011, 0); }},
       {"setObjDblControl", [](dvn::XpressProb& p) { p.setObjDblControl(0, 20002, 1.0); }},
       {"fixMipEntities", [](dvn::XpressProb& p) { p.fixMipEntities(1); }},
@@ -191,7 +191,7 @@ void solveWithBasis(dvn::XpressProb& p) {
   run.solStatus = 1;
   run.rowBasis = std::vector<int>{XPRS_BASIS_BASIC};
   run.colBasis = std::vector<int>{XPRS_BASIS_LOWER, XPRS_BASIS_UPPER};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(p.handle(), run);
   int solveStatus = 0;
   int solStatus = 0;
   XPRSoptimize(p.handle(), "", &solveStatus, &solStatus);
@@ -296,6 +296,8 @@ std::vector<Forwarding> forwardingCases() {
          const int rows[] = {0};
          const int cols[] = {1};
          const int comp[] = {-1};
+         p.chgColType(1, cols, "B");  // an indicator column is binary
+         xprs_test::clearJournal();
          p.setIndicators(1, rows, cols, comp);
        },
        [](const xprs_test::Call& c) {
@@ -782,7 +784,7 @@ class ScaledInfeasReadTest : public StartedXpressProbTest {
     run.solStatus = 3;
     run.infeasibleCols = {0, 1};
     run.infeasibleRows = {0};
-    xprs_test::scriptRun(run);
+    xprs_test::scriptRun(prob.handle(), run);
     int solveStatus = 0;
     int solStatus = 0;
     XPRSoptimize(prob.handle(), "", &solveStatus, &solStatus);
@@ -817,7 +819,7 @@ TEST_F(StartedXpressProbTest, ResultReadsReturnTheLibrarysAvailability) {
   xprs_test::Run run;
   run.solStatus = 1;
   run.x = std::vector<double>{3.0, 1.0};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob.handle(), run);
   int solveStatus = 0;
   int solStatus = 0;
   XPRSoptimize(prob.handle(), "", &solveStatus, &solStatus);

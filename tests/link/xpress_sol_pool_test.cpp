@@ -107,11 +107,6 @@ std::vector<PoolForwarding> poolCases() {
        [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb&) {
          EXPECT_EQ(c.integer("control"), XPRS_SOLNPOOLDUPPOLICY);
        }},
-      {"XPRS_msp_getdblcontrol",
-       [](dvn::XpressSolPool& p, dvn::XpressProb&) { p.getDblControl(6204); },
-       [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb&) {
-         EXPECT_EQ(c.integer("control"), 6204);
-       }},
       {"XPRS_msp_setintcontrol",
        [](dvn::XpressSolPool& p, dvn::XpressProb&) {
          p.setIntControl(XPRS_SOLNPOOLDUPPOLICY, 2);
@@ -121,13 +116,6 @@ std::vector<PoolForwarding> poolCases() {
          EXPECT_EQ(c.integer("control"), XPRS_SOLNPOOLDUPPOLICY);
          EXPECT_EQ(c.integer("value"), 2);
          EXPECT_FALSE(prob.isControlSet(XPRS_SOLNPOOLDUPPOLICY));
-       }},
-      {"XPRS_msp_setdblcontrol",
-       [](dvn::XpressSolPool& p, dvn::XpressProb&) { p.setDblControl(6204, 0.25); },
-       [](const xprs_test::Call& c, dvn::XpressSolPool&, dvn::XpressProb& prob) {
-         EXPECT_EQ(c.integer("control"), 6204);
-         EXPECT_EQ(c.real("value"), 0.25);
-         EXPECT_FALSE(prob.isControlSet(6204));
        }},
       {"XPRS_msp_probattach",
        [](dvn::XpressSolPool& p, dvn::XpressProb& prob) { p.probAttach(prob); },
@@ -193,6 +181,24 @@ TEST_F(XpressSolPoolTest, EachMethodTurnsARefusalIntoAnXpressException) {
     xprs_test::injectFailure(f.function, 1, code, text);
     expectXpressFailure([&] { f.call(*pool, prob); }, f.function, code, text);
   }
+}
+
+// The pool's only control is an integer one: the double calls reach the pool with their
+// arguments and come back with the pool's own refusal.
+TEST_F(XpressSolPoolTest, DoubleControlCallsCarryThePoolsRefusal) {
+  const std::string refusal = "Control 6203 is not a double control.";
+  expectXpressFailure([&] { pool->getDblControl(XPRS_SOLNPOOLDUPPOLICY); },
+                      "XPRS_msp_getdblcontrol", 32, refusal);
+  expectXpressFailure([&] { pool->setDblControl(XPRS_SOLNPOOLDUPPOLICY, 0.25); },
+                      "XPRS_msp_setdblcontrol", 32, refusal);
+  std::vector<xprs_test::Call> sets = xprs_test::calls("XPRS_msp_setdblcontrol");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets.front().handle, static_cast<const void*>(pool->handle()));
+  EXPECT_EQ(sets.front().integer("control"), XPRS_SOLNPOOLDUPPOLICY);
+  EXPECT_EQ(sets.front().real("value"), 0.25);
+  EXPECT_EQ(xprs_test::calls("XPRS_msp_getdblcontrol").front().integer("control"),
+            XPRS_SOLNPOOLDUPPOLICY);
+  EXPECT_EQ(xprs_test::poolIntControl(pool->handle(), XPRS_SOLNPOOLDUPPOLICY), 0);
 }
 
 TEST_F(XpressSolPoolTest, AttachingAProblemThatWasNeverStartedRequiresAModel) {
@@ -338,20 +344,26 @@ class XpressSolEnumTest : public XprsWrapperTest {
   std::optional<dvn::XpressSolEnum> solEnum;
 };
 
+// The enumerator's controls are integer ones: the double calls reach it and carry its refusal.
 TEST_F(XpressSolEnumTest, ControlsGoToTheEnumerator) {
   solEnum->setIntControl(XPRS_SOLNPOOLCULLOBJ, 3);
   EXPECT_EQ(xprs_test::enumIntControl(solEnum->handle(), XPRS_SOLNPOOLCULLOBJ), 3);
   EXPECT_EQ(solEnum->getIntControl(XPRS_SOLNPOOLCULLOBJ), 3);
-  solEnum->setDblControl(6603, 0.5);
-  EXPECT_EQ(solEnum->getDblControl(6603), 0.5);
-  for (const char* function : {"XPRS_mse_setintcontrol", "XPRS_mse_getintcontrol",
-                               "XPRS_mse_setdblcontrol", "XPRS_mse_getdblcontrol"}) {
+  const std::string refusal = "Control 6601 is not a double control.";
+  expectXpressFailure([&] { solEnum->setDblControl(XPRS_SOLNPOOLCULLOBJ, 0.5); },
+                      "XPRS_mse_setdblcontrol", 32, refusal);
+  expectXpressFailure([&] { solEnum->getDblControl(XPRS_SOLNPOOLCULLOBJ); },
+                      "XPRS_mse_getdblcontrol", 32, refusal);
+  EXPECT_EQ(solEnum->getIntControl(XPRS_SOLNPOOLCULLOBJ), 3);
+  for (const char* function :
+       {"XPRS_mse_setintcontrol", "XPRS_mse_setdblcontrol", "XPRS_mse_getdblcontrol"}) {
     std::vector<xprs_test::Call> all = xprs_test::calls(function);
     ASSERT_EQ(all.size(), 1u) << function;
     EXPECT_EQ(all.front().handle, static_cast<const void*>(solEnum->handle())) << function;
   }
   EXPECT_EQ(xprs_test::calls("XPRS_mse_setintcontrol").front().integer("value"), 3);
   EXPECT_EQ(xprs_test::calls("XPRS_mse_setdblcontrol").front().real("value"), 0.5);
+  EXPECT_EQ(xprs_test::calls("XPRS_mse_getintcontrol").size(), 2u);
 }
 
 TEST_F(XpressSolEnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
@@ -361,9 +373,9 @@ TEST_F(XpressSolEnumTest, EachMethodTurnsARefusalIntoAnXpressException) {
   };
   const std::vector<Case> cases = {
       {"XPRS_mse_getintcontrol", [&] { solEnum->getIntControl(XPRS_SOLNPOOLCULLOBJ); }},
-      {"XPRS_mse_getdblcontrol", [&] { solEnum->getDblControl(6603); }},
+      {"XPRS_mse_getdblcontrol", [&] { solEnum->getDblControl(XPRS_SOLNPOOLCULLOBJ); }},
       {"XPRS_mse_setintcontrol", [&] { solEnum->setIntControl(XPRS_SOLNPOOLCULLOBJ, 1); }},
-      {"XPRS_mse_setdblcontrol", [&] { solEnum->setDblControl(6603, 1.0); }},
+      {"XPRS_mse_setdblcontrol", [&] { solEnum->setDblControl(XPRS_SOLNPOOLCULLOBJ, 1.0); }},
       {"XPRS_mse_setcbmsghandler", [&] { solEnum->setCBMessage(nullptr, nullptr); }},
   };
   int code = 60;

@@ -2,6 +2,7 @@
 // and changes nothing when it fails.
 
 #include <functional>
+#include <limits>
 
 #include "stand_in_fixture.h"
 
@@ -50,8 +51,8 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
        "Invalid row type 'Q'."},
       {"set type character",
        [](XPRSprob p) {
-         xprs_int64_t start = 0;
-         return XPRSaddsets64(p, 1, 1, "3", &start, kCol0, kOne);
+         xprs_int64_t start[] = {0, 1};
+         return XPRSaddsets64(p, 1, 1, "3", start, kCol0, kOne);
        },
        "Invalid set type '3'."},
       {"decreasing starts",
@@ -135,6 +136,154 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
   EXPECT_EQ(after.objectives.size(), 1u);
 }
 
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kNaNs[] = {kNaN, kNaN, kNaN};
+const double kInf = std::numeric_limits<double>::infinity();
+
+// What a careful library refuses although every index and count is right.
+TEST_F(CheckTest, MeaninglessModelDataIsRefused) {
+  const BadCall cases[] = {
+      {"NaN lower bound",
+       [](XPRSprob p) {
+         return XPRSaddcols64(p, 1, 0, nullptr, nullptr, nullptr, nullptr, kNaNs, nullptr);
+       },
+       "Bound is not a number."},
+      {"NaN upper bound",
+       [](XPRSprob p) {
+         return XPRSaddcols64(p, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, kNaNs);
+       },
+       "Bound is not a number."},
+      {"NaN coefficient of a column",
+       [](XPRSprob p) {
+         xprs_int64_t start = 0;
+         return XPRSaddcols64(p, 1, 1, nullptr, &start, kCol0, kNaNs, nullptr, nullptr);
+       },
+       "Coefficient is not a number."},
+      {"NaN objective coefficient of a column",
+       [](XPRSprob p) {
+         return XPRSaddcols64(p, 1, 0, kNaNs, nullptr, nullptr, nullptr, nullptr, nullptr);
+       },
+       "Objective coefficient is not a number."},
+      {"NaN coefficient of a row",
+       [](XPRSprob p) {
+         xprs_int64_t start = 0;
+         double rhs = 1;
+         return XPRSaddrows64(p, 1, 1, "L", &rhs, nullptr, &start, kCol0, kNaNs);
+       },
+       "Coefficient is not a number."},
+      {"NaN right-hand side",
+       [](XPRSprob p) {
+         return XPRSaddrows64(p, 1, 0, "G", kNaNs, nullptr, nullptr, nullptr, nullptr);
+       },
+       "Right-hand side is not a number."},
+      {"NaN range",
+       [](XPRSprob p) {
+         return XPRSaddrows64(p, 1, 0, "R", kOne, kNaNs, nullptr, nullptr, nullptr);
+       },
+       "Range is not a number."},
+      {"negative range",
+       [](XPRSprob p) {
+         double rng = -1.0;
+         return XPRSaddrows64(p, 1, 0, "R", kOne, &rng, nullptr, nullptr, nullptr);
+       },
+       "Negative range."},
+      {"NaN objective coefficient", [](XPRSprob p) { return XPRSchgobjn(p, 0, 1, kCol0, kNaNs); },
+       "Objective coefficient is not a number."},
+      {"NaN quadratic row term",
+       [](XPRSprob p) { return XPRSaddqmatrix64(p, 0, 1, kCol0, kCol0, kNaNs); },
+       "Coefficient is not a number."},
+      {"NaN quadratic objective term",
+       [](XPRSprob p) { return XPRSchgmqobj64(p, 1, kCol0, kCol0, kNaNs); },
+       "Coefficient is not a number."},
+      {"NaN constant in a formula",
+       [](XPRSprob p) {
+         int start[] = {0, 2};
+         int types[] = {XPRS_TOKEN_CONSTANT, XPRS_TOKEN_END};
+         double values[] = {kNaN, 0};
+         int row = 0;
+         return XPRSnlpaddformulas(p, 1, &row, start, 1, types, values);
+       },
+       "Invalid formula: constant is not a number."},
+      {"NaN reference value of a set member",
+       [](XPRSprob p) {
+         xprs_int64_t start[] = {0, 1};
+         return XPRSaddsets64(p, 1, 1, "1", start, kCol0, kNaNs);
+       },
+       "Reference value is not a number."},
+      {"set starts that stop short of the members",
+       [](XPRSprob p) {
+         xprs_int64_t start[] = {0, 1};
+         int cols[] = {0, 1};
+         return XPRSaddsets64(p, 1, 2, "1", start, cols, kNaNs);
+       },
+       "Set starts end at 1, not at the member count 2."},
+      {"set starts that run past the members",
+       [](XPRSprob p) {
+         xprs_int64_t start[] = {0, 1, 3};
+         int cols[] = {0, 1};
+         double refs[] = {1, 2};
+         return XPRSaddsets64(p, 2, 2, "12", start, cols, refs);
+       },
+       "Set starts end at 3, not at the member count 2."},
+      {"a member twice in one set",
+       [](XPRSprob p) {
+         xprs_int64_t start[] = {0, 3};
+         int cols[] = {0, 1, 0};
+         double refs[] = {1, 2, 3};
+         return XPRSaddsets64(p, 1, 3, "2", start, cols, refs);
+       },
+       "Column 0 appears twice in one set."},
+      {"a continuous indicator",
+       [](XPRSprob p) {
+         int row = 0, col = 0, flag = 1;
+         return XPRSsetindicators(p, 1, &row, &col, &flag);
+       },
+       "Indicator column 0 is not binary."},
+      {"an integer indicator that can reach 2",
+       [](XPRSprob p) {
+         int row = 0, col = 1, flag = -1;
+         return XPRSsetindicators(p, 1, &row, &col, &flag);
+       },
+       "Indicator column 1 is not binary."},
+  };
+  int integer = 1;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &integer, "I"), 0);
+  const auto before = xprs_test::model(prob);
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_NE(bad.call(prob), 0);
+    EXPECT_EQ(lastError(), bad.error);
+  }
+  const auto after = xprs_test::model(prob);
+  EXPECT_EQ(after.columns.size(), before.columns.size());
+  EXPECT_EQ(after.rows.size(), before.rows.size());
+  EXPECT_TRUE(after.rows[0].quad.empty());
+  EXPECT_TRUE(after.rows[0].formula.empty());
+  EXPECT_EQ(after.rows[0].indicatorCol, -1);
+  EXPECT_TRUE(after.quadObjective.empty());
+  EXPECT_TRUE(after.sets.empty());
+  EXPECT_EQ(after.objectives[0].coefs, before.objectives[0].coefs);
+}
+
+TEST_F(CheckTest, InfinitiesEmptyRangesAndBinaryIndicatorsAreAccepted) {
+  const double lb[] = {-kInf, 0.0};
+  const double ub[] = {kInf, 1.0};
+  ASSERT_EQ(XPRSaddcols64(prob, 2, 0, nullptr, nullptr, nullptr, nullptr, lb, ub), 0);
+  double rng = 0.0;
+  ASSERT_EQ(XPRSaddrows64(prob, 1, 0, "R", &kInf, &rng, nullptr, nullptr, nullptr), 0);
+  // A 'B' column, and an integer one within 0 and 1, are binary.
+  int cols[] = {0, 4};
+  ASSERT_EQ(XPRSchgcoltype(prob, 2, cols, "BI"), 0);
+  int rows[] = {0, 1};
+  int flags[] = {1, -1};
+  ASSERT_EQ(XPRSsetindicators(prob, 2, rows, cols, flags), 0) << lastError();
+  // The same column in two sets is fine.
+  xprs_int64_t start[] = {0, 2, 4};
+  int members[] = {0, 1, 1, 2};
+  double refs[] = {1, 2, 1, 2};
+  ASSERT_EQ(XPRSaddsets64(prob, 2, 4, "11", start, members, refs), 0) << lastError();
+}
+
 TEST_F(CheckTest, ABatchWithOneBadEntryAddsNothing) {
   xprs_int64_t start[] = {0, 1};
   int cols[] = {0, 7};
@@ -214,7 +363,7 @@ TEST_F(CheckTest, PoolAndEnumeratorKeepTheirOwnLastError) {
   EXPECT_EQ(XPRS_msp_getlasterror(msp, nullptr, text, XPRS_LASTERROR_SIZE, nullptr), 0);
   EXPECT_STREQ(text, "Unknown solution id.");
   EXPECT_EQ(XPRS_mse_getlasterror(mse, nullptr, text, XPRS_LASTERROR_SIZE, nullptr), 0);
-  EXPECT_STREQ(text, "Unknown enumerator control.");
+  EXPECT_STREQ(text, "Unknown control 8011.");
   // A short buffer is cut and still ends in a NUL.
   char small[5];
   int length = 0;

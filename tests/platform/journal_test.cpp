@@ -106,14 +106,15 @@ TEST_F(JournalTest, InjectedFailureOfAPoolCallSetsThePoolsError) {
 
 TEST_F(JournalTest, ResetForgetsEverything) {
   xprs_test::injectFailure("XPRSchgobjsense", 1, 5, "pending");
-  xprs_test::scriptRun({});
+  xprs_test::scriptRun(prob, {});
   xprs_test::reset();
   EXPECT_TRUE(xprs_test::journal().empty());
   EXPECT_TRUE(xprs_test::problems().empty());
-  EXPECT_EQ(xprs_test::pendingRuns(), 0u);
   EXPECT_FALSE(xprs_test::isLive(prob));
+  EXPECT_THROW(xprs_test::pendingRuns(prob), std::invalid_argument);
   ASSERT_EQ(XPRSinit(nullptr), 0);
   ASSERT_EQ(XPRScreateprob(&prob), 0);
+  EXPECT_EQ(xprs_test::pendingRuns(prob), 0u);
   EXPECT_EQ(XPRSchgobjsense(prob, 1), 0);
 }
 

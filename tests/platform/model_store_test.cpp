@@ -8,7 +8,7 @@ namespace {
 
 using ModelStoreTest = StandInTest;
 
-TEST_F(ModelStoreTest, RowsKeepTheirEntriesInTheOrderGiven) {
+TEST_F(ModelStoreTest, RowsKeepTheOrderOfTheirColumnsAndSumRepeatedEntries) {
   addColumns(3);
   // Two rows with one start each: the last row runs to ncoefs.
   xprs_int64_t start[] = {0, 3};
@@ -20,8 +20,9 @@ TEST_F(ModelStoreTest, RowsKeepTheirEntriesInTheOrderGiven) {
   auto model = xprs_test::model(prob);
   ASSERT_EQ(model.rows.size(), 2u);
   EXPECT_EQ(model.rows[0].type, 'G');
-  EXPECT_EQ(model.rows[0].cols, (std::vector<int>{2, 0, 2}));
-  EXPECT_EQ(model.rows[0].coefs, (std::vector<double>{1.5, -1.0, 2.5}));
+  EXPECT_EQ(model.rows[0].cols, (std::vector<int>{2, 0}));
+  EXPECT_EQ(model.rows[0].coefs, (std::vector<double>{4.0, -1.0}));
+  EXPECT_DOUBLE_EQ(xprs_test::rowActivity(prob, 0, {1.0, 10.0, 100.0}), 400.0 - 1.0);
   EXPECT_EQ(model.rows[1].type, 'R');
   EXPECT_EQ(model.rows[1].range, 5.0);
   EXPECT_EQ(model.rows[1].cols, (std::vector<int>{1}));
@@ -45,6 +46,32 @@ TEST_F(ModelStoreTest, ColumnsWithEntriesExtendExistingRows) {
   EXPECT_EQ(model.columns[1].ub, 1e20);
   EXPECT_EQ(model.rows[0].cols, (std::vector<int>{0, 1}));
   EXPECT_EQ(model.objectives[0].coefs, (std::vector<double>{0.0, 7.0}));
+  // A new column that names a row twice gets the sum.
+  xprs_int64_t twice[] = {0};
+  int sameRow[] = {0, 0};
+  double parts[] = {2.0, 0.5};
+  ASSERT_EQ(XPRSaddcols64(prob, 1, 2, nullptr, twice, sameRow, parts, nullptr, nullptr), 0);
+  model = xprs_test::model(prob);
+  EXPECT_EQ(model.rows[0].cols, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(model.rows[0].coefs, (std::vector<double>{1.0, 3.0, 2.5}));
+}
+
+TEST_F(ModelStoreTest, ChangeCallsSetValuesAndTheLastOfAPairWins) {
+  addColumns(2);
+  int cols[] = {1, -1, 1, -1};
+  double coefs[] = {3.0, 4.0, 5.0, -6.0};
+  ASSERT_EQ(XPRSchgobjn(prob, 0, 4, cols, coefs), 0);
+  ASSERT_EQ(XPRSchgobjn(prob, 0, 1, cols, coefs), 0);
+  int types[] = {0, 0};
+  ASSERT_EQ(XPRSchgcoltype(prob, 2, types, "IS"), 0);
+  double limits[] = {1.0, 2.0};
+  ASSERT_EQ(XPRSchgglblimit(prob, 2, types, limits), 0);
+  auto model = xprs_test::model(prob);
+  EXPECT_EQ(model.objectives[0].coefs, (std::vector<double>{0.0, 3.0}));
+  EXPECT_EQ(model.objectives[0].negatedConstant, -6.0);
+  EXPECT_EQ(model.columns[0].type, 'S');
+  EXPECT_EQ(model.columns[0].limit, 2.0);
+  EXPECT_DOUBLE_EQ(xprs_test::objectiveValue(prob, 0, {1.0, 2.0}), 6.0 + 6.0);
 }
 
 TEST_F(ModelStoreTest, NamesTypesAndLimits) {
@@ -112,13 +139,14 @@ TEST_F(ModelStoreTest, SetsAndIndicators) {
   addColumns(4);
   addRow('L', 1.0, {0}, {1.0});
   addRow('G', 0.0, {1}, {1.0});
-  xprs_int64_t start[] = {0, 2};
+  xprs_int64_t start[] = {0, 2, 4};
   int members[] = {0, 1, 2, 3};
   double weights[] = {1, 2, 1, 2};
   ASSERT_EQ(XPRSaddsets64(prob, 2, 4, "12", start, members, weights), 0);
   int rows[] = {0, 1};
   int cols[] = {3, 2};
   int flags[] = {1, -1};
+  ASSERT_EQ(XPRSchgcoltype(prob, 2, cols, "BB"), 0);
   ASSERT_EQ(XPRSsetindicators(prob, 2, rows, cols, flags), 0);
   auto model = xprs_test::model(prob);
   ASSERT_EQ(model.sets.size(), 2u);
@@ -185,17 +213,25 @@ TEST_F(ModelStoreTest, ControlDefaultsMatchTheCatalogue) {
   }
 }
 
-TEST_F(ModelStoreTest, ControlsOfAnyNumberSetAndReturnToDefault) {
+TEST_F(ModelStoreTest, ControlsOfEachTypeSetAndReturnToDefault) {
+  const int knitroDouble = 101021;  // knitro_bar_feasmodetol
+  const int tunerOutputPath = 6018;
   ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0);
-  ASSERT_EQ(XPRSsetdblcontrol(prob, 101002, 2.5), 0);
+  ASSERT_EQ(XPRSsetdblcontrol(prob, knitroDouble, 2.5), 0);
+  ASSERT_EQ(XPRSsetstrcontrol(prob, tunerOutputPath, "elsewhere"), 0);
   EXPECT_EQ(xprs_test::intControl(prob, XPRS_PRESOLVE), 0);
-  EXPECT_EQ(xprs_test::dblControl(prob, 101002), 2.5);
-  ASSERT_EQ(XPRSsetdefaultcontrol(prob, XPRS_PRESOLVE), 0);
+  EXPECT_EQ(xprs_test::dblControl(prob, knitroDouble), 2.5);
+  EXPECT_EQ(xprs_test::strControl(prob, tunerOutputPath), "elsewhere");
+  for (int control : {XPRS_PRESOLVE, knitroDouble, tunerOutputPath})
+    ASSERT_EQ(XPRSsetdefaultcontrol(prob, control), 0) << control;
   EXPECT_EQ(xprs_test::intControl(prob, XPRS_PRESOLVE), 1);
+  EXPECT_EQ(xprs_test::dblControl(prob, knitroDouble), 0.0001);
+  EXPECT_EQ(xprs_test::strControl(prob, tunerOutputPath), "tuneroutput");
+  EXPECT_THROW(xprs_test::intControl(prob, XPRS_TIMELIMIT), std::invalid_argument);
 }
 
 TEST_F(ModelStoreTest, StringControlInTwoSteps) {
-  const int control = 6300;
+  const int control = 6017;  // tunerMethodFile
   ASSERT_EQ(XPRSsetstrcontrol(prob, control, "tuner/out"), 0);
   int length = -1;
   ASSERT_EQ(XPRSgetstringcontrol(prob, control, nullptr, 0, &length), 0);
@@ -207,9 +243,11 @@ TEST_F(ModelStoreTest, StringControlInTwoSteps) {
   char small[4];
   ASSERT_EQ(XPRSgetstringcontrol(prob, control, small, 4, &length), 0);
   EXPECT_STREQ(small, "tun");
-  // An unset string control is empty.
-  ASSERT_EQ(XPRSgetstringcontrol(prob, 6301, nullptr, 0, &length), 0);
+  // An unset string control has its default.
+  ASSERT_EQ(XPRSgetstringcontrol(prob, 6019, nullptr, 0, &length), 0);
   EXPECT_EQ(length, 0);
+  ASSERT_EQ(XPRSgetstringcontrol(prob, 6018, nullptr, 0, &length), 0);
+  EXPECT_EQ(length, 11);
 }
 
 TEST_F(ModelStoreTest, ProblemName) {

@@ -62,8 +62,8 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   second.solStatus = 2;
   second.optimizeType = 2;
   second.nlpStopStatus = 6;
-  xprs_test::scriptRun(first);
-  xprs_test::scriptRun(second);
+  xprs_test::scriptRun(prob, first);
+  xprs_test::scriptRun(prob, second);
 
   int stop = -1, sol = -1;
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
@@ -101,7 +101,7 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   // The new run's results replace the old ones.
   ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(xprs_test::pendingRuns(), 0u);
+  EXPECT_EQ(xprs_test::pendingRuns(prob), 0u);
   auto runs = xprs_test::runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].function, "XPRStune");
@@ -110,7 +110,7 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
 TEST_F(OptimiseTest, ScriptedReturnCodeFailsTheCall) {
   xprs_test::Run run;
   run.returnCode = 91;
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   int stop = 0, sol = 0;
   EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 91);
   EXPECT_EQ(lastError(), "Optimisation failed.");
@@ -143,7 +143,7 @@ TEST_F(OptimiseTest, MessagesOfAnyTextLengthAndType) {
                 xprs_test::Message{"", 1},
                 xprs_test::Message{"cut here", 1, 0, xprs_test::Source::Problem, false, 3},
                 xprs_test::Message{"", 1, 0, xprs_test::Source::Problem, true}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
   EXPECT_EQ(log.texts,
             (std::vector<std::string>{"abc", "line\n", longText, "error", "", "cut", "<null>"}));
@@ -189,7 +189,7 @@ TEST_F(OptimiseTest, CallbacksGetASeparateHandleThatDiesWithTheRun) {
   xprs_test::CallbackState before;
   before.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
   run.events = {xprs_test::CheckTime{before}, xprs_test::IntSol{state}, xprs_test::OptNode{{}, 1}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
   ASSERT_NE(intSol.prob, nullptr);
   EXPECT_NE(intSol.prob, prob);
@@ -217,7 +217,7 @@ TEST_F(OptimiseTest, CallbacksOnTheOwnHandleAndInPriorityOrder) {
   xprs_test::CallbackState own;
   own.ownHandle = true;
   run.events = {xprs_test::IntSol{own}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
   EXPECT_EQ(low.prob, prob);
   EXPECT_EQ(high.calls, 1);
@@ -236,7 +236,7 @@ TEST_F(OptimiseTest, InterruptFromACallbackStopsTheRun) {
   xprs_test::Run run;
   run.solStatus = 2;
   run.events = {xprs_test::IntSol{}, xprs_test::Message{"never"}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   int stop = -1, sol = -1;
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(stop, XPRS_INTERRUPT_USER);
@@ -252,7 +252,7 @@ TEST_F(OptimiseTest, InterruptFromACallbackStopsTheRun) {
 TEST_F(OptimiseTest, ScriptedInterruptEvent) {
   xprs_test::Run run;
   run.events = {xprs_test::Interrupt{2}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
   EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 2);
 }
@@ -268,7 +268,7 @@ TEST_F(OptimiseTest, InterruptFromAnotherThread) {
   xprs_test::Run run;
   run.stopStatus = 1;
   run.events = {xprs_test::WaitForInterrupt{std::chrono::seconds(30)}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   std::atomic<int> result{-1};
   std::thread other([this, &result] {
     ASSERT_TRUE(xprs_test::waitUntilRunning(std::chrono::seconds(30)));
@@ -286,25 +286,129 @@ TEST_F(OptimiseTest, AWaitWithoutInterruptEndsAtItsTimeout) {
   xprs_test::Run run;
   run.stopStatus = 1;
   run.events = {xprs_test::WaitForInterrupt{std::chrono::milliseconds(5)}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
   EXPECT_EQ(intAttrib(prob, XPRS_ATTR_STOPSTATUS), 1);
 }
 
-void destroyDuringRun(XPRSprob callbackProb, void* data) {
-  auto* prob = static_cast<XPRSprob*>(data);
-  EXPECT_NE(XPRSdestroyprob(*prob), 0);
-  EXPECT_NE(XPRSoptimize(*prob, "", nullptr, nullptr), 0);
-  (void)callbackProb;
+struct Refusals {
+  XPRSprob prob = nullptr;
+  std::vector<std::string> texts;
+
+  void expectRefused(XPRSprob handle, int result) {
+    EXPECT_NE(result, 0);
+    char text[XPRS_LASTERROR_SIZE] = {};
+    XPRSgetlasterror(handle, text);
+    texts.push_back(text);
+  }
+};
+
+// Neither the running problem nor the one the callback was handed may go away or change.
+void destroyOrChangeDuringRun(XPRSprob callbackProb, void* data) {
+  auto* refusals = static_cast<Refusals*>(data);
+  const double rhs = 1.0;
+  for (XPRSprob handle : {refusals->prob, callbackProb}) {
+    refusals->expectRefused(handle, XPRSdestroyprob(handle));
+    refusals->expectRefused(handle, XPRSoptimize(handle, "", nullptr, nullptr));
+    refusals->expectRefused(
+        handle, XPRSaddrows64(handle, 1, 0, "L", &rhs, nullptr, nullptr, nullptr, nullptr));
+  }
 }
 
-TEST_F(OptimiseTest, ARunningProblemCannotBeDestroyedOrRestarted) {
-  ASSERT_EQ(XPRSaddcbintsol(prob, destroyDuringRun, &prob, 0), 0);
+TEST_F(OptimiseTest, ARunningProblemAndItsCallbackProblemCannotBeDestroyedOrChanged) {
+  Refusals refusals{prob, {}};
+  ASSERT_EQ(XPRSaddcbintsol(prob, destroyOrChangeDuringRun, &refusals, 0), 0);
   xprs_test::Run run;
+  run.x = std::vector<double>{1.0, 2.0};
   run.events = {xprs_test::IntSol{}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   optimize();
+  EXPECT_EQ(refusals.texts, (std::vector<std::string>{
+                                "Problem is being optimised.",
+                                "Problem is being optimised.",
+                                "Problem is being optimised.",
+                                "Problem belongs to a running optimisation.",
+                                "A callback's problem cannot be optimised.",
+                                "The model cannot be changed through a callback's problem.",
+                            }));
   EXPECT_TRUE(xprs_test::isLive(prob));
+  EXPECT_EQ(xprs_test::model(prob).rows.size(), 1u);
+  // The run ended as scripted and took its callback problem with it, once.
+  int status = 0;
+  ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 1), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(xprs_test::isLive(xprs_test::runs().back().callbackProb));
+  EXPECT_EQ(xprs_test::problems(), std::vector<XPRSprob>{prob});
+}
+
+TEST_F(OptimiseTest, ScriptsBelongToTheirProblem) {
+  XPRSprob other = nullptr;
+  ASSERT_EQ(XPRScreateprob(&other), 0);
+  xprs_test::Run run;
+  run.solStatus = 2;
+  xprs_test::scriptRun(other, run);
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(sol, 0) << "the other problem's script was taken";
+  EXPECT_EQ(xprs_test::pendingRuns(other), 1u);
+  ASSERT_EQ(XPRSoptimize(other, "", &stop, &sol), 0);
+  EXPECT_EQ(sol, 2);
+  EXPECT_EQ(xprs_test::pendingRuns(other), 0u);
+  // A destroyed problem's scripts go with it.
+  xprs_test::scriptRun(other, run);
+  ASSERT_EQ(XPRSdestroyprob(other), 0);
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(sol, 0);
+}
+
+// Records the journal's length when a message arrives, to show that it came inside the call.
+struct CallLog {
+  std::vector<std::string> texts;
+  std::vector<std::size_t> journalLengths;
+  std::vector<std::size_t> rowCounts;
+};
+
+void recordDuringCall(XPRSprob prob, void* data, const char* msg, int len, int) {
+  auto* log = static_cast<CallLog*>(data);
+  log->texts.emplace_back(msg, len);
+  log->journalLengths.push_back(xprs_test::journal().size());
+  log->rowCounts.push_back(xprs_test::model(prob).rows.size());
+  // The receiver may call the library while the call runs.
+  int sets = -1;
+  EXPECT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_SETS, &sets), 0);
+}
+
+TEST_F(OptimiseTest, MessagesCanBeScriptedIntoAnyCall) {
+  CallLog log;
+  ASSERT_EQ(XPRSaddcbmessage(prob, recordDuringCall, &log, 0), 0);
+  xprs_test::scriptMessages(prob, "XPRSaddrows64",
+                            {{"adding rows", 1}, {"cut", 3, 0, {}, false, 2}});
+  xprs_test::scriptMessages(prob, "XPRSaddrows64", {{"second call", 2}});
+  xprs_test::scriptMessages(prob, "XPRSoptimize", {{"before the run", 1}});
+  xprs_test::clearJournal();
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0);
+  EXPECT_TRUE(log.texts.empty()) << "a call of another function";
+  addRow('L', 1.0, {0}, {1.0});
+  // Inside the call: after it was journalled, before the row was added.
+  EXPECT_EQ(log.texts, (std::vector<std::string>{"adding rows", "cu"}));
+  EXPECT_EQ(log.journalLengths.front(), 2u);
+  EXPECT_EQ(log.rowCounts.front(), 1u);
+  xprs_test::Run run;
+  run.events = {xprs_test::Message{"during the run"}};
+  xprs_test::scriptRun(prob, run);
+  optimize();
+  addRow('L', 1.0, {1}, {1.0});
+  addRow('L', 1.0, {1}, {1.0});
+  EXPECT_EQ(log.texts, (std::vector<std::string>{"adding rows", "cu", "before the run",
+                                                 "during the run", "second call"}));
+  // A failing call still gets its messages.
+  xprs_test::scriptMessages(prob, "XPRSchgobjsense", {{"sense", 1}});
+  EXPECT_NE(XPRSchgobjsense(prob, 7), 0);
+  EXPECT_EQ(log.texts.back(), "sense");
+  XPRSprob gone = nullptr;
+  ASSERT_EQ(XPRScreateprob(&gone), 0);
+  ASSERT_EQ(XPRSdestroyprob(gone), 0);
+  EXPECT_THROW(xprs_test::scriptMessages(gone, "XPRSoptimize", {}), std::invalid_argument);
 }
 
 }  // namespace

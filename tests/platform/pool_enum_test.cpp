@@ -82,12 +82,12 @@ TEST_F(PoolTest, AttachAndDetach) {
   // Solutions of an attached problem's optimisation land in the pool.
   xprs_test::Run run;
   run.poolSolutions = {{{1, 1, 1}, 3.0}, {{2, 2, 2}, 6.0}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   ASSERT_EQ(XPRSoptimize(prob, "", nullptr, nullptr), 0);
   EXPECT_EQ(xprs_test::poolSolutions(msp).size(), 2u);
   ASSERT_EQ(XPRS_msp_probdetach(msp, prob), 0);
   EXPECT_TRUE(xprs_test::attached(msp).empty());
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   ASSERT_EQ(XPRSoptimize(prob, "", nullptr, nullptr), 0);
   EXPECT_EQ(xprs_test::poolSolutions(msp).size(), 2u);
   EXPECT_NE(XPRS_msp_probattach(msp, nullptr), 0);
@@ -108,10 +108,10 @@ TEST_F(PoolTest, ControlsOfPoolAndEnumerator) {
   EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_SOLNPOOLCULLDIVERSITY), 2);
   ASSERT_EQ(XPRS_msp_setintcontrol(msp, XPRS_SOLNPOOLDUPPOLICY, 3), 0);
   EXPECT_EQ(xprs_test::poolIntControl(msp, XPRS_SOLNPOOLDUPPOLICY), 3);
-  // Pool controls do not reach the problem.
-  EXPECT_EQ(XPRSgetintcontrol(prob, XPRS_SOLNPOOLDUPPOLICY, &value), 0);
-  EXPECT_EQ(value, 0);
+  // Each object has its own controls.
+  EXPECT_NE(XPRSgetintcontrol(prob, XPRS_SOLNPOOLDUPPOLICY, &value), 0);
   EXPECT_NE(XPRS_msp_setintcontrol(msp, XPRS_PRESOLVE, 1), 0);
+  EXPECT_NE(XPRS_mse_setintcontrol(mse, XPRS_SOLNPOOLDUPPOLICY, 1), 0);
   EXPECT_NE(XPRS_mse_getintattrib(mse, 6601, &value), 0);
 }
 
@@ -177,7 +177,7 @@ TEST_F(PoolTest, EnumerationCallsTheHandlerForEveryCandidate) {
   run.optimizeType = 1;
   run.events = {xprs_test::Candidate{{0, 0, 1}, 5.0}, xprs_test::Candidate{{0, 1, 0}, 3.0},
                 xprs_test::Candidate{{1, 0, 0}, 4.0}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   int maxsols = 2;
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, cullingHandler, &log, &maxsols), 0);
   EXPECT_EQ(log.context, &log);
@@ -206,7 +206,7 @@ TEST_F(PoolTest, ScriptedCullAnswersRejectOrFail) {
   run.events = {xprs_test::Candidate{{1, 1, 1}, 2.0}, xprs_test::Candidate{{2, 2, 2}, 3.0},
                 xprs_test::Candidate{{3, 3, 3}, 4.0}};
   run.cullAnswers = {{{}, true, 0, ""}, {{first}, false, 0, ""}, {{}, false, 8, "cull refused"}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   int maxsols = 1;
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, cullingHandler, &log, &maxsols), 0);
   auto record = xprs_test::runs().back();
@@ -231,7 +231,7 @@ int interruptingHandler(XPRSsolenum, XPRSprob prob, XPRSsolpool, void*, int*, co
 TEST_F(PoolTest, AHandlerInterruptEndsTheEnumeration) {
   xprs_test::Run run;
   run.events = {xprs_test::Candidate{{1, 1, 1}, 2.0}, xprs_test::Candidate{{2, 2, 2}, 3.0}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, interruptingHandler, nullptr, nullptr), 0);
   int stop = 0;
   ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
@@ -247,11 +247,93 @@ TEST_F(PoolTest, EnumerationMessagesGoToThePoolAndEnumeratorHandlers) {
   xprs_test::Run run;
   run.events = {xprs_test::Message{"from pool", 1, 0, xprs_test::Source::Pool},
                 xprs_test::Message{"from enumerator", 3, 0, xprs_test::Source::Enumerator}};
-  xprs_test::scriptRun(run);
+  xprs_test::scriptRun(prob, run);
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, interruptingHandler, nullptr, nullptr), 0);
   EXPECT_EQ(poolMessages.texts, std::vector<std::string>{"from pool"});
   EXPECT_EQ(enumMessages.texts, std::vector<std::string>{"from enumerator"});
   EXPECT_EQ(enumMessages.objects, std::vector<void*>{mse});
+}
+
+// A handler that keeps nothing in check: the enumeration itself keeps the pool within its limit.
+int passiveHandler(XPRSsolenum, XPRSprob, XPRSsolpool, void* context, int*, const double*, int,
+                   double, double*, int*, int*) {
+  ++*static_cast<int*>(context);
+  return 0;
+}
+
+TEST_F(PoolTest, EnumerationStopsAtItsSolutionLimit) {
+  struct Case {
+    int limit;
+    int candidates;
+    std::size_t kept;
+    int handlerCalls;
+    int stopStatus;
+  };
+  const Case cases[] = {
+      {2, 4, 2, 3, 6},  // the third solution finds the pool full
+      {0, 2, 0, 1, 6},
+      {3, 3, 3, 3, 0},  // a full pool alone does not stop it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ASSERT_EQ(XPRS_msp_destroy(msp), 0);
+    ASSERT_EQ(XPRS_msp_create(&msp), 0);
+    xprs_test::Run run;
+    for (int k = 0; k < c.candidates; ++k)
+      run.events.push_back(xprs_test::Candidate{{1.0 * k, 0, 0}, 1.0 * k});
+    xprs_test::scriptRun(prob, run);
+    int calls = 0;
+    int limit = c.limit;
+    ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, passiveHandler, &calls, &limit), 0);
+    EXPECT_EQ(xprs_test::poolSolutions(msp).size(), c.kept);
+    EXPECT_EQ(calls, c.handlerCalls);
+    int stop = -1;
+    ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
+    EXPECT_EQ(stop, c.stopStatus);
+  }
+}
+
+struct PoolUse {
+  XPRSsolpool msp = nullptr;
+  std::vector<int> destroyResults;
+};
+
+int destroyPoolInHandler(XPRSsolenum, XPRSprob, XPRSsolpool msp, void* context, int*, const double*,
+                         int, double, double*, int*, int*) {
+  static_cast<PoolUse*>(context)->destroyResults.push_back(XPRS_msp_destroy(msp));
+  return 0;
+}
+
+void destroyPoolInCallback(XPRSprob, void* data) {
+  auto* use = static_cast<PoolUse*>(data);
+  use->destroyResults.push_back(XPRS_msp_destroy(use->msp));
+}
+
+TEST_F(PoolTest, APoolThatAnOptimisationUsesCannotBeDestroyed) {
+  PoolUse use{msp, {}};
+  xprs_test::Run run;
+  run.events = {xprs_test::Candidate{{1, 1, 1}, 2.0}};
+  xprs_test::scriptRun(prob, run);
+  ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, destroyPoolInHandler, &use, nullptr), 0);
+  ASSERT_EQ(use.destroyResults.size(), 1u);
+  EXPECT_NE(use.destroyResults[0], 0);
+  EXPECT_EQ(xprs_test::poolSolutions(msp).size(), 1u);
+
+  // An attached problem's optimisation uses the pool too.
+  ASSERT_EQ(XPRS_msp_probattach(msp, prob), 0);
+  ASSERT_EQ(XPRSaddcbintsol(prob, destroyPoolInCallback, &use, 0), 0);
+  run.events = {xprs_test::IntSol{}};
+  run.poolSolutions = {{{2, 2, 2}, 3.0}};
+  xprs_test::scriptRun(prob, run);
+  ASSERT_EQ(XPRSoptimize(prob, "", nullptr, nullptr), 0);
+  ASSERT_EQ(use.destroyResults.size(), 2u);
+  EXPECT_NE(use.destroyResults[1], 0);
+  char text[XPRS_LASTERROR_SIZE] = {};
+  XPRS_msp_getlasterror(msp, nullptr, text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "Solution pool is in use by an optimisation.");
+  EXPECT_EQ(xprs_test::poolSolutions(msp).size(), 2u);
+  // Once the optimisation is over the pool can go.
+  EXPECT_EQ(XPRS_msp_destroy(msp), 0);
 }
 
 TEST_F(PoolTest, DestroyedPoolAndEnumeratorFailCleanly) {

@@ -51,17 +51,25 @@ XPRS_API int XPRSfree(void);
 
 /* ---- problem ---- */
 XPRS_API int XPRScreateprob(XPRSprob* prob);
+/* Fails for a problem being optimised and for the problem a callback was handed. */
 XPRS_API int XPRSdestroyprob(XPRSprob prob);
 /* Copies the last error text (NUL-terminated, at most XPRS_LASTERROR_SIZE bytes). */
 XPRS_API int XPRSgetlasterror(XPRSprob prob, char* errmsg);
 
 /* ---- model ---- */
 /* Start arrays hold one offset per item: the entries of item i run from start[i] to
- * start[i + 1] - 1, those of the last item to ncoefs - 1. With ncoefs 0 the starts may be null. */
+ * start[i + 1] - 1, those of the last item to ncoefs - 1. With ncoefs 0 the starts may be null.
+ * No value may be NaN; 1e20 and above stand for infinity. The model cannot change while it is
+ * being optimised, nor through the problem a callback was handed. A change of the model makes the
+ * results of the last optimisation unavailable.
+ * The XPRSadd... calls add entries: repeated entries of one row (of one column for
+ * XPRSaddcols64) are summed. The XPRSchg... calls set values: an item named twice in one call
+ * takes the last value. */
 XPRS_API int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* objcoef,
                            const xprs_int64_t* start, const int* rowind, const double* rowcoef,
                            const double* lb, const double* ub);
-/* rowtype: 'L', 'G', 'E', 'R' (range rng) or 'N'. */
+/* rowtype: 'L', 'G', 'E', 'R' (range rng, not negative) or 'N'. A column named twice in one row
+ * gets the sum of its coefficients. */
 XPRS_API int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* rowtype,
                            const double* rhs, const double* rng, const xprs_int64_t* start,
                            const int* colind, const double* rowcoef);
@@ -75,10 +83,11 @@ XPRS_API int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const 
 XPRS_API int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col1,
                               const int* col2, const double* coef);
 /* Sets entries of the symmetric matrix Q of the objective, which holds 0.5 x'Qx; (i, j) and (j, i)
- * name the same entry. */
+ * name the same entry, and an entry named twice takes the last value. */
 XPRS_API int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const int* col2,
                             const double* coef);
-/* objidx up to the number of objectives (that one is added); column -1 is the constant term. */
+/* objidx up to the number of objectives (that one is added); column -1 is the constant term.
+ * Sets coefficients: a column named twice takes the last value. */
 XPRS_API int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind,
                          const double* objcoef);
 /* sense: XPRS_OBJ_MINIMIZE or XPRS_OBJ_MAXIMIZE. */
@@ -90,15 +99,19 @@ XPRS_API int XPRSchgobjsense(XPRSprob prob, int sense);
 XPRS_API int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind,
                                 const int* formulastart, int parsed, const int* type,
                                 const double* value);
-/* settype: '1' or '2'; nsets + 1 starts. */
+/* settype: '1' or '2'; nsets + 1 starts, the last one nelems; a column is a member of a set at
+ * most once. */
 XPRS_API int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* settype,
                            const xprs_int64_t* start, const int* colind, const double* refval);
-/* complement: 0 no indicator, 1 active when the column is 1, -1 active when it is 0. */
+/* complement: 0 no indicator, 1 active when the column is 1, -1 active when it is 0. An
+ * indicator column is binary: of type 'B', or integer with bounds within 0 and 1. */
 XPRS_API int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* colind,
                                const int* complement);
 XPRS_API int XPRSgetrowtype(XPRSprob prob, char* rowtype, int first, int last);
 
 /* ---- controls and attributes ---- */
+/* Each control has one type: a call of another type, or on a number the library does not have
+ * (among them a pool or enumerator control passed to a problem), fails. */
 XPRS_API int XPRSgetintcontrol(XPRSprob prob, int control, int* value);
 XPRS_API int XPRSgetdblcontrol(XPRSprob prob, int control, double* value);
 /* Writes at most maxbytes bytes including the NUL; *nbytes receives the length the text needs
@@ -137,10 +150,12 @@ XPRS_API int XPRSwriteprtsol(XPRSprob prob, const char* filename, const char* fl
 XPRS_API int XPRSwritebasis(XPRSprob prob, const char* filename, const char* flags);
 /* May be called from another thread while an optimisation runs. */
 XPRS_API int XPRSinterrupt(XPRSprob prob, int reason);
+/* Neither runs on the problem a callback was handed. */
 XPRS_API int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solstatus);
 XPRS_API int XPRStune(XPRSprob prob, const char* flags);
 
-/* ---- results: status receives whether the values are available (non-zero) ---- */
+/* ---- results: status receives whether the values are available (non-zero); they are from the
+ * last optimisation, and only until the model changes ---- */
 XPRS_API int XPRSgetsolution(XPRSprob prob, int* status, double* x, int first, int last);
 XPRS_API int XPRSgetredcosts(XPRSprob prob, int* status, double* x, int first, int last);
 XPRS_API int XPRSgetslacks(XPRSprob prob, int* status, double* x, int first, int last);
@@ -163,6 +178,7 @@ XPRS_API int XPRSaddcbchecktime(XPRSprob prob, xprs_checktime_cb callback, void*
 
 /* ---- solution pool ---- */
 XPRS_API int XPRS_msp_create(XPRSsolpool* msp);
+/* Fails while an optimisation uses the pool. */
 XPRS_API int XPRS_msp_destroy(XPRSsolpool msp);
 /* msgcode and nbytes may be null; writes at most maxbytes bytes including the NUL. */
 XPRS_API int XPRS_msp_getlasterror(XPRSsolpool msp, int* msgcode, char* msg, int maxbytes,
@@ -198,7 +214,9 @@ XPRS_API int XPRS_mse_setintcontrol(XPRSsolenum mse, int control, int value);
 XPRS_API int XPRS_mse_setdblcontrol(XPRSsolenum mse, int control, double value);
 XPRS_API int XPRS_mse_setcbmsghandler(XPRSsolenum mse, xprs_msg_handler handler, void* data);
 /* Enumerates solutions of prob into msp, calling handler with context for every new one; maxsols
- * points to the number of solutions the enumeration may keep. */
+ * points to the number of solutions the enumeration may keep. A new solution that finds the pool
+ * full after the handler ran, and that the handler did not reject, ends the enumeration with
+ * stop status 6 (solution limit). */
 XPRS_API int XPRS_mse_opt(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, xprs_mse_handler handler,
                           void* context, int* maxsols);
 /* Inside the handler: chooses at most maxcull stored solutions to remove by the metric

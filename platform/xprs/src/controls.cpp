@@ -10,45 +10,6 @@ using namespace xprs_impl;
 namespace xprs_impl {
 namespace {
 
-struct IntDefault {
-  int control;
-  int value;
-};
-
-struct DblDefault {
-  int control;
-  double value;
-};
-
-// Controls whose default is not zero; they match the option catalogue's defaults.
-constexpr IntDefault kIntDefaults[] = {
-    {XPRS_LPITERLIMIT, 2147483647},
-    {XPRS_PRESOLVE, 1},
-    {XPRS_MAXNODE, 2147483647},
-    {XPRS_DEFAULTALG, 1},
-    {XPRS_MPSNAMELENGTH, 8},
-    {XPRS_PRESOLVEOPS, 511},
-    {XPRS_MIPPRESOLVE, -1},
-    {XPRS_SYMMETRY, 1},
-    {XPRS_THREADS, -1},
-    {XPRS_PRECOMPONENTS, -1},
-    {XPRS_HEUREMPHASIS, -1},
-    {XPRS_XSLP_MULTISTART_MAXSOLVES, -1},
-    {XPRS_XSLP_NLPSOLVER, -1},
-    {XPRS_SOLNPOOLCULLOBJ, -1},
-    {XPRS_SOLNPOOLCULLDIVERSITY, -1},
-};
-
-constexpr DblDefault kDblDefaults[] = {
-    {XPRS_MIPADDCUTOFF, -1e-5},
-    {XPRS_MIPRELCUTOFF, 1e-4},
-    {XPRS_MIPRELSTOP, 1e-4},
-    {XPRS_TIMELIMIT, 1e20},
-};
-
-constexpr int kMinControl = 1000;
-constexpr int kMaxControl = 214748;
-
 template <typename Map>
 auto valueOr(const Map& map, int key, typename Map::mapped_type fallback) {
   auto it = map.find(key);
@@ -132,28 +93,26 @@ void requireOut(const void* value) {
   require(value != nullptr, "No output variable given.");
 }
 
+const char* typeName(ControlType type) {
+  switch (type) {
+    case ControlType::Int:
+      return "an integer";
+    case ControlType::Double:
+      return "a double";
+    default:
+      return "a string";
+  }
+}
+
 }  // namespace
 
-void requireControlNumber(int control) {
-  if (control < kMinControl || control > kMaxControl) {
+void requireControl(ControlOwner owner, int control, std::optional<ControlType> type) {
+  auto actual = controlType(control);
+  if (!actual || controlOwner(control) != owner)
     fail("Unknown control " + std::to_string(control) + ".");
+  if (type && *actual != *type) {
+    fail("Control " + std::to_string(control) + " is not " + typeName(*type) + " control.");
   }
-}
-
-int defaultIntControl(int control) {
-  for (const auto& entry : kIntDefaults) {
-    if (entry.control == control)
-      return entry.value;
-  }
-  return 0;
-}
-
-double defaultDblControl(int control) {
-  for (const auto& entry : kDblDefaults) {
-    if (entry.control == control)
-      return entry.value;
-  }
-  return 0.0;
 }
 
 int intControlOf(const xo_prob_struct& prob, int control) {
@@ -165,7 +124,7 @@ double dblControlOf(const xo_prob_struct& prob, int control) {
 }
 
 std::string strControlOf(const xo_prob_struct& prob, int control) {
-  return valueOr(prob.strControls, control, std::string());
+  return valueOr(prob.strControls, control, defaultStrControl(control));
 }
 
 int intAttribOf(const xo_prob_struct& prob, int attrib) {
@@ -183,7 +142,7 @@ extern "C" {
 int XPRSgetintcontrol(XPRSprob prob, int control, int* value) {
   return CallRecord("XPRSgetintcontrol", prob, Kind::Problem).integer("control", control).run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::Int);
     requireOut(value);
     *value = intControlOf(*prob, control);
   });
@@ -192,7 +151,7 @@ int XPRSgetintcontrol(XPRSprob prob, int control, int* value) {
 int XPRSgetdblcontrol(XPRSprob prob, int control, double* value) {
   return CallRecord("XPRSgetdblcontrol", prob, Kind::Problem).integer("control", control).run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::Double);
     requireOut(value);
     *value = dblControlOf(*prob, control);
   });
@@ -203,7 +162,7 @@ int XPRSgetstringcontrol(XPRSprob prob, int control, char* value, int maxbytes, 
   call.integer("control", control).integer("maxbytes", maxbytes);
   return call.run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::String);
     require(maxbytes >= 0, "Negative buffer size.");
     std::string text = strControlOf(*prob, control);
     if (nbytes != nullptr)
@@ -219,7 +178,7 @@ int XPRSgetstringcontrol(XPRSprob prob, int control, char* value, int maxbytes, 
 int XPRSgetstrcontrol(XPRSprob prob, int control, char* value) {
   return CallRecord("XPRSgetstrcontrol", prob, Kind::Problem).integer("control", control).run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::String);
     requireOut(value);
     std::string text = strControlOf(*prob, control);
     std::memcpy(value, text.c_str(), text.size() + 1);
@@ -231,7 +190,7 @@ int XPRSsetintcontrol(XPRSprob prob, int control, int value) {
   call.integer("control", control).integer("value", value);
   return call.run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::Int);
     prob->intControls[control] = value;
   });
 }
@@ -241,7 +200,7 @@ int XPRSsetdblcontrol(XPRSprob prob, int control, double value) {
   call.integer("control", control).real("value", value);
   return call.run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::Double);
     prob->dblControls[control] = value;
   });
 }
@@ -251,7 +210,7 @@ int XPRSsetstrcontrol(XPRSprob prob, int control, const char* value) {
   call.integer("control", control).text("value", value);
   return call.run([&] {
     liveProblem(prob);
-    requireControlNumber(control);
+    requireControl(ControlOwner::Problem, control, ControlType::String);
     require(value != nullptr, "No value given.");
     prob->strControls[control] = value;
   });
@@ -262,7 +221,7 @@ int XPRSsetdefaultcontrol(XPRSprob prob, int control) {
       .integer("control", control)
       .run([&] {
         liveProblem(prob);
-        requireControlNumber(control);
+        requireControl(ControlOwner::Problem, control);
         prob->intControls.erase(control);
         prob->dblControls.erase(control);
         prob->strControls.erase(control);
@@ -276,7 +235,9 @@ int XPRSsetobjintcontrol(XPRSprob prob, int objidx, int control, int value) {
     liveProblem(prob);
     requireObjective(*prob, objidx);
     require(control == XPRS_OBJECTIVE_PRIORITY, "Unknown integer objective control.");
+    requireModelChangeAllowed(*prob);
     prob->model.objectives[objidx].intControls[control] = value;
+    modelChanged(*prob);
   });
 }
 
@@ -288,7 +249,9 @@ int XPRSsetobjdblcontrol(XPRSprob prob, int objidx, int control, double value) {
     requireObjective(*prob, objidx);
     require(control >= XPRS_OBJECTIVE_WEIGHT && control <= XPRS_OBJECTIVE_RELTOL,
             "Unknown double objective control.");
+    requireModelChangeAllowed(*prob);
     prob->model.objectives[objidx].dblControls[control] = value;
+    modelChanged(*prob);
   });
 }
 

@@ -10,13 +10,6 @@ using namespace xprs_impl;
 
 namespace {
 
-constexpr int kMinEnumControl = 6600;
-constexpr int kMaxEnumControl = 6699;
-
-void requireEnumControl(int control) {
-  require(control >= kMinEnumControl && control <= kMaxEnumControl, "Unknown enumerator control.");
-}
-
 // Without a scripted answer: the worst objectives for the objective metric, else the oldest.
 std::vector<int> defaultCullChoice(XPRSsolenum mse, int metric, int maxcull) {
   std::vector<xprs_test::PoolSolution> solutions = mse->pool->solutions;
@@ -84,7 +77,7 @@ int XPRS_mse_getintcontrol(XPRSsolenum mse, int control, int* value) {
   CallRecord call("XPRS_mse_getintcontrol", mse, Kind::Enumerator);
   return call.integer("control", control).run([&] {
     liveEnumerator(mse);
-    requireEnumControl(control);
+    requireControl(ControlOwner::Enumerator, control, ControlType::Int);
     require(value != nullptr, "No output variable given.");
     auto it = mse->intControls.find(control);
     *value = it != mse->intControls.end() ? it->second : defaultIntControl(control);
@@ -95,7 +88,7 @@ int XPRS_mse_getdblcontrol(XPRSsolenum mse, int control, double* value) {
   CallRecord call("XPRS_mse_getdblcontrol", mse, Kind::Enumerator);
   return call.integer("control", control).run([&] {
     liveEnumerator(mse);
-    requireEnumControl(control);
+    requireControl(ControlOwner::Enumerator, control, ControlType::Double);
     require(value != nullptr, "No output variable given.");
     auto it = mse->dblControls.find(control);
     *value = it != mse->dblControls.end() ? it->second : defaultDblControl(control);
@@ -107,7 +100,7 @@ int XPRS_mse_setintcontrol(XPRSsolenum mse, int control, int value) {
   call.integer("control", control).integer("value", value);
   return call.run([&] {
     liveEnumerator(mse);
-    requireEnumControl(control);
+    requireControl(ControlOwner::Enumerator, control, ControlType::Int);
     mse->intControls[control] = value;
   });
 }
@@ -117,7 +110,7 @@ int XPRS_mse_setdblcontrol(XPRSsolenum mse, int control, double value) {
   call.integer("control", control).real("value", value);
   return call.run([&] {
     liveEnumerator(mse);
-    requireEnumControl(control);
+    requireControl(ControlOwner::Enumerator, control, ControlType::Double);
     mse->dblControls[control] = value;
   });
 }

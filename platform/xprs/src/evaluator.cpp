@@ -40,6 +40,8 @@ class FormulaMachine {
   void step(const xprs_test::Token& token) {
     switch (token.type) {
       case XPRS_TOKEN_CONSTANT:
+        if (std::isnan(token.value))
+          invalid("constant is not a number");
         stack_.push_back(token.value);
         break;
       case XPRS_TOKEN_COLUMN:
@@ -182,6 +184,34 @@ void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols) {
   } catch (const std::invalid_argument& error) {
     fail(error.what());
   }
+}
+
+double rowActivityAt(const xo_prob_struct& prob, int row, const double* x) {
+  const xprs_test::Row& stored = prob.model.rows[row];
+  double value = 0.0;
+  for (std::size_t k = 0; k < stored.cols.size(); ++k)
+    value += stored.coefs[k] * x[stored.cols[k]];
+  for (const auto& term : stored.quad) {
+    double product = term.coef * x[term.col1] * x[term.col2];
+    value += term.col1 == term.col2 ? product : 2.0 * product;
+  }
+  if (!stored.formula.empty())
+    value += evaluateFormula(stored.formula, x, columnCount(prob));
+  return value;
+}
+
+double objectiveAt(const xo_prob_struct& prob, int objidx, const double* x) {
+  const xprs_test::Objective& objective = prob.model.objectives[objidx];
+  double value = -objective.negatedConstant;
+  for (std::size_t j = 0; j < objective.coefs.size(); ++j)
+    value += objective.coefs[j] * x[j];
+  if (objidx != 0)
+    return value;
+  for (const auto& term : prob.model.quadObjective) {
+    double product = term.coef * x[term.col1] * x[term.col2];
+    value += term.col1 == term.col2 ? 0.5 * product : product;
+  }
+  return value;
 }
 
 }  // namespace xprs_impl

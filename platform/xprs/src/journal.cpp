@@ -1,6 +1,8 @@
 #include "journal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 namespace xprs_impl {
@@ -62,10 +64,39 @@ std::vector<long long> widenedCopy(const T* values, long long count) {
   return copy;
 }
 
+std::deque<CallMessages>* callMessagesOf(const void* handle, Kind kind) {
+  if (!isLive(handle, kind))
+    return nullptr;
+  void* object = const_cast<void*>(handle);
+  switch (kind) {
+    case Kind::Problem:
+      return &static_cast<XPRSprob>(object)->callMessages;
+    case Kind::Pool:
+      return &static_cast<XPRSsolpool>(object)->callMessages;
+    default:
+      return &static_cast<XPRSsolenum>(object)->callMessages;
+  }
+}
+
+std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
+                                                 const std::string& function) {
+  std::lock_guard lock(stateMutex());
+  auto* queued = callMessagesOf(handle, kind);
+  if (queued == nullptr)
+    return {};
+  auto it = std::find_if(queued->begin(), queued->end(),
+                         [&](const CallMessages& entry) { return entry.function == function; });
+  if (it == queued->end())
+    return {};
+  auto messages = std::move(it->messages);
+  queued->erase(it);
+  return messages;
+}
+
 }  // namespace
 
 CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
-    : handle_(handle), kind_(kind) {
+    : function_(function), handle_(handle), kind_(kind) {
   call_.function = function;
   call_.handle = handle;
 }
@@ -148,6 +179,24 @@ std::optional<Failure> CallRecord::takeInjection() {
   return fired;
 }
 
+// Delivered without the lock: the receivers may call the library.
+void CallRecord::deliverScriptedMessages() const {
+  for (const auto& message : takeCallMessages(handle_, kind_, function_)) {
+    void* object = const_cast<void*>(handle_);
+    switch (kind_) {
+      case Kind::Problem:
+        deliver(static_cast<XPRSprob>(object), message);
+        break;
+      case Kind::Pool:
+        deliver(static_cast<XPRSsolpool>(object), message);
+        break;
+      case Kind::Enumerator:
+        deliver(static_cast<XPRSsolenum>(object), message);
+        break;
+    }
+  }
+}
+
 int CallRecord::report(const Failure& failure) {
   storeError(handle_, kind_, failure.text);
   return failure.code;
@@ -168,6 +217,14 @@ void addInjection(std::string function, int nth, Failure failure) {
 std::vector<xprs_test::Call> journalCopy() {
   std::lock_guard lock(stateMutex());
   return journalEntries();
+}
+
+void addCallMessages(const void* handle, Kind kind, std::string function,
+                     std::vector<xprs_test::Message> messages) {
+  auto* queued = callMessagesOf(handle, kind);
+  if (queued == nullptr)
+    throw std::invalid_argument("Not a live handle.");
+  queued->push_back({std::move(function), std::move(messages)});
 }
 
 void clearJournalEntries() {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Every C call goes through a CallRecord: it copies the arguments into the journal, fires an
-// injected failure or runs the call's body, and turns a failure into a return code and last error.
+// Every C call goes through a CallRecord: it copies the arguments into the journal, delivers the
+// messages scripted for the call, fires an injected failure or runs the call's body, and turns a
+// failure into a return code and last error.
 
 #include <exception>
 #include <new>
@@ -29,7 +30,9 @@ class CallRecord {
   template <typename Body>
   int run(Body&& body) {
     int result = 0;
-    if (auto injected = takeInjection()) {
+    auto injected = takeInjection();
+    deliverScriptedMessages();
+    if (injected) {
       result = report(*injected);
     } else {
       try {
@@ -48,11 +51,13 @@ class CallRecord {
 
  private:
   std::optional<Failure> takeInjection();
+  void deliverScriptedMessages() const;
   int report(const Failure& failure);
   void finish(int result);
   CallRecord& add(const char* name, xprs_test::Value value);
 
   xprs_test::Call call_;
+  std::string function_;
   const void* handle_;
   Kind kind_;
   std::size_t entry_ = 0;
@@ -63,6 +68,9 @@ class CallRecord {
 void clearInjections();
 void clearJournalEntries();
 void addInjection(std::string function, int nth, Failure failure);
+// Queues messages for the next call of function on a live object; the caller holds stateMutex().
+void addCallMessages(const void* handle, Kind kind, std::string function,
+                     std::vector<xprs_test::Message> messages);
 std::vector<xprs_test::Call> journalCopy();
 
 }  // namespace xprs_impl

@@ -2,7 +2,10 @@
 // sets and indicators. Each call checks all of its input before it changes anything.
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "journal.h"
 
@@ -28,6 +31,16 @@ void requireTypeChar(char type, std::string_view allowed, const char* what) {
   }
 }
 
+// NaN has no meaning in a model; infinities stand for unbounded values.
+void requireNumbers(const double* values, long long count, const char* what) {
+  if (values == nullptr)
+    return;
+  for (long long i = 0; i < count; ++i) {
+    if (std::isnan(values[i]))
+      fail(std::string(what) + " is not a number.");
+  }
+}
+
 // Item i owns entries start[i] .. start[i + 1] - 1, the last one up to ncoefs - 1.
 void requireStarts(const long* start, long long items, long long ncoefs) {
   if (items <= 0)
@@ -43,6 +56,35 @@ void requireStarts(const long* start, long long items, long long ncoefs) {
     }
     previous = start[i];
   }
+}
+
+// Sets take nsets + 1 starts; the last one closes the last set at the member count.
+void requireSetStarts(const long* start, long long nsets, long long nelems) {
+  if (nsets <= 0)
+    return;
+  requireStarts(start, nsets, nelems);
+  if (start != nullptr && start[nsets] != nelems) {
+    fail("Set starts end at " + std::to_string(start[nsets]) + ", not at the member count " +
+         std::to_string(nelems) + ".");
+  }
+}
+
+void requireDistinctMembers(const long* start, int nsets, long long nelems, const int* colind) {
+  for (int i = 0; i < nsets && start != nullptr; ++i) {
+    std::unordered_set<int> members;
+    for (long long k = start[i]; k < (i + 1 < nsets ? start[i + 1] : nelems); ++k) {
+      if (!members.insert(colind[k]).second)
+        fail("Column " + std::to_string(colind[k]) + " appears twice in one set.");
+    }
+  }
+}
+
+// An indicator is a binary column: of type 'B', or integer within 0 and 1.
+void requireBinary(const xo_prob_struct& prob, int col) {
+  const auto& column = prob.model.columns[col];
+  bool binary = column.type == 'B' || (column.type == 'I' && column.lb >= 0.0 && column.ub <= 1.0);
+  if (!binary)
+    fail("Indicator column " + std::to_string(col) + " is not binary.");
 }
 
 struct EntryRange {
@@ -66,6 +108,29 @@ void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
     requireRow(prob, rows[i]);
 }
 
+// Adds an entry to a row; a column the row has already gets the sum.
+class RowEntries {
+ public:
+  explicit RowEntries(xprs_test::Row& row) : row_(row) {
+    for (std::size_t k = 0; k < row.cols.size(); ++k)
+      position_.emplace(row.cols[k], k);
+  }
+
+  void add(int col, double coef) {
+    auto [it, inserted] = position_.emplace(col, row_.cols.size());
+    if (!inserted) {
+      row_.coefs[it->second] += coef;
+      return;
+    }
+    row_.cols.push_back(col);
+    row_.coefs.push_back(coef);
+  }
+
+ private:
+  xprs_test::Row& row_;
+  std::unordered_map<int, std::size_t> position_;
+};
+
 void growObjectives(xo_prob_struct& prob) {
   for (auto& objective : prob.model.objectives)
     objective.coefs.resize(prob.model.columns.size());
@@ -87,9 +152,14 @@ void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objc
       prob.model.objectives[0].coefs[first + i] = objcoef[i];
     auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
     for (long long k = begin; k < end; ++k) {
+      // The new column is the last entry of its rows so far: a repeated row adds to it.
       auto& row = prob.model.rows[rowind[k]];
-      row.cols.push_back(first + i);
-      row.coefs.push_back(rowcoef[k]);
+      if (!row.cols.empty() && row.cols.back() == first + i) {
+        row.coefs.back() += rowcoef[k];
+      } else {
+        row.cols.push_back(first + i);
+        row.coefs.push_back(rowcoef[k]);
+      }
     }
   }
 }
@@ -158,6 +228,8 @@ void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* c
   requireArray(coef, ncoefs, "coefficients");
   requireColumns(prob, col1, ncoefs);
   requireColumns(prob, col2, ncoefs);
+  requireNumbers(coef, ncoefs, "Coefficient");
+  requireModelChangeAllowed(prob);
 }
 
 // Tokens of formula k: formulastart[k] .. formulastart[k + 1] - 1.
@@ -190,7 +262,13 @@ int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* o
     requireArray(rowind, ncoefs, "row indices");
     requireArray(rowcoef, ncoefs, "coefficients");
     requireRows(*prob, rowind, ncoefs);
+    requireNumbers(objcoef, ncols, "Objective coefficient");
+    requireNumbers(rowcoef, ncoefs, "Coefficient");
+    requireNumbers(lb, ncols, "Bound");
+    requireNumbers(ub, ncols, "Bound");
+    requireModelChangeAllowed(*prob);
     addColumns(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef, lb, ub);
+    modelChanged(*prob);
   });
 }
 
@@ -214,18 +292,27 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
     requireArray(colind, ncoefs, "column indices");
     requireArray(rowcoef, ncoefs, "coefficients");
     requireColumns(*prob, colind, ncoefs);
+    requireNumbers(rhs, nrows, "Right-hand side");
+    requireNumbers(rowcoef, ncoefs, "Coefficient");
+    for (int i = 0; i < nrows; ++i) {
+      if (rowtype[i] == 'R') {
+        requireNumbers(&rng[i], 1, "Range");
+        require(rng[i] >= 0.0, "Negative range.");
+      }
+    }
+    requireModelChangeAllowed(*prob);
     for (int i = 0; i < nrows; ++i) {
       xprs_test::Row row;
       row.type = rowtype[i];
       row.rhs = rhs != nullptr ? rhs[i] : 0.0;
       row.range = rowtype[i] == 'R' ? rng[i] : 0.0;
+      RowEntries entries(row);
       auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
-      for (long long k = begin; k < end; ++k) {
-        row.cols.push_back(colind[k]);
-        row.coefs.push_back(rowcoef[k]);
-      }
+      for (long long k = begin; k < end; ++k)
+        entries.add(colind[k], rowcoef[k]);
       prob->model.rows.push_back(std::move(row));
     }
+    modelChanged(*prob);
   });
 }
 
@@ -255,8 +342,10 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
     requireColumns(*prob, colind, ncols);
     for (int i = 0; i < ncols; ++i)
       requireTypeChar(coltype[i], "CIBSR", "column type");
+    requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
       prob->model.columns[colind[i]].type = coltype[i];
+    modelChanged(*prob);
   });
 }
 
@@ -273,8 +362,11 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
       char type = prob->model.columns[colind[i]].type;
       require(type == 'S' || type == 'R', "Column is not semi-continuous.");
     }
+    requireNumbers(limit, ncols, "Limit");
+    requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
       prob->model.columns[colind[i]].limit = limit[i];
+    modelChanged(*prob);
   });
 }
 
@@ -290,6 +382,7 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col
     auto& quad = prob->model.rows[row].quad;
     for (long long k = 0; k < ncoefs; ++k)
       quad.push_back({col1[k], col2[k], coef[k]});
+    modelChanged(*prob);
   });
 }
 
@@ -313,6 +406,7 @@ int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const in
         terms.push_back({a, b, coef[k]});
       }
     }
+    modelChanged(*prob);
   });
 }
 
@@ -332,6 +426,8 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
       if (colind[i] != -1)
         requireColumn(*prob, colind[i]);
     }
+    requireNumbers(objcoef, ncols, "Objective coefficient");
+    requireModelChangeAllowed(*prob);
     if (objidx == static_cast<int>(objectives.size()))
       objectives.emplace_back();
     growObjectives(*prob);
@@ -339,6 +435,7 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
     for (int i = 0; i < ncols; ++i) {
       (colind[i] == -1 ? objective.negatedConstant : objective.coefs[colind[i]]) = objcoef[i];
     }
+    modelChanged(*prob);
   });
 }
 
@@ -346,7 +443,9 @@ int XPRSchgobjsense(XPRSprob prob, int sense) {
   return CallRecord("XPRSchgobjsense", prob, Kind::Problem).integer("sense", sense).run([&] {
     liveProblem(prob);
     require(sense == XPRS_OBJ_MINIMIZE || sense == XPRS_OBJ_MAXIMIZE, "Invalid objective sense.");
+    requireModelChangeAllowed(*prob);
     prob->model.sense = sense;
+    modelChanged(*prob);
   });
 }
 
@@ -380,8 +479,10 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
       formulas.push_back(formulaTokens(formulastart, k, type, value));
       validateFormula(formulas.back(), columnCount(*prob));
     }
+    requireModelChangeAllowed(*prob);
     for (int k = 0; k < nformulas; ++k)
       prob->model.rows[rowind[k]].formula = formulas[k];
+    modelChanged(*prob);
   });
 }
 
@@ -389,7 +490,7 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
                   const xprs_int64_t* start, const int* colind, const double* refval) {
   CallRecord call("XPRSaddsets64", prob, Kind::Problem);
   call.integer("nsets", nsets).integer("nelems", nelems).chars("settype", settype, nsets);
-  call.longs("start", start, nsets).ints("colind", colind, nelems);
+  call.longs("start", start, nsets > 0 ? nsets + 1 : 0).ints("colind", colind, nelems);
   call.reals("refval", refval, nelems);
   return call.run([&] {
     liveProblem(prob);
@@ -398,10 +499,13 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
     requireArray(settype, nsets, "set types");
     for (int i = 0; i < nsets; ++i)
       requireTypeChar(settype[i], "12", "set type");
-    requireStarts(start, nsets, nelems);
+    requireSetStarts(start, nsets, nelems);
     requireArray(colind, nelems, "column indices");
     requireArray(refval, nelems, "reference values");
     requireColumns(*prob, colind, nelems);
+    requireDistinctMembers(start, nsets, nelems, colind);
+    requireNumbers(refval, nelems, "Reference value");
+    requireModelChangeAllowed(*prob);
     for (int i = 0; i < nsets; ++i) {
       xprs_test::Set set;
       set.type = settype[i];
@@ -412,6 +516,7 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
       }
       prob->model.sets.push_back(std::move(set));
     }
+    modelChanged(*prob);
   });
 }
 
@@ -429,14 +534,18 @@ int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* co
     requireRows(*prob, rowind, nrows);
     for (int i = 0; i < nrows; ++i) {
       require(complement[i] >= -1 && complement[i] <= 1, "Invalid complement flag.");
-      if (complement[i] != 0)
+      if (complement[i] != 0) {
         requireColumn(*prob, colind[i]);
+        requireBinary(*prob, colind[i]);
+      }
     }
+    requireModelChangeAllowed(*prob);
     for (int i = 0; i < nrows; ++i) {
       auto& row = prob->model.rows[rowind[i]];
       row.complement = complement[i];
       row.indicatorCol = complement[i] != 0 ? colind[i] : -1;
     }
+    modelChanged(*prob);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <xprs.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control_table.h"
 #include "xprs_testapi.h"
 
 namespace xprs_impl {
@@ -37,9 +39,18 @@ struct Registered {
   int priority;
 };
 
-// Outcome of the last optimisation of a problem.
+// Outcome of the last optimisation of a problem, for the model as it was then.
 struct Results : xprs_test::SolutionValues {
-  bool available = false;  // an optimisation has run
+  bool available = false;  // an optimisation has run since the model last changed
+};
+
+// What a problem reports before its first optimisation and after its model changed.
+Results noResults();
+
+// Messages a test scripted to arrive inside the next call of function on an object.
+struct CallMessages {
+  std::string function;
+  std::vector<xprs_test::Message> messages;
 };
 
 }  // namespace xprs_impl
@@ -55,6 +66,8 @@ struct xo_prob_struct {
   std::map<int, double> forcedDblAttribs;
   xprs_impl::Results results;
   std::string lastError;
+  std::deque<xprs_test::Run> scripts;  // what the next optimisations of this problem do
+  std::deque<xprs_impl::CallMessages> callMessages;
   std::vector<xprs_impl::Registered<xprs_message_cb>> messageCallbacks;
   std::vector<xprs_impl::Registered<xprs_intsol_cb>> intSolCallbacks;
   std::vector<xprs_impl::Registered<xprs_optnode_cb>> optNodeCallbacks;
@@ -74,6 +87,7 @@ struct xo_solpool_struct {
   xprs_msg_handler handler = nullptr;
   void* handlerData = nullptr;
   std::string lastError;
+  std::deque<xprs_impl::CallMessages> callMessages;
 };
 
 struct xo_solenum_struct {
@@ -83,6 +97,7 @@ struct xo_solenum_struct {
   xprs_msg_handler handler = nullptr;
   void* handlerData = nullptr;
   std::string lastError;
+  std::deque<xprs_impl::CallMessages> callMessages;
   // Set while XPRS_mse_opt runs.
   XPRSprob prob = nullptr;
   XPRSsolpool pool = nullptr;
@@ -129,7 +144,15 @@ int rowCount(const xo_prob_struct& prob);
 
 void requireColumn(const xo_prob_struct& prob, int col);
 void requireRow(const xo_prob_struct& prob, int row);
-void requireControlNumber(int control);
+
+// A model may change only while no optimisation uses it, and never through the problem a callback
+// was handed. A change that went through makes the last results stale.
+void requireModelChangeAllowed(const xo_prob_struct& prob);
+void modelChanged(xo_prob_struct& prob);
+
+// Whether an optimisation is using the pool: it is attached to a running problem or an
+// enumeration fills it.
+bool poolInUse(XPRSsolpool msp);
 
 // Current values; fail for unknown attributes.
 int intControlOf(const xo_prob_struct& prob, int control);
@@ -138,13 +161,13 @@ std::string strControlOf(const xo_prob_struct& prob, int control);
 int intAttribOf(const xo_prob_struct& prob, int attrib);
 double dblAttribOf(const xo_prob_struct& prob, int attrib);
 
-// Defaults of the controls that have one other than zero.
-int defaultIntControl(int control);
-double defaultDblControl(int control);
-
 // Formula evaluation; validation runs it on a model without values.
 double evaluateFormula(const std::vector<xprs_test::Token>& tokens, const double* x, int ncols);
 void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols);
+
+// Values of the stored model at x, which holds one value per column; repeated entries add up.
+double rowActivityAt(const xo_prob_struct& prob, int row, const double* x);
+double objectiveAt(const xo_prob_struct& prob, int objidx, const double* x);
 
 // Fills a pool's or enumerator's last-error buffers.
 void copyHandlerLastError(const std::string& text, int* msgcode, char* msg, int maxbytes,
@@ -154,5 +177,9 @@ void copyHandlerLastError(const std::string& text, int* msgcode, char* msg, int 
 void sendProblemMessage(XPRSprob prob, const char* text, int length, int type);
 void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, const char* text,
                         int type, int code);
+// A scripted message through the problem's callbacks (pool and enumerator: their handlers).
+void deliver(XPRSprob prob, const xprs_test::Message& message);
+void deliver(XPRSsolpool msp, const xprs_test::Message& message);
+void deliver(XPRSsolenum mse, const xprs_test::Message& message);
 
 }  // namespace xprs_impl

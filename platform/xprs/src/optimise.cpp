@@ -1,10 +1,10 @@
 // Optimisation, tuning, interruption and the problem callbacks. An optimisation plays the next
-// queued script: it fires the scripted events through the installed callbacks and leaves the
-// scripted results behind.
+// script queued for its problem: it fires the scripted events through the installed callbacks and
+// leaves the scripted results behind.
 
 #include <algorithm>
 #include <climits>
-#include <deque>
+#include <stdexcept>
 #include <thread>
 
 #include "journal.h"
@@ -15,14 +15,13 @@ using namespace xprs_impl;
 namespace xprs_impl {
 namespace {
 
-struct RunState {
-  std::deque<xprs_test::Run> queued;
-  std::vector<xprs_test::RunRecord> records;
-};
+// An enumeration whose pool is full and whose handler neither made room nor rejected the new
+// solution stops with this stop status.
+constexpr int kSolutionLimitStop = 6;
 
-RunState& runState() {
-  static RunState state;
-  return state;
+std::vector<xprs_test::RunRecord>& runRecordList() {
+  static std::vector<xprs_test::RunRecord> records;
+  return records;
 }
 
 std::atomic<int>& activeRuns() {
@@ -47,13 +46,12 @@ xprs_test::Run defaultRun(const xo_prob_struct& prob) {
   return run;
 }
 
-xprs_test::Run nextScript(const xo_prob_struct& prob) {
+xprs_test::Run nextScript(xo_prob_struct& prob) {
   std::lock_guard lock(stateMutex());
-  auto& queued = runState().queued;
-  if (queued.empty())
+  if (prob.scripts.empty())
     return defaultRun(prob);
-  xprs_test::Run run = std::move(queued.front());
-  queued.pop_front();
+  xprs_test::Run run = std::move(prob.scripts.front());
+  prob.scripts.pop_front();
   return run;
 }
 
@@ -64,8 +62,8 @@ auto snapshot(const Callbacks& callbacks) {
 
 class Runner {
  public:
-  Runner(const char* function, XPRSprob prob, const Enumeration* enumeration)
-      : prob_(prob), enumeration_(enumeration), script_(nextScript(*prob)) {
+  Runner(const char* function, XPRSprob prob, const Enumeration* enumeration, xprs_test::Run script)
+      : prob_(prob), enumeration_(enumeration), script_(std::move(script)) {
     record_.function = function;
     record_.prob = prob;
   }
@@ -93,9 +91,11 @@ class Runner {
  private:
   void begin();
   RunOutcome end();
+  Results results(int stop, int interrupt) const;
   template <typename Body>
   void withCallbackProblem(const xprs_test::CallbackState& state, Body body);
   std::vector<XPRSsolpool> attachedPools() const;
+  bool poolFull() const;
 
   XPRSprob prob_;
   const Enumeration* enumeration_;
@@ -103,15 +103,17 @@ class Runner {
   xprs_test::RunRecord record_;
   XPRSprob child_ = nullptr;
   bool stopped_ = false;
+  bool limitReached_ = false;
 };
 
 void Runner::begin() {
   prob_->interruptReason = 0;
-  prob_->results = {};
+  prob_->results = noResults();
   prob_->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   prob_->running = true;
   ++activeRuns();
   if (enumeration_ != nullptr) {
+    std::lock_guard lock(stateMutex());
     enumeration_->mse->prob = prob_;
     enumeration_->mse->pool = enumeration_->msp;
     enumeration_->mse->cullAnswers = script_.cullAnswers;
@@ -119,14 +121,9 @@ void Runner::begin() {
   }
 }
 
-RunOutcome Runner::end() {
-  int interrupt = prob_->interruptReason.exchange(0);
-  record_.interrupted = interrupt != 0;
-  int stop = interrupt != 0 ? interrupt : script_.stopStatus;
-  for (XPRSsolpool msp : attachedPools()) {
-    for (const auto& solution : script_.poolSolutions)
-      storeSolution(msp, solution.x, solution.objective);
-  }
+// The scripted values, with the objective value and the best bound of the solution unless the
+// script gives them.
+Results Runner::results(int stop, int interrupt) const {
   Results results;
   static_cast<xprs_test::SolutionValues&>(results) = script_;
   results.available = true;
@@ -134,8 +131,25 @@ RunOutcome Runner::end() {
   results.intAttribs[XPRS_ATTR_STOPSTATUS] = stop;
   results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   results.intAttribs[XPRS_ATTR_NLPSTOPSTATUS] = interrupt != 0 ? interrupt : script_.nlpStopStatus;
-  prob_->results = std::move(results);
+  if (script_.x) {
+    double objective = objectiveAt(*prob_, 0, script_.x->data());
+    results.dblAttribs.try_emplace(XPRS_ATTR_OBJECTIVE, objective);
+    results.dblAttribs.try_emplace(XPRS_ATTR_BESTBOUND, objective);
+  }
+  return results;
+}
+
+RunOutcome Runner::end() {
+  int interrupt = prob_->interruptReason.exchange(0);
+  record_.interrupted = interrupt != 0;
+  int stop = interrupt != 0 ? interrupt : (limitReached_ ? kSolutionLimitStop : script_.stopStatus);
+  for (XPRSsolpool msp : attachedPools()) {
+    for (const auto& solution : script_.poolSolutions)
+      storeSolution(msp, solution.x, solution.objective);
+  }
+  prob_->results = results(stop, interrupt);
   if (enumeration_ != nullptr) {
+    std::lock_guard lock(stateMutex());
     enumeration_->mse->prob = nullptr;
     enumeration_->mse->pool = nullptr;
   }
@@ -146,7 +160,7 @@ RunOutcome Runner::end() {
   record_.stopStatus = stop;
   {
     std::lock_guard lock(stateMutex());
-    runState().records.push_back(record_);
+    runRecordList().push_back(record_);
   }
   return {script_.returnCode, stop, script_.solStatus};
 }
@@ -193,23 +207,17 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
 }
 
 void Runner::handle(const xprs_test::Message& message) {
-  const char* text = message.nullText ? nullptr : message.text.c_str();
-  int length = message.length >= 0 ? std::min<int>(message.length, message.text.size())
-                                   : static_cast<int>(message.text.size());
   switch (message.source) {
     case xprs_test::Source::Problem:
-      sendProblemMessage(prob_, text, message.nullText ? 0 : length, message.type);
+      deliver(prob_, message);
       break;
     case xprs_test::Source::Pool:
-      for (XPRSsolpool msp : attachedPools()) {
-        sendHandlerMessage(msp->handler, msp->handlerData, msp, text, message.type, message.code);
-      }
+      for (XPRSsolpool msp : attachedPools())
+        deliver(msp, message);
       break;
     case xprs_test::Source::Enumerator:
-      if (enumeration_ != nullptr) {
-        auto mse = enumeration_->mse;
-        sendHandlerMessage(mse->handler, mse->handlerData, mse, text, message.type, message.code);
-      }
+      if (enumeration_ != nullptr)
+        deliver(enumeration_->mse, message);
       break;
   }
 }
@@ -244,6 +252,14 @@ void Runner::handle(const xprs_test::CheckTime& event) {
   });
 }
 
+bool Runner::poolFull() const {
+  int limit = enumeration_->maxsols != nullptr ? *enumeration_->maxsols : INT_MAX;
+  std::lock_guard lock(stateMutex());
+  return static_cast<long long>(enumeration_->msp->solutions.size()) >= limit;
+}
+
+// The enumeration keeps a new solution only where the pool has room after the handler ran; when
+// it has none and the handler did not reject the solution, the enumeration stops.
 void Runner::handle(const xprs_test::Candidate& candidate) {
   if (enumeration_ == nullptr) {
     for (XPRSsolpool msp : attachedPools())
@@ -265,8 +281,13 @@ void Runner::handle(const xprs_test::Candidate& candidate) {
     stopped_ = true;
     return;
   }
-  if (reject == 0)
-    storeSolution(enumeration_->msp, candidate.x, candidate.objective);
+  if (reject != 0)
+    return;
+  if (poolFull()) {
+    stopped_ = limitReached_ = true;
+    return;
+  }
+  storeSolution(enumeration_->msp, candidate.x, candidate.objective);
 }
 
 void Runner::handle(const xprs_test::WaitForInterrupt& wait) {
@@ -296,24 +317,31 @@ int addCallback(const char* name, XPRSprob prob, Function callback, void* data, 
 }  // namespace
 
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration) {
-  return Runner(function, prob, enumeration).run();
+  require(prob->parent == nullptr, "A callback's problem cannot be optimised.");
+  require(!prob->running, "Problem is being optimised.");
+  xprs_test::Run script = nextScript(*prob);
+  // The model changed since the script was queued.
+  if (auto mismatch = scriptMismatch(*prob, script))
+    fail("Scripted run does not fit the model. " + *mismatch);
+  return Runner(function, prob, enumeration, std::move(script)).run();
 }
 
-void queueRun(xprs_test::Run run) {
-  runState().queued.push_back(std::move(run));
+void queueRun(XPRSprob prob, xprs_test::Run run) {
+  if (auto mismatch = scriptMismatch(*prob, run))
+    throw std::invalid_argument(*mismatch);
+  prob->scripts.push_back(std::move(run));
 }
 
-std::size_t queuedRuns() {
-  return runState().queued.size();
+std::size_t queuedRuns(XPRSprob prob) {
+  return prob->scripts.size();
 }
 
 std::vector<xprs_test::RunRecord> runRecords() {
-  return runState().records;
+  return runRecordList();
 }
 
 void clearRuns() {
-  runState().queued.clear();
-  runState().records.clear();
+  runRecordList().clear();
 }
 
 bool waitForRun(std::chrono::milliseconds timeout) {
@@ -338,6 +366,26 @@ void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, cons
     handler(object, data, nullptr, text, type, code);
 }
 
+void deliver(XPRSprob prob, const xprs_test::Message& message) {
+  if (message.nullText) {
+    sendProblemMessage(prob, nullptr, 0, message.type);
+    return;
+  }
+  int size = static_cast<int>(message.text.size());
+  int length = message.length >= 0 ? std::min(message.length, size) : size;
+  sendProblemMessage(prob, message.text.c_str(), length, message.type);
+}
+
+void deliver(XPRSsolpool msp, const xprs_test::Message& message) {
+  const char* text = message.nullText ? nullptr : message.text.c_str();
+  sendHandlerMessage(msp->handler, msp->handlerData, msp, text, message.type, message.code);
+}
+
+void deliver(XPRSsolenum mse, const xprs_test::Message& message) {
+  const char* text = message.nullText ? nullptr : message.text.c_str();
+  sendHandlerMessage(mse->handler, mse->handlerData, mse, text, message.type, message.code);
+}
+
 }  // namespace xprs_impl
 
 extern "C" {
@@ -345,7 +393,6 @@ extern "C" {
 int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solstatus) {
   return CallRecord("XPRSoptimize", prob, Kind::Problem).text("flags", flags).run([&] {
     liveProblem(prob);
-    require(!prob->running, "Problem is being optimised.");
     RunOutcome outcome = runOptimisation("XPRSoptimize", prob, nullptr);
     if (solvestatus != nullptr)
       *solvestatus = outcome.stopStatus;
@@ -359,7 +406,6 @@ int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solsta
 int XPRStune(XPRSprob prob, const char* flags) {
   return CallRecord("XPRStune", prob, Kind::Problem).text("flags", flags).run([&] {
     liveProblem(prob);
-    require(!prob->running, "Problem is being optimised.");
     RunOutcome outcome = runOptimisation("XPRStune", prob, nullptr);
     if (outcome.returnCode != 0)
       throw Failure{outcome.returnCode, "Tuning failed."};

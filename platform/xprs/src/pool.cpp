@@ -9,13 +9,6 @@ using namespace xprs_impl;
 
 namespace {
 
-constexpr int kMinPoolControl = 6000;
-constexpr int kMaxPoolControl = 6999;
-
-void requirePoolControl(int control) {
-  require(control >= kMinPoolControl && control <= kMaxPoolControl, "Unknown pool control.");
-}
-
 auto findSolution(XPRSsolpool msp, int solid) {
   return std::find_if(msp->solutions.begin(), msp->solutions.end(),
                       [solid](const auto& solution) { return solution.id == solid; });
@@ -36,6 +29,18 @@ void copyLastError(const std::string& text, int* msgcode, char* msg, int maxbyte
 }  // namespace
 
 namespace xprs_impl {
+
+bool poolInUse(XPRSsolpool msp) {
+  std::lock_guard lock(stateMutex());
+  if (std::any_of(msp->attached.begin(), msp->attached.end(),
+                  [](XPRSprob prob) { return prob->running.load(); })) {
+    return true;
+  }
+  const auto enumerators = liveObjects(Kind::Enumerator);
+  return std::any_of(enumerators.begin(), enumerators.end(), [msp](const void* handle) {
+    return static_cast<const xo_solenum_struct*>(handle)->pool == msp;
+  });
+}
 
 int storeSolution(XPRSsolpool msp, std::vector<double> x, double objective) {
   int id = msp->nextId++;
@@ -66,11 +71,10 @@ int XPRS_msp_create(XPRSsolpool* msp) {
 int XPRS_msp_destroy(XPRSsolpool msp) {
   return CallRecord("XPRS_msp_destroy", msp, Kind::Pool).run([msp] {
     livePool(msp);
+    require(!poolInUse(msp), "Solution pool is in use by an optimisation.");
     std::lock_guard lock(stateMutex());
     retireObject(msp);
-    std::unique_ptr<xo_solpool_struct> owned(msp);
-    owned->solutions.clear();
-    keepRetired(std::move(owned));
+    keepRetired(std::unique_ptr<xo_solpool_struct>(msp));
   });
 }
 
@@ -93,7 +97,7 @@ int XPRS_msp_getintattrib(XPRSsolpool msp, int attrib, int* value) {
 int XPRS_msp_getintcontrol(XPRSsolpool msp, int control, int* value) {
   return CallRecord("XPRS_msp_getintcontrol", msp, Kind::Pool).integer("control", control).run([&] {
     livePool(msp);
-    requirePoolControl(control);
+    requireControl(ControlOwner::Pool, control, ControlType::Int);
     require(value != nullptr, "No output variable given.");
     auto it = msp->intControls.find(control);
     *value = it != msp->intControls.end() ? it->second : defaultIntControl(control);
@@ -103,7 +107,7 @@ int XPRS_msp_getintcontrol(XPRSsolpool msp, int control, int* value) {
 int XPRS_msp_getdblcontrol(XPRSsolpool msp, int control, double* value) {
   return CallRecord("XPRS_msp_getdblcontrol", msp, Kind::Pool).integer("control", control).run([&] {
     livePool(msp);
-    requirePoolControl(control);
+    requireControl(ControlOwner::Pool, control, ControlType::Double);
     require(value != nullptr, "No output variable given.");
     auto it = msp->dblControls.find(control);
     *value = it != msp->dblControls.end() ? it->second : defaultDblControl(control);
@@ -115,7 +119,7 @@ int XPRS_msp_setintcontrol(XPRSsolpool msp, int control, int value) {
   call.integer("control", control).integer("value", value);
   return call.run([&] {
     livePool(msp);
-    requirePoolControl(control);
+    requireControl(ControlOwner::Pool, control, ControlType::Int);
     msp->intControls[control] = value;
   });
 }
@@ -125,7 +129,7 @@ int XPRS_msp_setdblcontrol(XPRSsolpool msp, int control, double value) {
   call.integer("control", control).real("value", value);
   return call.run([&] {
     livePool(msp);
-    requirePoolControl(control);
+    requireControl(ControlOwner::Pool, control, ControlType::Double);
     msp->dblControls[control] = value;
   });
 }

@@ -18,10 +18,16 @@ void copyMessage(const std::string& text, char* buffer) {
 
 }  // namespace
 
+Results noResults() {
+  Results results;
+  results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
+  return results;
+}
+
 XPRSprob newProblem() {
   auto prob = std::make_unique<xo_prob_struct>();
   prob->model.objectives.emplace_back();
-  prob->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
+  prob->results = noResults();
   std::lock_guard lock(stateMutex());
   registerObject(prob.get(), Kind::Problem);
   return prob.release();
@@ -34,12 +40,7 @@ void destroyProblem(XPRSprob prob) {
     auto& attached = static_cast<XPRSsolpool>(const_cast<void*>(handle))->attached;
     attached.erase(std::remove(attached.begin(), attached.end(), prob), attached.end());
   }
-  std::unique_ptr<xo_prob_struct> owned(prob);
-  // Keep only the shell so that the address stays taken.
-  owned->model = {};
-  owned->setup = {};
-  owned->results = {};
-  keepRetired(std::move(owned));
+  keepRetired(std::unique_ptr<xo_prob_struct>(prob));
 }
 
 int columnCount(const xo_prob_struct& prob) {
@@ -59,6 +60,15 @@ void requireColumn(const xo_prob_struct& prob, int col) {
 void requireRow(const xo_prob_struct& prob, int row) {
   if (row < 0 || row >= rowCount(prob))
     fail("Row index " + std::to_string(row) + " out of range.");
+}
+
+void requireModelChangeAllowed(const xo_prob_struct& prob) {
+  require(prob.parent == nullptr, "The model cannot be changed through a callback's problem.");
+  require(!prob.running, "Problem is being optimised.");
+}
+
+void modelChanged(xo_prob_struct& prob) {
+  prob.results = noResults();
 }
 
 }  // namespace xprs_impl
@@ -94,6 +104,8 @@ int XPRScreateprob(XPRSprob* prob) {
 int XPRSdestroyprob(XPRSprob prob) {
   return CallRecord("XPRSdestroyprob", prob, Kind::Problem).run([prob] {
     liveProblem(prob);
+    // A callback's problem lives as long as its optimisation, which destroys it.
+    require(prob->parent == nullptr, "Problem belongs to a running optimisation.");
     require(!prob->running, "Problem is being optimised.");
     destroyProblem(prob);
   });

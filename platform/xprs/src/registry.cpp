@@ -66,15 +66,24 @@ std::vector<const void*> liveObjects(Kind kind) {
   return handles;
 }
 
+// Retired objects keep only their shell, so that their addresses stay taken.
 void keepRetired(std::unique_ptr<xo_prob_struct> prob) {
+  prob->model = {};
+  prob->setup = {};
+  prob->results = {};
+  prob->scripts.clear();
+  prob->callMessages.clear();
   registry().retiredProblems.push_back(std::move(prob));
 }
 
 void keepRetired(std::unique_ptr<xo_solpool_struct> pool) {
+  pool->solutions.clear();
+  pool->callMessages.clear();
   registry().retiredPools.push_back(std::move(pool));
 }
 
 void keepRetired(std::unique_ptr<xo_solenum_struct> mse) {
+  mse->callMessages.clear();
   registry().retiredEnumerators.push_back(std::move(mse));
 }
 
@@ -82,23 +91,16 @@ void keepRetired(std::unique_ptr<xo_solenum_struct> mse) {
 void destroyAll() {
   auto& state = registry();
   for (const auto& [handle, kind] : state.live) {
+    void* object = const_cast<void*>(handle);
     switch (kind) {
-      case Kind::Problem: {
-        std::unique_ptr<xo_prob_struct> prob(
-            static_cast<xo_prob_struct*>(const_cast<void*>(handle)));
-        prob->model = {};
-        prob->setup = {};
-        prob->results = {};
-        state.retiredProblems.push_back(std::move(prob));
+      case Kind::Problem:
+        keepRetired(std::unique_ptr<xo_prob_struct>(static_cast<xo_prob_struct*>(object)));
         break;
-      }
       case Kind::Pool:
-        state.retiredPools.emplace_back(static_cast<xo_solpool_struct*>(const_cast<void*>(handle)))
-            ->solutions.clear();
+        keepRetired(std::unique_ptr<xo_solpool_struct>(static_cast<xo_solpool_struct*>(object)));
         break;
       case Kind::Enumerator:
-        state.retiredEnumerators.emplace_back(
-            static_cast<xo_solenum_struct*>(const_cast<void*>(handle)));
+        keepRetired(std::unique_ptr<xo_solenum_struct>(static_cast<xo_solenum_struct*>(object)));
         break;
     }
   }

@@ -1,5 +1,7 @@
 // Results of the last optimisation: solution vectors, basis and infeasibilities.
 
+#include <algorithm>
+
 #include "journal.h"
 
 using namespace xprs_impl;
@@ -9,7 +11,7 @@ namespace {
 using Vector = std::optional<std::vector<double>> xprs_impl::Results::*;
 
 // Copies items first .. last of a result vector that holds one value per column or row; the
-// status tells whether the optimisation left values.
+// status tells whether the last optimisation left values for the current model.
 void readVector(XPRSprob prob, Vector vector, int count, int* status, double* x, int first,
                 int last) {
   require(first >= 0 && first <= last && last < count, "Invalid index range.");
@@ -18,9 +20,7 @@ void readVector(XPRSprob prob, Vector vector, int count, int* status, double* x,
     *status = values ? 1 : 0;
   if (!values || x == nullptr)
     return;
-  for (int i = first; i <= last; ++i) {
-    x[i - first] = i < static_cast<int>(values->size()) ? (*values)[i] : 0.0;
-  }
+  std::copy(values->begin() + first, values->begin() + last + 1, x);
 }
 
 int vectorCall(const char* function, XPRSprob prob, Vector vector, bool perColumn, int* status,
@@ -38,10 +38,6 @@ const std::vector<int>& basisOf(XPRSprob prob, bool rows) {
   const auto& statuses = rows ? prob->results.rowBasis : prob->results.colBasis;
   require(statuses.has_value(), "No basis is available.");
   return *statuses;
-}
-
-int statusAt(const std::vector<int>& statuses, int index) {
-  return index < static_cast<int>(statuses.size()) ? statuses[index] : XPRS_BASIS_BASIC;
 }
 
 void copyIndices(const std::vector<int>& indices, int* out) {
@@ -72,16 +68,10 @@ int XPRSgetduals(XPRSprob prob, int* status, double* x, int first, int last) {
 int XPRSgetbasis(XPRSprob prob, int* rowstat, int* colstat) {
   return CallRecord("XPRSgetbasis", prob, Kind::Problem).run([&] {
     liveProblem(prob);
-    if (rowstat != nullptr) {
-      const auto& statuses = basisOf(prob, true);
-      for (int i = 0; i < rowCount(*prob); ++i)
-        rowstat[i] = statusAt(statuses, i);
-    }
-    if (colstat != nullptr) {
-      const auto& statuses = basisOf(prob, false);
-      for (int i = 0; i < columnCount(*prob); ++i)
-        colstat[i] = statusAt(statuses, i);
-    }
+    if (rowstat != nullptr)
+      std::copy_n(basisOf(prob, true).begin(), rowCount(*prob), rowstat);
+    if (colstat != nullptr)
+      std::copy_n(basisOf(prob, false).begin(), columnCount(*prob), colstat);
   });
 }
 
@@ -92,11 +82,11 @@ int XPRSgetbasisval(XPRSprob prob, int row, int col, int* rowstat, int* colstat)
     liveProblem(prob);
     if (rowstat != nullptr) {
       requireRow(*prob, row);
-      *rowstat = statusAt(basisOf(prob, true), row);
+      *rowstat = basisOf(prob, true)[row];
     }
     if (colstat != nullptr) {
       requireColumn(*prob, col);
-      *colstat = statusAt(basisOf(prob, false), col);
+      *colstat = basisOf(prob, false)[col];
     }
   });
 }
@@ -105,7 +95,7 @@ int XPRSgetscaledinfeas(XPRSprob prob, int* ncolprimal, int* nrowprimal, int* nc
                         int* nrowdual, int* colprimal, int* rowprimal, int* coldual, int* rowdual) {
   return CallRecord("XPRSgetscaledinfeas", prob, Kind::Problem).run([&] {
     liveProblem(prob);
-    require(prob->results.available, "No optimisation has run.");
+    require(prob->results.available, "No optimisation has run since the model last changed.");
     const auto& results = prob->results;
     if (ncolprimal != nullptr)
       *ncolprimal = static_cast<int>(results.infeasibleCols.size());

@@ -3,6 +3,8 @@
 // The scripted optimisation shared by XPRSoptimize, XPRStune and XPRS_mse_opt.
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "objects.h"
 
@@ -22,12 +24,16 @@ struct RunOutcome {
   int solStatus = 0;
 };
 
-// Runs the next queued script on prob (or the default run that finds nothing).
+// Runs the next script queued for prob (or the default run that finds nothing).
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration);
 
-// Scripts and records; the caller holds stateMutex() for the first three.
-void queueRun(xprs_test::Run run);
-std::size_t queuedRuns();
+// Why a scripted outcome cannot be the outcome of prob's model, if it cannot.
+std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs_test::Run& run);
+
+// Scripts and records; the caller holds stateMutex(). queueRun throws std::invalid_argument for
+// an outcome that does not fit the model.
+void queueRun(XPRSprob prob, xprs_test::Run run);
+std::size_t queuedRuns(XPRSprob prob);
 std::vector<xprs_test::RunRecord> runRecords();
 void clearRuns();
 bool waitForRun(std::chrono::milliseconds timeout);

@@ -45,6 +45,18 @@ std::vector<void*> functionsOf(const std::vector<Registered>& callbacks) {
   return functions;
 }
 
+void requireProblemControl(int control, ControlType type) {
+  if (controlOwner(control) != ControlOwner::Problem || controlType(control) != type)
+    throw std::invalid_argument("No problem control " + std::to_string(control) + " of that type.");
+}
+
+template <typename Handle>
+void queueMessages(Handle handle, Kind kind, std::string_view function,
+                   std::vector<xprs_test::Message> messages) {
+  std::lock_guard lock(stateMutex());
+  addCallMessages(handle, kind, std::string(function), std::move(messages));
+}
+
 void requireColumns(XPRSprob prob, const std::vector<double>& x) {
   if (static_cast<int>(x.size()) < columnCount(*prob)) {
     throw std::invalid_argument("Fewer values than columns.");
@@ -115,14 +127,17 @@ std::string problemName(XPRSprob prob) {
 }
 
 int intControl(XPRSprob prob, int control) {
+  requireProblemControl(control, ControlType::Int);
   return intControlOf(*checked(prob, Kind::Problem), control);
 }
 
 double dblControl(XPRSprob prob, int control) {
+  requireProblemControl(control, ControlType::Double);
   return dblControlOf(*checked(prob, Kind::Problem), control);
 }
 
 std::string strControl(XPRSprob prob, int control) {
+  requireProblemControl(control, ControlType::String);
   return strControlOf(*checked(prob, Kind::Problem), control);
 }
 
@@ -239,14 +254,28 @@ void injectFailure(std::string_view function, int nth, int code, std::string tex
   addInjection(std::string(function), nth, Failure{code, std::move(text)});
 }
 
-void scriptRun(Run run) {
+void scriptRun(XPRSprob prob, Run run) {
+  checked(prob, Kind::Problem);
   std::lock_guard lock(stateMutex());
-  queueRun(std::move(run));
+  queueRun(prob, std::move(run));
 }
 
-std::size_t pendingRuns() {
+std::size_t pendingRuns(XPRSprob prob) {
+  checked(prob, Kind::Problem);
   std::lock_guard lock(stateMutex());
-  return queuedRuns();
+  return queuedRuns(prob);
+}
+
+void scriptMessages(XPRSprob prob, std::string_view function, std::vector<Message> messages) {
+  queueMessages(prob, Kind::Problem, function, std::move(messages));
+}
+
+void scriptMessages(XPRSsolpool msp, std::string_view function, std::vector<Message> messages) {
+  queueMessages(msp, Kind::Pool, function, std::move(messages));
+}
+
+void scriptMessages(XPRSsolenum mse, std::string_view function, std::vector<Message> messages) {
+  queueMessages(mse, Kind::Enumerator, function, std::move(messages));
 }
 
 std::vector<RunRecord> runs() {
@@ -267,17 +296,7 @@ double rowActivity(XPRSprob prob, int row, const std::vector<double>& x) {
   requireColumns(prob, x);
   if (row < 0 || row >= rowCount(*prob))
     throw std::invalid_argument("Row out of range.");
-  const Row& stored = prob->model.rows[row];
-  double value = 0.0;
-  for (std::size_t k = 0; k < stored.cols.size(); ++k)
-    value += stored.coefs[k] * x[stored.cols[k]];
-  for (const auto& term : stored.quad) {
-    double product = term.coef * x[term.col1] * x[term.col2];
-    value += term.col1 == term.col2 ? product : 2.0 * product;
-  }
-  if (!stored.formula.empty())
-    value += formulaValue(stored.formula, x);
-  return value;
+  return rowActivityAt(*prob, row, x.data());
 }
 
 double objectiveValue(XPRSprob prob, int objidx, const std::vector<double>& x) {
@@ -287,17 +306,7 @@ double objectiveValue(XPRSprob prob, int objidx, const std::vector<double>& x) {
   if (objidx < 0 || objidx >= static_cast<int>(objectives.size())) {
     throw std::invalid_argument("Objective out of range.");
   }
-  const Objective& objective = objectives[objidx];
-  double value = -objective.negatedConstant;
-  for (std::size_t j = 0; j < objective.coefs.size(); ++j)
-    value += objective.coefs[j] * x[j];
-  if (objidx != 0)
-    return value;
-  for (const auto& term : prob->model.quadObjective) {
-    double product = term.coef * x[term.col1] * x[term.col2];
-    value += term.col1 == term.col2 ? 0.5 * product : product;
-  }
-  return value;
+  return objectiveAt(*prob, objidx, x.data());
 }
 
 void reset() {

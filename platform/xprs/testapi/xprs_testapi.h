@@ -46,7 +46,8 @@ struct Row {
   char type = 'N';
   double rhs = 0.0;
   double range = 0.0;
-  std::vector<int> cols;  // entries in the order given
+  // One entry per column, in the order the columns first appeared; repeated entries were summed.
+  std::vector<int> cols;
   std::vector<double> coefs;
   // Terms of a symmetric matrix Q as given: (i, j, v) with i != j stands for Q_ij and Q_ji; the
   // row holds x'Qx.
@@ -127,6 +128,8 @@ XPRS_TEST_API std::vector<XPRSprob> problems();  // live problems the caller cre
 XPRS_TEST_API Model model(XPRSprob prob);
 XPRS_TEST_API SolveSetup setup(XPRSprob prob);
 XPRS_TEST_API std::string problemName(XPRSprob prob);
+// Current control values; std::invalid_argument for a number that is no problem control of the
+// type asked for.
 XPRS_TEST_API int intControl(XPRSprob prob, int control);
 XPRS_TEST_API double dblControl(XPRSprob prob, int control);
 XPRS_TEST_API std::string strControl(XPRSprob prob, int control);
@@ -166,7 +169,7 @@ XPRS_TEST_API void setEnumIntAttrib(XPRSsolenum mse, int attrib, int value);
 XPRS_TEST_API bool hasMessageHandler(const void* poolOrEnumerator);
 
 // Sends a message through the handlers installed on a problem, pool or enumerator now, outside
-// any optimisation. A null text is passed as null; length -1 means the text's length.
+// any call. A null text is passed as null; length -1 means the text's length.
 XPRS_TEST_API void emitMessage(XPRSprob prob, const char* text, int length, int type);
 XPRS_TEST_API void emitMessage(XPRSsolpool msp, const char* text, int type, int code);
 XPRS_TEST_API void emitMessage(XPRSsolenum mse, const char* text, int type, int code);
@@ -216,7 +219,9 @@ XPRS_TEST_API void injectFailure(std::string_view function, int nth, int code, s
 
 enum class Source { Problem, Pool, Enumerator };
 
-// A message to the problem's message callbacks (or the pool's or enumerator's handlers).
+// A message to the problem's message callbacks (or the pool's or enumerator's handlers). As an
+// event of an optimisation it goes to the object source names; scripted for a call, to the object
+// the call is made on.
 struct Message {
   std::string text;
   int type = 1;
@@ -300,10 +305,24 @@ struct Run : SolutionValues {
   int returnCode = 0;
 };
 
-// Queues what the next XPRSoptimize, XPRStune or XPRS_mse_opt does, first in first out. With
-// nothing queued an optimisation finds no solution.
-XPRS_TEST_API void scriptRun(Run run);
-XPRS_TEST_API std::size_t pendingRuns();
+// Queues what the next XPRSoptimize, XPRStune or XPRS_mse_opt of prob does, first in first out.
+// With nothing queued an optimisation finds no solution. Unless the run gives them, the objective
+// value and the best bound are those of objective 0 at the run's solution. A run whose vectors do
+// not have one value per column or row of the current model, or whose infeasible indices lie
+// outside it, is refused with std::invalid_argument; an optimisation fails when the model changed
+// so that its script no longer fits.
+XPRS_TEST_API void scriptRun(XPRSprob prob, Run run);
+XPRS_TEST_API std::size_t pendingRuns(XPRSprob prob);
+
+// Delivers messages through the problem's message callbacks (the pool's or enumerator's handler)
+// inside the next call of function made on that object, before the call does its work. Scripts
+// for one function are used in the order given. std::invalid_argument for a handle not live.
+XPRS_TEST_API void scriptMessages(XPRSprob prob, std::string_view function,
+                                  std::vector<Message> messages);
+XPRS_TEST_API void scriptMessages(XPRSsolpool msp, std::string_view function,
+                                  std::vector<Message> messages);
+XPRS_TEST_API void scriptMessages(XPRSsolenum mse, std::string_view function,
+                                  std::vector<Message> messages);
 
 // What happened inside one optimisation call.
 struct RunRecord {
@@ -331,8 +350,8 @@ XPRS_TEST_API double formulaValue(const std::vector<Token>& tokens, const std::v
 XPRS_TEST_API double rowActivity(XPRSprob prob, int row, const std::vector<double>& x);
 XPRS_TEST_API double objectiveValue(XPRSprob prob, int objidx, const std::vector<double>& x);
 
-// Forgets everything: retires live objects (their handles stay invalid), empties the journal,
-// injections and scripts, and leaves the library uninitialised.
+// Forgets everything: retires live objects (their handles stay invalid, their scripts go with
+// them), empties the journal, injections and run records, and leaves the library uninitialised.
 XPRS_TEST_API void reset();
 
 }  // namespace xprs_test
