@@ -13,4 +13,10 @@ namespace support {
 double hostLinearValue(const ezo::opt::ConstraintContainer& batch, int item,
                        const std::vector<double>& x);
 
+// f(x) of item i of a quadratic-function batch: its linear coefficients (id 2) against its
+// variables, plus the sum of its terms v x[r] x[c] (positions r and c of its variables), plus its
+// constant term.
+double hostQuadraticValue(const ezo::opt::ConstraintContainer& batch, int item,
+                          const std::vector<double>& x);
+
 }  // namespace support

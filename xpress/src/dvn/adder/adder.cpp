@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <string>
@@ -9,13 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "dvn/adder/nonlin_convert.h"
 #include "dvn/xpress/xpress_prob.h"
 #include "ezo/attr/container.h"
 #include "ezo/attr/container_dict.h"
 #include "ezo/attr/transform/negate.h"
 #include "ezo/attr/view/transform_container.h"
 #include "ezo/idx/lib/range.h"
+#include "ezo/math/array/matrix.h"
 #include "ezo/math/array/vector.h"
+#include "ezo/math/symbol/expression_view.h"
 #include "ezo/math/symbol/symbol.h"
 #include "ezo/opt/lib/container_dict_view.h"
 
@@ -25,6 +29,7 @@ namespace {
 
 using ezo::attr::Container;
 using ezo::attr::ContainerDict;
+using ezo::math::Matrix;
 using ezo::math::Symbol;
 using ezo::math::Vector;
 using SenseDict = ezo::opt::lib::sense_domain::ContainerDictView<double>;
@@ -45,9 +50,15 @@ constexpr int kObjAbsTolerances = 3;
 constexpr int kObjRelTolerances = 4;
 constexpr int kItemNames = 0;
 constexpr int kBranchPriorities = 1;
-constexpr int kFnVariables = 0;
+constexpr int kSosWeights = 1;
+constexpr int kFnVariables = 0;  // also the expressions, set members and indicator variables
 constexpr int kFnCoefficients = 1;
+constexpr int kFnQuadTerms = 1;
+constexpr int kFnQuadCoefficients = 2;
 constexpr int kFnConstants = 3;
+
+// The optimiser's infinity (XPRS_PLUSINFINITY).
+constexpr double kInfinity = 1e20;
 
 // The optimiser's column -1 of an objective is its constant term.
 constexpr int kObjConstantColumn = -1;
@@ -59,6 +70,17 @@ constexpr int kMinimise = 0;
 
 [[noreturn]] void throwInputNotSupported() {
   throw ezo::opt::SupportException("Input not supported");
+}
+
+[[noreturn]] void throwMultipleObjectives() {
+  throw ezo::opt::SupportException("Multiple objectives only supported with linear objectives.");
+}
+
+// The quadratic and nonlinear objectives are the only objective of their problem.
+void requireOnlyObjective(const Data& data, int n) {
+  if (data.hasObjective() || n > 1) {
+    throwMultipleObjectives();
+  }
 }
 
 // Framework domain codes to the optimiser's codes.
@@ -100,6 +122,38 @@ int objTypeToXpress(int code) {
     default:
       throwDomainTypeNotSupported();
   }
+}
+
+char sosTypeToXpress(int code) {
+  switch (code) {
+    case 0:
+      return '1';
+    case 1:
+      return '2';
+    default:
+      throwDomainTypeNotSupported();
+  }
+}
+
+int indicTypeToXpress(int code) {
+  switch (code) {
+    case 2:
+      return -1;
+    case 3:
+      return 1;
+    default:
+      throwDomainTypeNotSupported();
+  }
+}
+
+template <typename T, typename Map>
+auto mapAll(const std::vector<int>& codes, Map map) {
+  std::vector<T> mapped;
+  mapped.reserve(codes.size());
+  for (const int code : codes) {
+    mapped.push_back(map(code));
+  }
+  return mapped;
 }
 
 // ---- Reading the host's batch -------------------------------------------------------------------
@@ -202,9 +256,11 @@ struct LinearItems {
   std::vector<double> constants;
 };
 
-LinearItems readLinearItems(const Data& data, const ContainerDict& function, int n) {
+// The coefficients sit under id 1 of a linear function and id 2 of a quadratic one.
+LinearItems readLinearItems(const Data& data, const ContainerDict& function, int coefficientsId,
+                            int n) {
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
-  const auto vectors = containerOf<Vector<double>>(function, kFnCoefficients);
+  const auto vectors = containerOf<Vector<double>>(function, coefficientsId);
   const auto constants = containerOf<double>(function, kFnConstants);
   requireValuesForAll(symbols, n);
   requireOptionalValues(vectors, n);
@@ -236,13 +292,11 @@ struct LinearRows {
   std::vector<double> coefficients;
 };
 
-LinearRows buildLinearRows(const Data& data, const ContainerDict& function,
+LinearRows buildLinearRows(const Data& data, const ContainerDict& function, int coefficientsId,
                            const Container<int>& typeCodes, int n) {
   LinearRows rows;
-  for (const int code : readAll(typeCodes, n)) {
-    rows.types.push_back(constrTypeToXpress(code));
-  }
-  LinearItems items = readLinearItems(data, function, n);
+  rows.types = mapAll<char>(readAll(typeCodes, n), constrTypeToXpress);
+  LinearItems items = readLinearItems(data, function, coefficientsId, n);
   const ezo::attr::view::TransformContainer<Container<double>, ezo::attr::transform::Negate>
       negated(containerOf<double>(function, kFnConstants));
   rows.rhs = std::vector<double>(static_cast<std::size_t>(n));
@@ -295,13 +349,13 @@ struct LinearObjectives {
 };
 
 LinearObjectives readLinearObjectives(const Data& data, const ContainerDict& function,
-                                      const SenseDict& domain, int n) {
+                                      int coefficientsId, const SenseDict& domain, int n) {
   LinearObjectives objectives;
   objectives.senses = readAll(containerOf<int>(domain, kTypeCodes), n);
   for (const int code : objectives.senses) {
     objTypeToXpress(code);
   }
-  objectives.items = readLinearItems(data, function, n);
+  objectives.items = readLinearItems(data, function, coefficientsId, n);
   for (SparseEntries& entries : objectives.items.entries) {
     entries = summedByColumn(std::move(entries));
   }
@@ -390,6 +444,150 @@ void addItemNames(Data& data, int nameType, const Container<std::string>& names,
   }
 }
 
+// ---- Quadratic terms
+// -------------------------------------------------------------------------------
+
+// The terms of one quadratic item: term k is values[k] x[first[k]] x[second[k]], with the
+// positions of the host's matrix mapped to columns.
+struct QuadTerms {
+  std::vector<int> first;
+  std::vector<int> second;
+  std::vector<double> values;
+
+  long size() const { return static_cast<long>(values.size()); }
+};
+
+QuadTerms mappedTerms(const Matrix<double>& matrix, const ezo::idx::List& columns) {
+  const ezo::math::MatrixData<double> stored = matrix.data(ezo::math::kTripletMatrix);
+  stored.entryCount();  // the three arrays must agree in length
+  const auto rows = stored.rowIndices.elements();
+  const auto cols = stored.colIndices.elements();
+  const auto values = stored.values.elements();
+  QuadTerms terms{
+      {rows.begin(), rows.end()}, {cols.begin(), cols.end()}, {values.begin(), values.end()}};
+  for (const std::vector<int>* positions : {&terms.first, &terms.second}) {
+    for (const int position : *positions) {
+      if (position < 0 || position >= columns.size()) {
+        throwInputNotSupported();
+      }
+    }
+  }
+  columns.mapInPlace(terms.first);
+  columns.mapInPlace(terms.second);
+  return terms;
+}
+
+// The quadratic terms of every item, read and mapped before the optimiser is called.
+std::vector<QuadTerms> readQuadTerms(const Data& data, const ContainerDict& function, int n) {
+  const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
+  const auto matrices = containerOf<Matrix<double>>(function, kFnQuadTerms);
+  requireValuesForAll(symbols, n);
+  requireOptionalValues(matrices, n);
+  std::vector<QuadTerms> terms;
+  terms.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    terms.push_back(mappedTerms(readOptional(matrices, i), itemColumns(data, symbols.get(i, 0))));
+  }
+  return terms;
+}
+
+// A row holds x'Qx with (i, j) standing for Q_ij and Q_ji: every term with its first column not
+// above its second, off-diagonal values halved.
+void toRowConvention(QuadTerms& terms) {
+  for (std::size_t k = 0; k < terms.values.size(); ++k) {
+    if (terms.first[k] > terms.second[k]) {
+      std::swap(terms.first[k], terms.second[k]);
+    }
+    if (terms.first[k] != terms.second[k]) {
+      terms.values[k] /= 2.0;
+    }
+  }
+}
+
+// The objective holds 0.5 x'Qx and its change call sets entries: every pair once, its first
+// column not above its second, (i, j) and (j, i) summed, diagonal values doubled. Pairs keep the
+// place of their first appearance.
+QuadTerms toObjectiveConvention(const QuadTerms& terms) {
+  QuadTerms summed;
+  std::unordered_map<std::uint64_t, std::size_t> slot;
+  for (std::size_t k = 0; k < terms.values.size(); ++k) {
+    const int low = std::min(terms.first[k], terms.second[k]);
+    const int high = std::max(terms.first[k], terms.second[k]);
+    const double value = low == high ? 2.0 * terms.values[k] : terms.values[k];
+    const std::uint64_t key =
+        (std::uint64_t{static_cast<std::uint32_t>(low)} << 32) | static_cast<std::uint32_t>(high);
+    const auto [found, isNew] = slot.emplace(key, summed.values.size());
+    if (isNew) {
+      summed.first.push_back(low);
+      summed.second.push_back(high);
+      summed.values.push_back(value);
+    } else {
+      summed.values[found->second] += value;
+    }
+  }
+  return summed;
+}
+
+// Columns a batch names must exist (and not be negative) before the first call, so that a
+// refused batch leaves no rows without their quadratic parts, and no objective sense, behind.
+void requireExistingColumns(const Data& data, const std::vector<int>& columns) {
+  for (const int c : columns) {
+    if (c < 0 || c >= data.columns->count) {
+      throwInputNotSupported();
+    }
+  }
+}
+
+void requireExistingColumns(const Data& data, const std::vector<QuadTerms>& items) {
+  for (const QuadTerms& terms : items) {
+    requireExistingColumns(data, terms.first);
+    requireExistingColumns(data, terms.second);
+  }
+}
+
+// ---- Rows of other kinds than linear
+// ----------------------------------------------------------------
+
+// Reserves n row positions for the list of one row kind and gives the per-row containers n more
+// items; linRows is not touched.
+ezo::idx::lib::Range reserveRowsOf(Data& data, ezo::idx::lib::AscList& kind, int n) {
+  const ezo::idx::lib::Range reserved = reservePositions(*data.rows, n);
+  kind.add(reserved);
+  data.rowBasis->itemAdd(n, data.rowBasis->getDefault());
+  data.rowInfeasible->itemAdd(n, data.rowInfeasible->getDefault());
+  return reserved;
+}
+
+// ---- Nonlinear expressions
+// --------------------------------------------------------------------------
+
+// The expression of an item: an Expression symbol.
+Symbol<double> itemExpression(const Symbol<double>& symbol) {
+  if (symbol.kind() != ezo::math::kExpression) {
+    throwInputNotSupported();
+  }
+  return symbol;
+}
+
+// Converts one expression into the token lists; the formula must form exactly one value.
+void convertFormula(const Data& data, FormulaTokens& tokens, const Symbol<double>& expression) {
+  const std::size_t values =
+      nonlinConvert(data.spaceIds[kVariableSpace], &tokens,
+                    ezo::math::ExpressionView<double>(expression.expression()));
+  if (values != 1) {
+    throw ezo::opt::SupportException("Expression does not reduce to a single value.");
+  }
+}
+
+// Room for the tokens of the expressions: their symbols, an end token each, and some brackets.
+std::size_t tokenRoom(const std::vector<Symbol<double>>& expressions) {
+  std::size_t room = 100;
+  for (const Symbol<double>& expression : expressions) {
+    room += expression.expression().size() + 1;
+  }
+  return room;
+}
+
 ezo::idx::List listOf(const ezo::idx::lib::Range& range) {
   return ezo::idx::List(std::make_shared<ezo::idx::lib::Range>(range));
 }
@@ -452,7 +650,7 @@ ezo::idx::List LinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
     return {};
   }
   requireValuesForAll(typeCodes, n);
-  const LinearRows rows = buildLinearRows(*data, function, typeCodes, n);
+  const LinearRows rows = buildLinearRows(*data, function, kFnCoefficients, typeCodes, n);
   const auto names = containerOf<std::string>(attributes, kItemNames);
   const auto basis = containerOf<int>(domain, kRowBasis);
   requireOptionalValues(names, n);
@@ -476,10 +674,11 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
     return {};
   }
   if (data->quadObj->size() > 0 || data->nonlinObj->size() > 0) {
-    throw ezo::opt::SupportException("Multiple objectives only supported with linear objectives.");
+    throwMultipleObjectives();
   }
   requireValuesForAll(containerOf<int>(domain, kTypeCodes), n);
-  const LinearObjectives objectives = readLinearObjectives(*data, function, domain, n);
+  const LinearObjectives objectives =
+      readLinearObjectives(*data, function, kFnCoefficients, domain, n);
   const auto names = containerOf<std::string>(attributes, kItemNames);
   requireOptionalValues(names, n);
 
@@ -490,6 +689,253 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   reservePositions(*data->linObjs, n);
   addItemNames(*data, kObjectiveNames, names, positions);
   return positions;
+}
+
+ezo::idx::List QuadConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const ContainerDict domain = batch.domain;
+  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
+  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
+  const int n = typeCodes.itemCount();
+  if (n < 1) {
+    return {};
+  }
+  requireValuesForAll(typeCodes, n);
+  const LinearRows rows = buildLinearRows(*data, function, kFnQuadCoefficients, typeCodes, n);
+  std::vector<QuadTerms> terms = readQuadTerms(*data, function, n);
+  for (QuadTerms& row : terms) {
+    toRowConvention(row);
+  }
+  const auto names = containerOf<std::string>(attributes, kItemNames);
+  requireOptionalValues(names, n);
+
+  const std::scoped_lock lock(data->mutex);
+  requireExistingColumns(*data, terms);
+  addLinearConstr(*data, rows);
+  const ezo::idx::List positions = listOf(reserveRowsOf(*data, *data->quadRows, n));
+  addItemNames(*data, kRowNames, names, positions);
+  for (int i = 0; i < n; ++i) {
+    // Also a row without terms gets its call.
+    const QuadTerms& row = terms[static_cast<std::size_t>(i)];
+    data->xprob->addQMatrix(positions.at(i), row.size(), row.first.data(), row.second.data(),
+                            row.values.data());
+  }
+  return positions;
+}
+
+ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const SenseDict domain(batch.domain);
+  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
+  const int n = batchSize(domain);
+  if (n < 1) {
+    return {};
+  }
+  requireOnlyObjective(*data, n);
+  requireValuesForAll(containerOf<int>(domain, kTypeCodes), n);
+  const LinearObjectives objectives =
+      readLinearObjectives(*data, function, kFnQuadCoefficients, domain, n);
+  const std::vector<QuadTerms> terms = readQuadTerms(*data, function, n);
+  const QuadTerms objective = toObjectiveConvention(terms.front());
+  const auto names = containerOf<std::string>(attributes, kItemNames);
+  requireOptionalValues(names, n);
+
+  const std::scoped_lock lock(data->mutex);
+  requireExistingColumns(*data, terms);
+  requireExistingColumns(*data, objectives.items.entries.front().columns);
+  // The only objective: objective 0, whose sense is the problem's.
+  chgLinearObjs(*data, listOf({0, 1}), objectives);
+  data->xprob->chgMQObj(objective.size(), objective.first.data(), objective.second.data(),
+                        objective.values.data());
+  // Counted only once the optimiser took it.
+  const ezo::idx::List positions = listOf(reservePositions(*data->quadObj, 1));
+  addItemNames(*data, kObjectiveNames, names, positions);
+  return positions;
+}
+
+ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const ContainerDict domain = batch.domain;
+  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
+  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
+  const int n = typeCodes.itemCount();
+  if (n < 1) {
+    return {};
+  }
+  requireValuesForAll(typeCodes, n);
+  const std::vector<char> types = mapAll<char>(readAll(typeCodes, n), constrTypeToXpress);
+  const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
+  requireValuesForAll(symbols, n);
+  std::vector<Symbol<double>> expressions;
+  expressions.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    expressions.push_back(itemExpression(symbols.get(i, 0)));
+  }
+  const auto names = containerOf<std::string>(attributes, kItemNames);
+  requireOptionalValues(names, n);
+  // Every formula is converted and checked before the optimiser is called.
+  FormulaTokens tokens;
+  tokens.reserve(tokenRoom(expressions));
+  std::vector<int> formulaStarts{0};
+  for (const Symbol<double>& expression : expressions) {
+    convertFormula(*data, tokens, expression);
+    formulaStarts.push_back(ezo::numCast<int>(tokens.size()));
+  }
+
+  const std::scoped_lock lock(data->mutex);
+  requireFormulaColumns(*data, tokens);
+  // Empty rows f(x) ? 0: the formulas give them their terms.
+  const std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
+  const std::vector<long> rowStarts(static_cast<std::size_t>(n) + 1, 0);
+  data->xprob->addRows(n, 0, types.data(), rhs.data(), nullptr, rowStarts.data(), nullptr, nullptr);
+  const ezo::idx::List positions = listOf(reserveRowsOf(*data, *data->nonlinRows, n));
+  addItemNames(*data, kRowNames, names, positions);
+  addAuxiliaryColumns(*data, &tokens);
+  std::vector<int> formulaRows(static_cast<std::size_t>(n));
+  positions.copyTo(formulaRows);
+  data->xprob->nlpAddFormulas(n, formulaRows.data(), formulaStarts.data(), 1, tokens.types.data(),
+                              tokens.values.data());
+  return positions;
+}
+
+ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const ContainerDict domain = batch.domain;
+  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
+  const auto senses = containerOf<int>(domain, kTypeCodes);
+  const int n = senses.itemCount();
+  if (n < 1) {
+    return {};
+  }
+  requireOnlyObjective(*data, n);
+  requireValuesForAll(senses, n);
+  const int sense = objTypeToXpress(senses.get(0, 0));
+  const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
+  requireValuesForAll(symbols, n);
+  const Symbol<double> expression = itemExpression(symbols.get(0, 0));
+  const auto names = containerOf<std::string>(attributes, kItemNames);
+  requireOptionalValues(names, n);
+  FormulaTokens tokens;
+  tokens.reserve(tokenRoom({expression}));
+  convertFormula(*data, tokens, expression);
+  const std::vector<int> formulaStarts{0, ezo::numCast<int>(tokens.size())};
+
+  const std::scoped_lock lock(data->mutex);
+  requireFormulaColumns(*data, tokens);
+  // The objective is a free column z with coefficient 1, and the row f(x) - z = 0.
+  const double objCoef = 1.0;
+  const double lower = -kInfinity;
+  const double upper = kInfinity;
+  data->xprob->addCols(1, 0, &objCoef, nullptr, nullptr, nullptr, &lower, &upper);
+  const int z = data->reserveColumns(1).start;
+  const char rowType = 'E';
+  const double rhs = 0.0;
+  const long rowStarts[] = {0, 1};
+  const double zCoef = -1.0;
+  data->xprob->addRows(1, 1, &rowType, &rhs, nullptr, rowStarts, &z, &zCoef);
+  const int r = data->reserveRows(1).start;
+  data->xprob->chgObjSense(sense);
+  addAuxiliaryColumns(*data, &tokens);
+  data->xprob->nlpAddFormulas(1, &r, formulaStarts.data(), 1, tokens.types.data(),
+                              tokens.values.data());
+  // Counted only once the optimiser took it.
+  const ezo::idx::List positions = listOf(reservePositions(*data->nonlinObj, 1));
+  addItemNames(*data, kObjectiveNames, names, positions);
+  return positions;
+}
+
+ezo::idx::List SOSConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const ContainerDict domain = batch.domain;
+  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
+  const int n = typeCodes.itemCount();
+  if (n < 1) {
+    return {};
+  }
+  requireValuesForAll(typeCodes, n);
+  const std::vector<char> types = mapAll<char>(readAll(typeCodes, n), sosTypeToXpress);
+  const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
+  requireValuesForAll(symbols, n);
+  std::vector<ezo::idx::List> sets;
+  sets.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    sets.push_back(itemColumns(*data, symbols.get(k, 0)));
+  }
+  const auto weights = containerOf<Vector<double>>(domain, kSosWeights);
+  requireOptionalValues(weights, n);
+  std::vector<long> starts{0};
+  for (const ezo::idx::List& set : sets) {
+    starts.push_back(starts.back() + set.size());
+  }
+  std::vector<int> members(static_cast<std::size_t>(starts.back()));
+  std::vector<double> refs(members.size());
+  for (int k = 0; k < n; ++k) {
+    const auto begin = static_cast<std::size_t>(starts[static_cast<std::size_t>(k)]);
+    const auto size = static_cast<std::size_t>(sets[static_cast<std::size_t>(k)].size());
+    sets[static_cast<std::size_t>(k)].copyTo(std::span<int>(members).subspan(begin, size));
+    // One weight per member: a sparse vector leaves the others at 0, a constant one gives all.
+    readOptional(weights, k)
+        .data(ezo::math::kDenseVector)
+        .toVector(std::span<double>(refs).subspan(begin, size));
+  }
+
+  const std::scoped_lock lock(data->mutex);
+  data->xprob->addSets(n, starts.back(), types.data(), starts.data(), members.data(), refs.data());
+  return listOf(reservePositions(*data->sosSets, n));
+}
+
+IndicConstrAdder::IndicConstrAdder(std::weak_ptr<Data> data,
+                                   std::shared_ptr<ezo::opt::AbstractConstraintAdder> inner)
+    : DataAdder(std::move(data)), inner_(std::move(inner)) {
+  if (!inner_) {
+    throw ezo::CheckException(ezo::notNullCheckMessage("inner"), ezo::kCheckNotNull);
+  }
+}
+
+ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& batch) {
+  const std::shared_ptr<Data> data = lockData();
+  const ContainerDict function = batch.function;
+  const ContainerDict domain = batch.domain;
+  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
+  const int n = typeCodes.itemCount();
+  if (n < 1) {
+    return {};
+  }
+  requireValuesForAll(typeCodes, n);
+  const std::vector<int> complements = mapAll<int>(readAll(typeCodes, n), indicTypeToXpress);
+  const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
+  requireValuesForAll(symbols, n);
+  std::vector<int> indicatorColumns;
+  indicatorColumns.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const Symbol<double> symbol = symbols.get(k, 0);
+    if (symbol.kind() != ezo::math::kScalarVariable ||
+        symbol.space() != data->spaceIds[kVariableSpace] || symbol.index() < 0 ||
+        symbol.index() >= data->columns->count) {
+      throwInputNotSupported();
+    }
+    indicatorColumns.push_back(symbol.index());
+  }
+  // One row per indicator, checked before any row is added.
+  if (batchSize(batch.rows.domain) != n) {
+    throwInputNotSupported();
+  }
+
+  // The inner adder takes and releases the mutex itself; it must not be held here.
+  const ezo::idx::List rows = inner_->add(batch.rows);
+  if (rows.size() != n) {
+    throwInputNotSupported();
+  }
+  const std::scoped_lock lock(data->mutex);
+  std::vector<int> rowIndices(static_cast<std::size_t>(n));
+  rows.copyTo(rowIndices);
+  data->xprob->setIndicators(n, rowIndices.data(), indicatorColumns.data(), complements.data());
+  return listOf(reservePositions(*data->indicators, n));
 }
 
 }  // namespace dvn

@@ -61,4 +61,56 @@ class LinObjAdder : public DataAdder<ezo::opt::AbstractConstraintAdder, kLinObje
   ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
 };
 
+// Loads quadratic constraints as rows with a linear part and quadratic terms; also the inner adder
+// of quadratic indicator constraints.
+class QuadConstrAdder : public DataAdder<ezo::opt::AbstractConstraintAdder, kQuadConstraintSpace> {
+ public:
+  using DataAdder::DataAdder;
+  ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
+};
+
+// Loads the one quadratic objective; no other objective may exist.
+class QuadObjAdder : public DataAdder<ezo::opt::AbstractConstraintAdder, kQuadObjectiveSpace> {
+ public:
+  using DataAdder::DataAdder;
+  ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
+};
+
+// Loads nonlinear constraints f(x) {>=, <=, =} 0 as rows whose formula is the host's expression.
+class NonlinConstrAdder
+    : public DataAdder<ezo::opt::AbstractConstraintAdder, kNonlinConstraintSpace> {
+ public:
+  using DataAdder::DataAdder;
+  ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
+};
+
+// Loads the one nonlinear objective as a free column z with objective coefficient 1 and the row
+// f(x) - z = 0; no other objective may exist.
+class NonlinObjAdder : public DataAdder<ezo::opt::AbstractConstraintAdder, kNonlinObjectiveSpace> {
+ public:
+  using DataAdder::DataAdder;
+  ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
+};
+
+// Loads special ordered sets of type 1 and 2 with their reference weights.
+class SOSConstrAdder : public DataAdder<ezo::opt::AbstractConstraintAdder, kSosSpace> {
+ public:
+  using DataAdder::DataAdder;
+  ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override;
+};
+
+// Loads indicator constraints: the inner adder (linear or quadratic constraints) adds the rows,
+// then each row is made conditional on its indicator variable.
+class IndicConstrAdder
+    : public DataAdder<ezo::opt::AbstractLinkedConstraintAdder, kIndicatorSpace> {
+ public:
+  // inner must not be null (CheckException).
+  IndicConstrAdder(std::weak_ptr<Data> data,
+                   std::shared_ptr<ezo::opt::AbstractConstraintAdder> inner);
+  ezo::idx::List add(const ezo::opt::LinkedConstraintContainer& batch) override;
+
+ private:
+  std::shared_ptr<ezo::opt::AbstractConstraintAdder> inner_;
+};
+
 }  // namespace dvn
