@@ -27,7 +27,8 @@ class OptimiseTest : public StandInTest {
   }
 };
 
-TEST_F(OptimiseTest, NothingScriptedFindsNoSolution) {
+TEST_F(OptimiseTest, AScriptedOnlyProblemWithNothingScriptedFindsNoSolution) {
+  xprs_test::setScriptedOnly(prob);
   int stop = -1, sol = -1;
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(sol, 0);
@@ -347,6 +348,7 @@ TEST_F(OptimiseTest, ScriptsBelongToTheirProblem) {
   xprs_test::Run run;
   run.solStatus = 2;
   xprs_test::scriptRun(other, run);
+  xprs_test::setScriptedOnly(prob);
   int stop = -1, sol = -1;
   ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(sol, 0) << "the other problem's script was taken";

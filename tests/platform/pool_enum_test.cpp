@@ -205,7 +205,8 @@ TEST_F(PoolTest, ScriptedCullAnswersRejectOrFail) {
   xprs_test::Run run;
   run.events = {xprs_test::Candidate{{1, 1, 1}, 2.0}, xprs_test::Candidate{{2, 2, 2}, 3.0},
                 xprs_test::Candidate{{3, 3, 3}, 4.0}};
-  run.cullAnswers = {{{}, true, 0, ""}, {{first}, false, 0, ""}, {{}, false, 8, "cull refused"}};
+  run.cullAnswers = {
+      {{}, true, 0, "", {}}, {{first}, false, 0, "", {}}, {{}, false, 8, "cull refused", {}}};
   xprs_test::scriptRun(prob, run);
   int maxsols = 1;
   ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, cullingHandler, &log, &maxsols), 0);
@@ -219,6 +220,32 @@ TEST_F(PoolTest, ScriptedCullAnswersRejectOrFail) {
   char text[XPRS_LASTERROR_SIZE] = {};
   XPRS_mse_getlasterror(mse, nullptr, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "cull refused");
+}
+
+struct CullChoiceSeen {
+  int ids[4] = {-1, -1, -1, -1};
+  int count = 0;
+};
+
+int choosingHandler(XPRSsolenum mse, XPRSprob, XPRSsolpool, void* context, int*, const double*, int,
+                    double objective, double*, int* reject, int*) {
+  auto* seen = static_cast<CullChoiceSeen*>(context);
+  return XPRS_mse_getcullchoice(mse, XPRS_CULL_BY_OBJECTIVE, seen->ids, 1, &seen->count, objective,
+                                nullptr, 0, reject);
+}
+
+TEST_F(PoolTest, ScriptedCullCountCanRunPastWhatWasAskedFor) {
+  int first = xprs_test::addPoolSolution(msp, {0, 0, 0}, 1.0);
+  int second = xprs_test::addPoolSolution(msp, {1, 1, 1}, 2.0);
+  xprs_test::Run run;
+  run.events = {xprs_test::Candidate{{2, 2, 2}, 3.0}};
+  run.cullAnswers = {{{first, second}, false, 0, "", 5}};
+  xprs_test::scriptRun(prob, run);
+  CullChoiceSeen seen;
+  ASSERT_EQ(XPRS_mse_opt(mse, prob, msp, choosingHandler, &seen, nullptr), 0);
+  EXPECT_EQ(seen.count, 5);
+  EXPECT_EQ(seen.ids[0], first);
+  EXPECT_EQ(seen.ids[1], -1);
 }
 
 int interruptingHandler(XPRSsolenum, XPRSprob prob, XPRSsolpool, void*, int*, const double*, int,

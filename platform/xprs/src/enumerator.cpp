@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "journal.h"
 #include "run.h"
@@ -166,19 +167,21 @@ int XPRS_mse_getcullchoice(XPRSsolenum mse, int metric, int* cullids, int maxcul
             "No solution values given.");
     std::vector<int> ids;
     bool rejectNew = false;
+    std::optional<int> reportedCount;
     if (mse->nextCullAnswer < mse->cullAnswers.size()) {
       const auto& answer = mse->cullAnswers[mse->nextCullAnswer++];
       if (answer.failCode != 0)
         throw Failure{answer.failCode, answer.failText};
       ids = answer.ids;
       rejectNew = answer.reject;
+      reportedCount = answer.reportedCount;
     } else {
       ids = defaultCullChoice(mse, metric, maxcull);
     }
     if (static_cast<int>(ids.size()) > maxcull)
       ids.resize(maxcull);
     std::copy(ids.begin(), ids.end(), cullids);
-    *ncull = static_cast<int>(ids.size());
+    *ncull = reportedCount.value_or(static_cast<int>(ids.size()));
     if (rejectNew && reject != nullptr)
       *reject = 1;
   });

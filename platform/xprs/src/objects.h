@@ -67,6 +67,7 @@ struct xo_prob_struct {
   xprs_impl::Results results;
   std::string lastError;
   std::deque<xprs_test::Run> scripts;  // what the next optimisations of this problem do
+  bool scriptedOnly = false;           // with no script queued: find nothing rather than solve
   std::deque<xprs_impl::CallMessages> callMessages;
   std::vector<xprs_impl::Registered<xprs_message_cb>> messageCallbacks;
   std::vector<xprs_impl::Registered<xprs_intsol_cb>> intSolCallbacks;

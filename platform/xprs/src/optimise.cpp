@@ -1,12 +1,14 @@
 // Optimisation, tuning, interruption and the problem callbacks. An optimisation plays the next
 // script queued for its problem: it fires the scripted events through the installed callbacks and
-// leaves the scripted results behind.
+// leaves the scripted results behind. With nothing queued the engine solves the model, firing the
+// same events from inside its run, and its outcome is stored like a script's.
 
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <thread>
 
+#include "engine/engine.h"
 #include "journal.h"
 #include "run.h"
 
@@ -46,10 +48,14 @@ xprs_test::Run defaultRun(const xo_prob_struct& prob) {
   return run;
 }
 
-xprs_test::Run nextScript(xo_prob_struct& prob) {
+// The next script, or none when the engine is to solve the model.
+std::optional<xprs_test::Run> nextScript(xo_prob_struct& prob) {
   std::lock_guard lock(stateMutex());
-  if (prob.scripts.empty())
-    return defaultRun(prob);
+  if (prob.scripts.empty()) {
+    if (prob.scriptedOnly)
+      return defaultRun(prob);
+    return std::nullopt;
+  }
   xprs_test::Run run = std::move(prob.scripts.front());
   prob.scripts.pop_front();
   return run;
@@ -60,7 +66,7 @@ auto snapshot(const Callbacks& callbacks) {
   return callbacks;  // callbacks may register further callbacks while they run
 }
 
-class Runner {
+class Runner : public xprs_engine::RunEvents {
  public:
   Runner(const char* function, XPRSprob prob, const Enumeration* enumeration, xprs_test::Run script)
       : prob_(prob), enumeration_(enumeration), script_(std::move(script)) {
@@ -79,6 +85,25 @@ class Runner {
     }
     return end();
   }
+
+  // The engine's run; the script describes the model's kind until the outcome replaces it.
+  RunOutcome runEngine() {
+    begin();
+    xprs_engine::Outcome outcome = xprs_engine::solve(*prob_, *this);
+    script_ = std::move(outcome.run);
+    failure_ = std::move(outcome.failure);
+    return end();
+  }
+
+  void fire(const xprs_test::Event& event) override {
+    std::visit([this](const auto& e) { handle(e); }, event);
+  }
+  void fire(const xprs_test::Event& event, const std::vector<double>& x) override {
+    currentSolution_ = &x;
+    fire(event);
+    currentSolution_ = nullptr;
+  }
+  bool stopRequested() const override { return stopped_ || prob_->interruptReason != 0; }
 
   void handle(const xprs_test::Message& message);
   void handle(const xprs_test::IntSol& event);
@@ -104,6 +129,8 @@ class Runner {
   XPRSprob child_ = nullptr;
   bool stopped_ = false;
   bool limitReached_ = false;
+  std::string failure_;
+  const std::vector<double>* currentSolution_ = nullptr;
 };
 
 void Runner::begin() {
@@ -162,7 +189,7 @@ RunOutcome Runner::end() {
     std::lock_guard lock(stateMutex());
     runRecordList().push_back(record_);
   }
-  return {script_.returnCode, stop, script_.solStatus};
+  return {script_.returnCode, stop, script_.solStatus, failure_};
 }
 
 std::vector<XPRSsolpool> Runner::attachedPools() const {
@@ -188,6 +215,7 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
     if (child_ == nullptr) {
       child_ = newProblem();
       child_->parent = prob_;
+      child_->model = prob_->model;
       child_->name = prob_->name;
       child_->intControls = prob_->intControls;
       child_->dblControls = prob_->dblControls;
@@ -202,6 +230,8 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
     target->results.intAttribs[attrib] = value;
   for (const auto& [attrib, value] : state.dblAttribs)
     target->results.dblAttribs[attrib] = value;
+  if (currentSolution_ != nullptr)
+    target->results.x = *currentSolution_;
   body(target);
   target->results = std::move(saved);
 }
@@ -319,11 +349,13 @@ int addCallback(const char* name, XPRSprob prob, Function callback, void* data, 
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration) {
   require(prob->parent == nullptr, "A callback's problem cannot be optimised.");
   require(!prob->running, "Problem is being optimised.");
-  xprs_test::Run script = nextScript(*prob);
+  std::optional<xprs_test::Run> script = nextScript(*prob);
+  if (!script)
+    return Runner(function, prob, enumeration, defaultRun(*prob)).runEngine();
   // The model changed since the script was queued.
-  if (auto mismatch = scriptMismatch(*prob, script))
+  if (auto mismatch = scriptMismatch(*prob, *script))
     fail("Scripted run does not fit the model. " + *mismatch);
-  return Runner(function, prob, enumeration, std::move(script)).run();
+  return Runner(function, prob, enumeration, std::move(*script)).run();
 }
 
 void queueRun(XPRSprob prob, xprs_test::Run run) {
@@ -398,8 +430,10 @@ int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solsta
       *solvestatus = outcome.stopStatus;
     if (solstatus != nullptr)
       *solstatus = outcome.solStatus;
-    if (outcome.returnCode != 0)
-      throw Failure{outcome.returnCode, "Optimisation failed."};
+    if (outcome.returnCode != 0) {
+      throw Failure{outcome.returnCode,
+                    outcome.failure.empty() ? "Optimisation failed." : outcome.failure};
+    }
   });
 }
 

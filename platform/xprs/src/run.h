@@ -22,9 +22,11 @@ struct RunOutcome {
   int returnCode = 0;
   int stopStatus = 0;
   int solStatus = 0;
+  std::string failure;  // why the run failed, when the engine says so
 };
 
-// Runs the next script queued for prob (or the default run that finds nothing).
+// Runs the next script queued for prob; with none, the engine solves the model (a scripted-only
+// problem runs the default that finds nothing).
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration);
 
 // Why a scripted outcome cannot be the outcome of prob's model, if it cannot.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/engine.h"
 #include "journal.h"
 
 using namespace xprs_impl;
@@ -20,36 +21,12 @@ std::string textOrEmpty(const char* text) {
   return text != nullptr ? text : "";
 }
 
-void writeModel(std::ostream& out, const xo_prob_struct& prob) {
-  out << "problem " << prob.name << "\n";
-  out << "columns " << prob.model.columns.size() << "\n";
-  out << "rows " << prob.model.rows.size() << "\n";
-  for (const auto& row : prob.model.rows) {
-    out << row.name << " " << row.type;
-    for (std::size_t k = 0; k < row.cols.size(); ++k)
-      out << " " << row.coefs[k] << " x" << row.cols[k];
-    out << " rhs " << row.rhs << "\n";
-  }
-}
-
 void writeSolution(std::ostream& out, const xo_prob_struct& prob) {
   out << "solution of " << prob.name << "\n";
   if (!prob.results.x)
     return;
   for (std::size_t i = 0; i < prob.results.x->size(); ++i)
     out << "x" << i << " " << (*prob.results.x)[i] << "\n";
-}
-
-void writeBasis(std::ostream& out, const xo_prob_struct& prob) {
-  out << "basis of " << prob.name << "\n";
-  if (prob.results.rowBasis) {
-    for (int status : *prob.results.rowBasis)
-      out << "row " << status << "\n";
-  }
-  if (prob.results.colBasis) {
-    for (int status : *prob.results.colBasis)
-      out << "column " << status << "\n";
-  }
 }
 
 // Records the request; writes the file only where the call names one.
@@ -64,6 +41,16 @@ void fileRequest(XPRSprob prob, const char* function, const char* filename, cons
     writer(out, *prob);
     require(static_cast<bool>(out), "Cannot write file.");
   }
+  prob->setup.files.push_back({function, name, textOrEmpty(flags)});
+}
+
+// Records the request; the engine writes the file where the call names one.
+void engineFileRequest(XPRSprob prob, const char* function, const char* filename, const char* flags,
+                       void (*writer)(const xo_prob_struct&, const std::string&)) {
+  liveProblem(prob);
+  std::string name = textOrEmpty(filename);
+  if (!name.empty())
+    writer(*prob, name);
   prob->setup.files.push_back({function, name, textOrEmpty(flags)});
 }
 
@@ -182,7 +169,9 @@ int XPRSsave(XPRSprob prob) {
 int XPRSwriteprob(XPRSprob prob, const char* filename, const char* flags) {
   CallRecord call("XPRSwriteprob", prob, Kind::Problem);
   call.text("filename", filename).text("flags", flags);
-  return call.run([&] { fileRequest(prob, "XPRSwriteprob", filename, flags, writeModel); });
+  return call.run([&] {
+    engineFileRequest(prob, "XPRSwriteprob", filename, flags, xprs_engine::writeProblemFile);
+  });
 }
 
 int XPRSwriteprtsol(XPRSprob prob, const char* filename, const char* flags) {
@@ -194,7 +183,9 @@ int XPRSwriteprtsol(XPRSprob prob, const char* filename, const char* flags) {
 int XPRSwritebasis(XPRSprob prob, const char* filename, const char* flags) {
   CallRecord call("XPRSwritebasis", prob, Kind::Problem);
   call.text("filename", filename).text("flags", flags);
-  return call.run([&] { fileRequest(prob, "XPRSwritebasis", filename, flags, writeBasis); });
+  return call.run([&] {
+    engineFileRequest(prob, "XPRSwritebasis", filename, flags, xprs_engine::writeBasisFile);
+  });
 }
 
 }  // extern "C"

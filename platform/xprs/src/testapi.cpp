@@ -266,6 +266,12 @@ std::size_t pendingRuns(XPRSprob prob) {
   return queuedRuns(prob);
 }
 
+void setScriptedOnly(XPRSprob prob, bool scriptedOnly) {
+  checked(prob, Kind::Problem);
+  std::lock_guard lock(stateMutex());
+  prob->scriptedOnly = scriptedOnly;
+}
+
 void scriptMessages(XPRSprob prob, std::string_view function, std::vector<Message> messages) {
   queueMessages(prob, Kind::Problem, function, std::move(messages));
 }

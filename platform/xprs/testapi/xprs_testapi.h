@@ -277,6 +277,9 @@ struct CullAnswer {
   bool reject = false;
   int failCode = 0;
   std::string failText;
+  // Reported as the number chosen instead of the number of ids written: plays a faulty library
+  // whose count runs past what the caller asked for. The ids written stay within maxcull.
+  std::optional<int> reportedCount;
 };
 
 // What an optimisation leaves behind to be read: attributes, solution vectors, basis and
@@ -306,13 +309,15 @@ struct Run : SolutionValues {
 };
 
 // Queues what the next XPRSoptimize, XPRStune or XPRS_mse_opt of prob does, first in first out.
-// With nothing queued an optimisation finds no solution. Unless the run gives them, the objective
+// With nothing queued the engine solves the model, unless prob is scripted only; then an
+// optimisation with nothing queued finds no solution. Unless the run gives them, the objective
 // value and the best bound are those of objective 0 at the run's solution. A run whose vectors do
 // not have one value per column or row of the current model, or whose infeasible indices lie
 // outside it, is refused with std::invalid_argument; an optimisation fails when the model changed
 // so that its script no longer fits.
 XPRS_TEST_API void scriptRun(XPRSprob prob, Run run);
 XPRS_TEST_API std::size_t pendingRuns(XPRSprob prob);
+XPRS_TEST_API void setScriptedOnly(XPRSprob prob, bool scriptedOnly = true);
 
 // Delivers messages through the problem's message callbacks (the pool's or enumerator's handler)
 // inside the next call of function made on that object, before the call does its work. Scripts

@@ -1,0 +1,235 @@
+// Translation of the stored model: infinities, row bounds, column types and the big-M form of
+// indicator rows.
+
+#include "column_model.h"
+
+#include <CoinFinite.hpp>
+
+#include <algorithm>
+#include <numeric>
+
+namespace xprs_engine {
+namespace {
+
+bool isInfinite(double value) {
+  return value >= COIN_DBL_MAX || value <= -COIN_DBL_MAX;
+}
+
+}  // namespace
+
+double coinValue(double stored) {
+  constexpr double kStoredInfinity = 1e20;
+  if (stored >= kStoredInfinity)
+    return COIN_DBL_MAX;
+  return stored <= -kStoredInfinity ? -COIN_DBL_MAX : stored;
+}
+
+Bounds rowBounds(const xprs_test::Row& row) {
+  const double rhs = coinValue(row.rhs);
+  switch (row.type) {
+    case 'L':
+      return {-COIN_DBL_MAX, rhs};
+    case 'G':
+      return {rhs, COIN_DBL_MAX};
+    case 'E':
+      return {rhs, rhs};
+    case 'R':
+      return {isInfinite(rhs) ? rhs : rhs - row.range, rhs};
+    default:
+      return {-COIN_DBL_MAX, COIN_DBL_MAX};
+  }
+}
+
+namespace {
+
+// The least and the greatest value the row's linear part can take within the column bounds.
+Bounds activityRange(const xprs_test::Row& row, const std::vector<double>& colLower,
+                     const std::vector<double>& colUpper) {
+  Bounds range{0.0, 0.0};
+  for (std::size_t k = 0; k < row.cols.size(); ++k) {
+    const auto col = static_cast<std::size_t>(row.cols[k]);
+    const double coef = row.coefs[k];
+    if (coef == 0.0)
+      continue;
+    const double low = coef > 0 ? colLower[col] : colUpper[col];
+    const double high = coef > 0 ? colUpper[col] : colLower[col];
+    range.lower =
+        isInfinite(low) || isInfinite(range.lower) ? -COIN_DBL_MAX : range.lower + coef * low;
+    range.upper =
+        isInfinite(high) || isInfinite(range.upper) ? COIN_DBL_MAX : range.upper + coef * high;
+  }
+  return range;
+}
+
+bool indicatorBounded(const xprs_test::Row& row, const ColumnModel& model) {
+  const Bounds bounds = rowBounds(row);
+  const Bounds activity = activityRange(row, model.colLower, model.colUpper);
+  return (isInfinite(bounds.upper) || !isInfinite(activity.upper)) &&
+         (isInfinite(bounds.lower) || !isInfinite(activity.lower));
+}
+
+}  // namespace
+
+bool hasDiscreteEntities(const xprs_test::Model& model) {
+  return !model.sets.empty() ||
+         std::any_of(model.columns.begin(), model.columns.end(),
+                     [](const auto& column) { return column.type != 'C'; }) ||
+         std::any_of(model.rows.begin(), model.rows.end(),
+                     [](const auto& row) { return row.complement != 0; });
+}
+
+namespace {
+
+void addColumns(ColumnModel& model, const std::vector<xprs_test::Column>& columns) {
+  for (int j = 0; j < model.ncols; ++j) {
+    const auto& column = columns[static_cast<std::size_t>(j)];
+    double lb = coinValue(column.lb);
+    double ub = coinValue(column.ub);
+    if (column.type == 'B') {
+      lb = std::max(lb, 0.0);
+      ub = std::min(ub, 1.0);
+    }
+    if (column.type == 'S' || column.type == 'R') {
+      // The limit is the least non-zero value; with no positive limit the column is plain.
+      const double lower = column.limit > 0 ? column.limit : lb;
+      if (lower > 0) {
+        model.semiContinuous.push_back({j, lower, ub});
+        lb = 0.0;
+      } else {
+        lb = std::min(lb, 0.0);
+      }
+    }
+    model.colLower[static_cast<std::size_t>(j)] = lb;
+    model.colUpper[static_cast<std::size_t>(j)] = ub;
+    model.integer[static_cast<std::size_t>(j)] =
+        column.type == 'I' || column.type == 'B' || column.type == 'R';
+  }
+}
+
+// Entries of a row with the indicator column's coefficient added.
+void withColumn(std::vector<int>& cols, std::vector<double>& coefs, int col, double coef) {
+  auto at = std::find(cols.begin(), cols.end(), col);
+  if (at != cols.end()) {
+    coefs[static_cast<std::size_t>(at - cols.begin())] += coef;
+  } else {
+    cols.push_back(col);
+    coefs.push_back(coef);
+  }
+}
+
+struct RowEntries {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  Bounds bounds;
+};
+
+// One side of an indicator row. The side a'x <= u holds while the indicator is active; otherwise
+// a'x may reach its greatest value U: a'x <= u + M * off with M = U - u and off = 1 - z (active
+// at 1) or z (active at 0). The lower side is its mirror image.
+RowEntries indicatorSide(const xprs_test::Row& row, const ColumnModel& model, bool upper) {
+  const Bounds bounds = rowBounds(row);
+  const Bounds activity = activityRange(row, model.colLower, model.colUpper);
+  const double bound = upper ? bounds.upper : bounds.lower;
+  const double bigM = std::max(upper ? activity.upper - bound : bound - activity.lower, 0.0);
+  const double sign = upper ? 1.0 : -1.0;
+  const bool activeAtOne = row.complement > 0;
+  RowEntries side{row.cols, row.coefs, {-COIN_DBL_MAX, COIN_DBL_MAX}};
+  withColumn(side.cols, side.coefs, row.indicatorCol, activeAtOne ? sign * bigM : -sign * bigM);
+  const double shifted = activeAtOne ? bound + sign * bigM : bound;
+  (upper ? side.bounds.upper : side.bounds.lower) = shifted;
+  return side;
+}
+
+void addRow(ColumnModel& model, const RowEntries& row) {
+  model.addRow(row.cols, row.coefs, row.bounds.lower, row.bounds.upper);
+}
+
+// The stored row at its own index; an indicator row with two finite sides keeps its upper side
+// there and returns true so that its lower side follows the stored rows.
+bool addStoredRow(ColumnModel& model, const xprs_test::Row& row) {
+  const Bounds bounds = rowBounds(row);
+  if (row.complement == 0) {
+    addRow(model, {row.cols, row.coefs, bounds});
+    return false;
+  }
+  const bool hasUpper = !isInfinite(bounds.upper);
+  const bool hasLower = !isInfinite(bounds.lower);
+  if (!hasUpper && !hasLower) {
+    addRow(model, {row.cols, row.coefs, bounds});
+    return false;
+  }
+  addRow(model, indicatorSide(row, model, hasUpper));
+  return hasUpper && hasLower;
+}
+
+ColumnSet columnSet(const xprs_test::Set& set) {
+  std::vector<std::size_t> order(set.cols.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return set.weights[a] < set.weights[b]; });
+  ColumnSet result;
+  result.type = set.type == '2' ? 2 : 1;
+  for (std::size_t k : order) {
+    result.cols.push_back(set.cols[k]);
+    result.weights.push_back(set.weights[k]);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool ColumnModel::isMip() const {
+  return !semiContinuous.empty() || !sets.empty() ||
+         std::any_of(integer.begin(), integer.end(), [](char mark) { return mark != 0; });
+}
+
+void ColumnModel::addRow(const std::vector<int>& cols, const std::vector<double>& coefs,
+                         double lower, double upper) {
+  matrix.appendRow(static_cast<int>(cols.size()), cols.data(), coefs.data());
+  rowLower.push_back(lower);
+  rowUpper.push_back(upper);
+}
+
+std::optional<std::string> unsolvable(const xprs_test::Model& model) {
+  const auto& rows = model.rows;
+  if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.quad.empty(); }))
+    return "The engine does not solve models with quadratic constraints.";
+  if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.formula.empty(); }))
+    return "The engine does not solve models with nonlinear formulas.";
+  if (!model.quadObjective.empty() && hasDiscreteEntities(model))
+    return "The engine does not solve quadratic objectives with discrete entities.";
+  const ColumnModel columns = translate(xprs_test::Model{model.columns, {}, {}, 1, {}, {}});
+  for (const auto& row : rows) {
+    if (row.complement != 0 && !indicatorBounded(row, columns)) {
+      return "The engine solves indicator constraints only where the row's activity is bounded "
+             "by finite column bounds.";
+    }
+  }
+  return std::nullopt;
+}
+
+ColumnModel translate(const xprs_test::Model& stored) {
+  ColumnModel model;
+  model.ncols = static_cast<int>(stored.columns.size());
+  model.nrows = static_cast<int>(stored.rows.size());
+  model.colLower.resize(static_cast<std::size_t>(model.ncols));
+  model.colUpper.resize(static_cast<std::size_t>(model.ncols));
+  model.integer.resize(static_cast<std::size_t>(model.ncols));
+  model.objective.assign(static_cast<std::size_t>(model.ncols), 0.0);
+  model.matrix = CoinPackedMatrix(false, 0, 0);
+  model.matrix.setDimensions(0, model.ncols);
+  addColumns(model, stored.columns);
+  std::vector<const xprs_test::Row*> lowerSides;
+  for (const auto& row : stored.rows) {
+    if (addStoredRow(model, row))
+      lowerSides.push_back(&row);
+  }
+  for (const auto* row : lowerSides)
+    addRow(model, indicatorSide(*row, model, false));
+  for (const auto& set : stored.sets)
+    model.sets.push_back(columnSet(set));
+  model.matrix.reverseOrdering();
+  return model;
+}
+
+}  // namespace xprs_engine

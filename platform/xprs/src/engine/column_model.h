@@ -1,0 +1,74 @@
+#pragma once
+
+// The stored model as COIN-OR takes it: bounds and rows with COIN-OR's infinity, a column-ordered
+// matrix, integer marks, semi-continuous columns, sets and a quadratic objective, always minimised.
+
+#include <CoinPackedMatrix.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "objects.h"
+
+namespace xprs_engine {
+
+// x = 0 or lower <= x <= upper.
+struct SemiContinuous {
+  int col = 0;
+  double lower = 0.0;
+  double upper = 0.0;
+};
+
+// Members ordered by weight.
+struct ColumnSet {
+  int type = 1;
+  std::vector<int> cols;
+  std::vector<double> weights;
+};
+
+struct ColumnModel {
+  int ncols = 0;
+  int nrows = 0;  // rows of the stored model; rows the translation adds follow them
+  std::vector<double> colLower, colUpper;
+  std::vector<double> rowLower, rowUpper;
+  CoinPackedMatrix matrix;  // row-ordered while rows are added, column-ordered for solving
+  std::vector<char> integer;
+  std::vector<SemiContinuous> semiContinuous;
+  std::vector<ColumnSet> sets;
+
+  // The objective being minimised: sense times what the caller asked for, and its constant.
+  std::vector<double> objective;
+  double constant = 0.0;
+  int sense = 1;
+  CoinPackedMatrix quadratic;  // upper triangle of Q in 0.5 x'Qx, column-ordered; empty when none
+
+  bool isMip() const;
+  bool hasQuadratic() const { return quadratic.getNumElements() > 0; }
+  void addRow(const std::vector<int>& cols, const std::vector<double>& coefs, double lower,
+              double upper);
+  // The objective's value as the caller counts it, from a value of the minimised objective.
+  double callerObjective(double minimised) const { return sense * (minimised + constant); }
+};
+
+// A stored value with COIN-OR's infinity: the stored model takes 1e20 and beyond as infinite.
+double coinValue(double stored);
+
+struct Bounds {
+  double lower;
+  double upper;
+};
+
+// The least and greatest activity a stored row allows, with COIN-OR's infinity.
+Bounds rowBounds(const xprs_test::Row& row);
+
+// Integer or semi-continuous columns, sets or indicators.
+bool hasDiscreteEntities(const xprs_test::Model& model);
+
+// Why the engine cannot solve the model, if it cannot.
+std::optional<std::string> unsolvable(const xprs_test::Model& model);
+
+// Everything but the objective, which objectives.h sets.
+ColumnModel translate(const xprs_test::Model& model);
+
+}  // namespace xprs_engine

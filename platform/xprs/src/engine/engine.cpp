@@ -1,0 +1,173 @@
+// The engine's run: what it cannot solve, objectives by priority, and the outcome in the form the
+// stand-in stores.
+
+#include "engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "objectives.h"
+#include "solvers.h"
+
+namespace xprs_engine {
+namespace {
+
+constexpr double kFeasibilityTolerance = 1e-6;
+// Type of the optimisation that ran: linear or MIP, plus 2 for formulas.
+constexpr int kLinear = 0;
+constexpr int kMip = 1;
+constexpr int kNonlinear = 2;
+
+int optimisationType(const xprs_test::Model& model) {
+  const bool mip = hasDiscreteEntities(model);
+  const bool formulas = std::any_of(model.rows.begin(), model.rows.end(),
+                                    [](const auto& row) { return !row.formula.empty(); });
+  return (mip ? kMip : kLinear) + (formulas ? kNonlinear : 0);
+}
+
+int stopStatus(Stop stop) {
+  switch (stop) {
+    case Stop::TimeLimit:
+      return 1;
+    case Stop::NodeLimit:
+      return 3;
+    case Stop::IterationLimit:
+      return 4;
+    case Stop::Interrupted:
+      return XPRS_INTERRUPT_USER;
+    case Stop::Numerical:
+      return 13;
+    default:
+      return 0;
+  }
+}
+
+int solutionStatus(Found found) {
+  switch (found) {
+    case Found::Optimal:
+      return 1;
+    case Found::Feasible:
+      return 2;
+    case Found::Infeasible:
+      return 3;
+    case Found::Unbounded:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Columns outside their bounds and rows outside theirs at the last point of an LP run.
+void markInfeasible(const ColumnModel& model, const Solved& solved, xprs_test::Run& run) {
+  if (solved.iterate.empty())
+    return;
+  for (int j = 0; j < model.ncols; ++j) {
+    const double value = solved.iterate[static_cast<std::size_t>(j)];
+    if (value < model.colLower[static_cast<std::size_t>(j)] - kFeasibilityTolerance ||
+        value > model.colUpper[static_cast<std::size_t>(j)] + kFeasibilityTolerance) {
+      run.infeasibleCols.push_back(j);
+    }
+  }
+  std::vector<double> activity(static_cast<std::size_t>(model.matrix.getNumRows()), 0.0);
+  model.matrix.times(solved.iterate.data(), activity.data());
+  for (int i = 0; i < model.nrows; ++i) {
+    const double value = activity[static_cast<std::size_t>(i)];
+    if (value < model.rowLower[static_cast<std::size_t>(i)] - kFeasibilityTolerance ||
+        value > model.rowUpper[static_cast<std::size_t>(i)] + kFeasibilityTolerance) {
+      run.infeasibleRows.push_back(i);
+    }
+  }
+}
+
+// Duals and reduced costs as the caller's objective sees them.
+std::vector<double> callerSense(std::vector<double> values, int sense) {
+  for (double& value : values)
+    value *= sense;
+  return values;
+}
+
+void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_test::Run& run) {
+  if (!solved.hasSolution())
+    return;
+  run.x = solved.x;
+  std::vector<double> slacks;
+  for (int i = 0; i < static_cast<int>(prob.model.rows.size()); ++i) {
+    slacks.push_back(prob.model.rows[static_cast<std::size_t>(i)].rhs -
+                     xprs_impl::rowActivityAt(prob, i, solved.x.data()));
+  }
+  run.slacks = std::move(slacks);
+  run.dblAttribs[XPRS_ATTR_OBJECTIVE] = xprs_impl::objectiveAt(prob, 0, solved.x.data());
+}
+
+xprs_test::Run describe(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
+                        bool lastOfOne, double seconds) {
+  xprs_test::Run run;
+  run.stopStatus = stopStatus(solved.stop);
+  run.solStatus = solutionStatus(solved.found);
+  storeSolution(prob, solved, run);
+  if (!solved.duals.empty()) {
+    run.duals = callerSense(solved.duals, model.sense);
+    run.redCosts = callerSense(solved.redCosts, model.sense);
+  }
+  if (!solved.colBasis.empty()) {
+    run.colBasis = solved.colBasis;
+    run.rowBasis = solved.rowBasis;
+  }
+  if (solved.bestBound && lastOfOne)
+    run.dblAttribs[XPRS_ATTR_BESTBOUND] = model.callerObjective(*solved.bestBound);
+  else if (run.dblAttribs.count(XPRS_ATTR_OBJECTIVE) != 0)
+    run.dblAttribs[XPRS_ATTR_BESTBOUND] = run.dblAttribs[XPRS_ATTR_OBJECTIVE];
+  if (!model.isMip())
+    markInfeasible(model, solved, run);
+  run.intAttribs[XPRS_ATTR_NODES] = solved.nodes;
+  run.intAttribs[XPRS_ATTR_ITERATIONS] = solved.iterations;
+  run.dblAttribs[XPRS_ATTR_SOLVETIME] = seconds;
+  return run;
+}
+
+bool solvedToTheEnd(const Solved& solved) {
+  return solved.stop == Stop::Normal && solved.hasSolution() &&
+         (solved.found == Found::Optimal || solved.found == Found::Feasible);
+}
+
+}  // namespace
+
+Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
+  const auto start = std::chrono::steady_clock::now();
+  Outcome outcome;
+  const int type = optimisationType(prob.model);
+  const std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
+  auto reason = unsolvable(prob.model);
+  if (!reason && groups.size() > 1 && !prob.model.quadObjective.empty())
+    reason = "The engine does not solve several priorities of objectives with a quadratic one.";
+  if (reason) {
+    events.fire(xprs_test::Message{*reason, 4});
+    outcome.failure = *reason;
+    outcome.run.returnCode = xprs_impl::kErrorCode;
+    outcome.run.optimizeType = type;
+    return outcome;
+  }
+  ColumnModel model = translate(prob.model);
+  useObjective(model, prob.model, groups.front());
+  Settings settings = readSettings(prob, model);
+  Progress progress(events, listenersOf(prob), settings.checkTimeIntervalMs, model);
+  Solved solved;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    useObjective(model, prob.model, groups[k]);
+    solved =
+        model.isMip() ? solveMip(model, settings, progress) : solveLp(model, settings, progress);
+    if (k + 1 == groups.size() || !solvedToTheEnd(solved))
+      break;
+    holdObjective(model, groups[k], solved.x);
+    // Neither the starting basis nor the cutoff fits the objective and rows that follow.
+    settings.basisRows.reset();
+    settings.basisCols.reset();
+    settings.cutoff.reset();
+  }
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  outcome.run = describe(prob, model, solved, groups.size() == 1, seconds.count());
+  outcome.run.optimizeType = type;
+  return outcome;
+}
+
+}  // namespace xprs_engine

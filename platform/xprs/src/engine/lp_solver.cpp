@@ -1,0 +1,142 @@
+// Linear and convex quadratic objectives with Clp.
+
+#include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
+
+#include <chrono>
+
+#include "basis_codes.h"
+#include "solvers.h"
+
+namespace xprs_engine {
+namespace {
+
+constexpr int kXpressDual = 2;
+constexpr int kXpressPrimal = 3;
+constexpr int kXpressBarrier = 4;
+
+bool basisFits(const Settings& settings, const ColumnModel& model) {
+  return settings.basisRows && settings.basisCols &&
+         settings.basisCols->size() == static_cast<std::size_t>(model.ncols) &&
+         settings.basisRows->size() == static_cast<std::size_t>(model.nrows);
+}
+
+// Rows the translation added after the stored ones start basic.
+void loadBasis(ClpSimplex& simplex, const Settings& settings, const ColumnModel& model) {
+  for (int j = 0; j < model.ncols; ++j)
+    simplex.setColumnStatus(j, columnStatus((*settings.basisCols)[static_cast<std::size_t>(j)]));
+  for (int i = 0; i < simplex.numberRows(); ++i) {
+    const int code =
+        i < model.nrows ? (*settings.basisRows)[static_cast<std::size_t>(i)] : XPRS_BASIS_BASIC;
+    simplex.setRowStatus(i, rowStatus(code));
+  }
+}
+
+ClpSolve::SolveType solveType(int algorithm) {
+  switch (algorithm) {
+    case kXpressDual:
+      return ClpSolve::useDual;
+    case kXpressPrimal:
+      return ClpSolve::usePrimal;
+    case kXpressBarrier:
+      return ClpSolve::useBarrier;
+    default:
+      return ClpSolve::automatic;
+  }
+}
+
+void runSimplex(ClpSimplex& simplex, const ColumnModel& model, const Settings& settings) {
+  if (model.hasQuadratic()) {
+    simplex.primal();
+    return;
+  }
+  if (basisFits(settings, model)) {
+    // A starting basis is kept only without presolve, which would rebuild the model.
+    loadBasis(simplex, settings, model);
+    if (settings.algorithm == kXpressPrimal) {
+      simplex.primal(1);
+    } else {
+      simplex.dual(0);
+    }
+    return;
+  }
+  ClpSolve options;
+  options.setSolveType(solveType(settings.algorithm));
+  options.setPresolveType(settings.presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
+  simplex.initialSolve(options);
+}
+
+Stop stopOf(const ClpSimplex& simplex, const Settings& settings, double seconds) {
+  switch (simplex.status()) {
+    case 3:
+      return settings.timeLimit > 0 && seconds >= settings.timeLimit ? Stop::TimeLimit
+                                                                     : Stop::IterationLimit;
+    case 4:
+      return Stop::Numerical;
+    case 5:
+      return Stop::Interrupted;
+    default:
+      return Stop::Normal;
+  }
+}
+
+Found foundOf(const ClpSimplex& simplex) {
+  switch (simplex.status()) {
+    case 0:
+      return Found::Optimal;
+    case 1:
+      return Found::Infeasible;
+    case 2:
+      return Found::Unbounded;
+    default:
+      return simplex.primalFeasible() ? Found::Feasible : Found::None;
+  }
+}
+
+void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
+  const double* x = simplex.getColSolution();
+  solved.iterate.assign(x, x + model.ncols);
+  if (solved.found == Found::Optimal || solved.found == Found::Feasible)
+    solved.x = solved.iterate;
+  if (solved.found == Found::Optimal) {
+    solved.duals.assign(simplex.getRowPrice(), simplex.getRowPrice() + model.nrows);
+    solved.redCosts.assign(simplex.getReducedCost(), simplex.getReducedCost() + model.ncols);
+    solved.bestBound = simplex.objectiveValue();
+  }
+  auto& self = const_cast<ClpSimplex&>(simplex);
+  for (int j = 0; j < model.ncols; ++j)
+    solved.colBasis.push_back(columnCode(self.getColumnStatus(j)));
+  for (int i = 0; i < model.nrows; ++i)
+    solved.rowBasis.push_back(rowCode(self.getRowStatus(i)));
+  solved.iterations = simplex.numberIterations();
+}
+
+}  // namespace
+
+Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& progress) {
+  // The handlers outlive the model, which keeps pointers to them.
+  MessageForwarder messages(progress);
+  LpEvents events(progress);
+  ClpSimplex simplex;
+  simplex.passInMessageHandler(&messages);
+  simplex.setLogLevel(progress.listensToMessages() ? 1 : 0);
+  simplex.loadProblem(model.matrix, model.colLower.data(), model.colUpper.data(),
+                      model.objective.data(), model.rowLower.data(), model.rowUpper.data());
+  if (model.hasQuadratic())
+    simplex.loadQuadraticObjective(model.quadratic);
+  if (settings.timeLimit > 0)
+    simplex.setMaximumSeconds(settings.timeLimit);
+  if (settings.iterationLimit > 0)
+    simplex.setMaximumIterations(settings.iterationLimit);
+  simplex.passInEventHandler(&events);
+  const auto start = std::chrono::steady_clock::now();
+  runSimplex(simplex, model, settings);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  Solved solved;
+  solved.stop = stopOf(simplex, settings, seconds.count());
+  solved.found = foundOf(simplex);
+  collect(simplex, model, solved);
+  return solved;
+}
+
+}  // namespace xprs_engine

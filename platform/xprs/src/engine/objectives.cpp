@@ -1,0 +1,95 @@
+// Objectives by priority: blends of equal priorities, and the rows that hold earlier blends.
+
+#include "objectives.h"
+
+#include <CoinFinite.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace xprs_engine {
+namespace {
+
+// What an objective without its own controls uses.
+constexpr double kDefaultWeight = 1.0;
+constexpr double kDefaultAbsTol = 1e-6;
+constexpr double kDefaultRelTol = 1e-6;
+
+template <typename Map, typename Value>
+Value controlOr(const Map& controls, int control, Value fallback) {
+  auto it = controls.find(control);
+  return it != controls.end() ? static_cast<Value>(it->second) : fallback;
+}
+
+double valueAt(const ObjectiveGroup& group, const std::vector<double>& x) {
+  double value = 0.0;
+  for (std::size_t j = 0; j < group.coefs.size(); ++j)
+    value += group.coefs[j] * x[j];
+  return value;
+}
+
+}  // namespace
+
+std::vector<ObjectiveGroup> objectiveGroups(const xprs_test::Model& model) {
+  // Higher priorities first.
+  std::map<int, ObjectiveGroup, std::greater<>> groups;
+  for (std::size_t k = 0; k < model.objectives.size(); ++k) {
+    const auto& objective = model.objectives[k];
+    const int priority = controlOr(objective.intControls, XPRS_OBJECTIVE_PRIORITY, 0);
+    const double weight = controlOr(objective.dblControls, XPRS_OBJECTIVE_WEIGHT, kDefaultWeight);
+    ObjectiveGroup& group = groups[priority];
+    group.coefs.resize(model.columns.size(), 0.0);
+    for (std::size_t j = 0; j < objective.coefs.size() && j < group.coefs.size(); ++j)
+      group.coefs[j] += model.sense * weight * objective.coefs[j];
+    group.constant -= model.sense * weight * objective.negatedConstant;
+    if (k == 0)
+      group.quadraticWeight = model.sense * weight;
+    group.absTol = std::max(
+        group.absTol, controlOr(objective.dblControls, XPRS_OBJECTIVE_ABSTOL, kDefaultAbsTol));
+    group.relTol = std::max(
+        group.relTol, controlOr(objective.dblControls, XPRS_OBJECTIVE_RELTOL, kDefaultRelTol));
+  }
+  std::vector<ObjectiveGroup> ordered;
+  for (auto& [priority, group] : groups)
+    ordered.push_back(std::move(group));
+  return ordered;
+}
+
+void useObjective(ColumnModel& model, const xprs_test::Model& stored, const ObjectiveGroup& group) {
+  model.objective = group.coefs;
+  model.constant = group.constant;
+  model.sense = stored.sense;
+  model.quadratic = CoinPackedMatrix();
+  if (stored.quadObjective.empty() || group.quadraticWeight == 0.0)
+    return;
+  // Stored terms name each unordered pair once with the first column not above the second: the
+  // upper triangle of the symmetric Q in 0.5 x'Qx, which is what Clp takes.
+  std::vector<int> rows;
+  std::vector<int> cols;
+  std::vector<double> values;
+  for (const auto& term : stored.quadObjective) {
+    rows.push_back(std::min(term.col1, term.col2));
+    cols.push_back(std::max(term.col1, term.col2));
+    values.push_back(group.quadraticWeight * term.coef);
+  }
+  model.quadratic = CoinPackedMatrix(true, rows.data(), cols.data(), values.data(),
+                                     static_cast<CoinBigIndex>(values.size()));
+  model.quadratic.setDimensions(model.ncols, model.ncols);
+}
+
+void holdObjective(ColumnModel& model, const ObjectiveGroup& group, const std::vector<double>& x) {
+  const double reached = valueAt(group, x);
+  const double slack = std::max(group.absTol, group.relTol * std::abs(reached + group.constant));
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  for (std::size_t j = 0; j < group.coefs.size(); ++j) {
+    if (group.coefs[j] != 0.0) {
+      cols.push_back(static_cast<int>(j));
+      coefs.push_back(group.coefs[j]);
+    }
+  }
+  model.addRow(cols, coefs, -COIN_DBL_MAX, reached + slack);
+}
+
+}  // namespace xprs_engine

@@ -1,0 +1,116 @@
+// Events of a COIN-OR run as the stand-in's events.
+
+#include "progress.h"
+
+#include <CbcModel.hpp>
+#include <OsiSolverInterface.hpp>
+
+namespace xprs_engine {
+namespace {
+
+// Message types of the optimiser: information, warning, error.
+constexpr int kInfoMessage = 1;
+constexpr int kWarningMessage = 3;
+constexpr int kErrorMessage = 4;
+
+int messageType(char severity) {
+  switch (severity) {
+    case 'W':
+      return kWarningMessage;
+    case 'E':
+    case 'S':
+      return kErrorMessage;
+    default:
+      return kInfoMessage;
+  }
+}
+
+}  // namespace
+
+Listeners listenersOf(const xo_prob_struct& prob) {
+  return {!prob.messageCallbacks.empty(), !prob.intSolCallbacks.empty(),
+          !prob.optNodeCallbacks.empty(), !prob.checkTimeCallbacks.empty()};
+}
+
+Progress::Progress(RunEvents& events, Listeners listeners, int checkTimeIntervalMs,
+                   const ColumnModel& model)
+    : events_(events),
+      listeners_(listeners),
+      checkTimeInterval_(checkTimeIntervalMs),
+      lastCheckTime_(std::chrono::steady_clock::now()),
+      model_(model) {}
+
+void Progress::message(const char* text, char severity) {
+  if (!listeners_.messages)
+    return;
+  xprs_test::Message message;
+  message.text = text;
+  message.type = messageType(severity);
+  events_.fire(message);
+}
+
+void Progress::checkTime() {
+  if (!listeners_.checkTime)
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastCheckTime_ < checkTimeInterval_)
+    return;
+  lastCheckTime_ = now;
+  events_.fire(xprs_test::CheckTime{});
+}
+
+xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double objective) const {
+  xprs_test::CallbackState state;
+  state.intAttribs[XPRS_ATTR_NODES] = model.getNodeCount();
+  state.dblAttribs[XPRS_ATTR_CALLBACKOBJECTIVE] = model_.callerObjective(objective);
+  if (incumbent_ < std::numeric_limits<double>::max())
+    state.dblAttribs[XPRS_ATTR_OBJECTIVE] = model_.callerObjective(incumbent_);
+  state.dblAttribs[XPRS_ATTR_BESTBOUND] = model_.callerObjective(model.getBestPossibleObjValue());
+  return state;
+}
+
+void Progress::lookForIncumbent(const CbcModel& model) {
+  const double* best = model.bestSolution();
+  const double value = model.getMinimizationObjValue();
+  if (best == nullptr || value >= incumbent_)
+    return;
+  incumbent_ = value;
+  std::vector<double> x(best, best + model_.ncols);
+  if (listeners_.intSol)
+    events_.fire(xprs_test::IntSol{callbackState(model, value)}, x);
+  events_.fire(xprs_test::Candidate{std::move(x), model_.callerObjective(value)});
+}
+
+void Progress::node(const CbcModel& model) {
+  if (!listeners_.optNode)
+    return;
+  const OsiSolverInterface& solver = *model.solver();
+  xprs_test::OptNode event;
+  event.state = callbackState(model, solver.getObjValue());
+  const double* x = solver.getColSolution();
+  events_.fire(event, std::vector<double>(x, x + model_.ncols));
+}
+
+int MessageForwarder::print() {
+  progress_->message(messageBuffer(), currentMessage().severity());
+  return 0;
+}
+
+int LpEvents::event(Event whichEvent) {
+  if (whichEvent == endOfIteration)
+    progress_->checkTime();
+  // 0 stops the simplex with status 5.
+  return progress_->stopRequested() ? 0 : -1;
+}
+
+CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
+  if (model_ == progress_->watched()) {
+    progress_->lookForIncumbent(*model_);
+    if (whichEvent == node)
+      progress_->node(*model_);
+    progress_->checkTime();
+  }
+  return progress_->stopRequested() ? stop : noAction;
+}
+
+}  // namespace xprs_engine

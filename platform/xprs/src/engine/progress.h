@@ -1,0 +1,94 @@
+#pragma once
+
+// What happens inside a COIN-OR run, turned into the stand-in's events: log lines as messages, new
+// incumbents as integer solutions and pool candidates, nodes, check-time calls; and the poll that
+// lets an interrupt stop the run. COIN-OR clones its handlers, so the clones share one Progress.
+
+#include <CbcEventHandler.hpp>
+#include <ClpEventHandler.hpp>
+#include <CoinMessageHandler.hpp>
+
+#include <chrono>
+#include <limits>
+#include <vector>
+
+#include "column_model.h"
+#include "engine.h"
+
+class CbcModel;
+
+namespace xprs_engine {
+
+// Which callbacks the caller installed; events nobody listens to are not built.
+struct Listeners {
+  bool messages = false;
+  bool intSol = false;
+  bool optNode = false;
+  bool checkTime = false;
+};
+
+Listeners listenersOf(const xo_prob_struct& prob);
+
+class Progress {
+ public:
+  Progress(RunEvents& events, Listeners listeners, int checkTimeIntervalMs,
+           const ColumnModel& model);
+
+  void message(const char* text, char severity);
+  void checkTime();
+  bool stopRequested() const { return events_.stopRequested(); }
+  bool listensToMessages() const { return listeners_.messages; }
+
+  // Branch and bound of mainModel; events of the sub-models Cbc runs inside are only polled.
+  void watch(const CbcModel* mainModel) { mainModel_ = mainModel; }
+  const CbcModel* watched() const { return mainModel_; }
+  // A new incumbent of the watched model since the last look becomes an integer solution.
+  void lookForIncumbent(const CbcModel& model);
+  void node(const CbcModel& model);
+
+ private:
+  xprs_test::CallbackState callbackState(const CbcModel& model, double objective) const;
+
+  RunEvents& events_;
+  Listeners listeners_;
+  std::chrono::milliseconds checkTimeInterval_;
+  std::chrono::steady_clock::time_point lastCheckTime_;
+  const ColumnModel& model_;
+  const CbcModel* mainModel_ = nullptr;
+  double incumbent_ = std::numeric_limits<double>::max();
+};
+
+// Log lines of Clp and Cbc as messages.
+class MessageForwarder : public CoinMessageHandler {
+ public:
+  explicit MessageForwarder(Progress& progress) : progress_(&progress) {}
+  int print() override;
+  CoinMessageHandler* clone() const override { return new MessageForwarder(*this); }
+
+ private:
+  Progress* progress_;
+};
+
+// Polls for a stop and makes check-time calls after every simplex iteration.
+class LpEvents : public ClpEventHandler {
+ public:
+  explicit LpEvents(Progress& progress) : progress_(&progress) {}
+  int event(Event whichEvent) override;
+  ClpEventHandler* clone() const override { return new LpEvents(*this); }
+
+ private:
+  Progress* progress_;
+};
+
+// Nodes, incumbents, check-time calls and the stop poll of branch and bound.
+class MipEvents : public CbcEventHandler {
+ public:
+  explicit MipEvents(Progress& progress) : progress_(&progress) {}
+  CbcAction event(CbcEvent whichEvent) override;
+  CbcEventHandler* clone() const override { return new MipEvents(*this); }
+
+ private:
+  Progress* progress_;
+};
+
+}  // namespace xprs_engine

@@ -1,0 +1,266 @@
+// What the engine leaves to be read and what it takes in: duals, slacks and basis of an LP, the
+// callbacks fired inside a MIP, interrupts, the pool, starts and the files it writes.
+
+#include <ClpSimplex.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using engine_test::dataFile;
+using engine_test::sampleFile;
+
+class EngineRunTest : public StandInTest {
+ protected:
+  double objective() {
+    double value = 0.0;
+    EXPECT_EQ(XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &value), 0);
+    return value;
+  }
+  int intAttrib(int attrib) {
+    int value = -1;
+    EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
+    return value;
+  }
+};
+
+// max 3x + 2y, x + y <= 4, x + 3y <= 6, x, y >= 0: x = 4, y = 0, objective 12, not degenerate.
+TEST_F(EngineRunTest, DualsAreTheObjectivesRateOfChangeAndSlacksTheRowsRoom) {
+  const double lb[] = {0, 0}, ub[] = {1e20, 1e20}, obj[] = {3, 2};
+  ASSERT_EQ(XPRSaddcols64(prob, 2, 0, obj, nullptr, nullptr, nullptr, lb, ub), 0);
+  ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+  auto addRows = [](XPRSprob p, double rhs0, double rhs1) {
+    const char types[] = {'L', 'L'};
+    const double rhs[] = {rhs0, rhs1};
+    const xprs_int64_t starts[] = {0, 2};
+    const int cols[] = {0, 1, 0, 1};
+    const double coefs[] = {1, 1, 1, 3};
+    EXPECT_EQ(XPRSaddrows64(p, 2, 4, types, rhs, nullptr, starts, cols, coefs), 0);
+  };
+  addRows(prob, 4, 6);
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  ASSERT_EQ(sol, 1);
+  double value = 0;
+  ASSERT_EQ(XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &value), 0);
+  EXPECT_DOUBLE_EQ(value, 12.0);
+  int status = 0;
+  double duals[2], slacks[2], redcosts[2];
+  ASSERT_EQ(XPRSgetduals(prob, &status, duals, 0, 1), 0);
+  ASSERT_EQ(status, 1);
+  ASSERT_EQ(XPRSgetslacks(prob, &status, slacks, 0, 1), 0);
+  ASSERT_EQ(XPRSgetredcosts(prob, &status, redcosts, 0, 1), 0);
+  // Each dual against the change of the optimum when its right-hand side grows by one.
+  for (int row = 0; row < 2; ++row) {
+    XPRSprob moved = nullptr;
+    ASSERT_EQ(XPRScreateprob(&moved), 0);
+    ASSERT_EQ(XPRSaddcols64(moved, 2, 0, obj, nullptr, nullptr, nullptr, lb, ub), 0);
+    ASSERT_EQ(XPRSchgobjsense(moved, XPRS_OBJ_MAXIMIZE), 0);
+    addRows(moved, row == 0 ? 5 : 4, row == 1 ? 7 : 6);
+    ASSERT_EQ(XPRSoptimize(moved, "", &stop, &sol), 0);
+    double movedValue = 0;
+    ASSERT_EQ(XPRSgetdblattrib(moved, XPRS_ATTR_OBJECTIVE, &movedValue), 0);
+    EXPECT_NEAR(duals[row], movedValue - value, 1e-9) << "row " << row;
+  }
+  EXPECT_NEAR(slacks[0], 0.0, 1e-9);  // rhs - activity
+  EXPECT_NEAR(slacks[1], 2.0, 1e-9);
+  EXPECT_NEAR(redcosts[1], 2.0 - 3.0 * 1.0, 1e-9);  // c - A'y, as the objective counts
+  // The tight 'L' row reports its slack at its lower bound, the loose one basic.
+  int rowstat[2] = {-1, -1}, colstat[2] = {-1, -1};
+  ASSERT_EQ(XPRSgetbasis(prob, rowstat, colstat), 0);
+  EXPECT_EQ(rowstat[0], XPRS_BASIS_LOWER);
+  EXPECT_EQ(rowstat[1], XPRS_BASIS_BASIC);
+  EXPECT_EQ(colstat[0], XPRS_BASIS_BASIC);
+  EXPECT_EQ(colstat[1], XPRS_BASIS_LOWER);
+}
+
+TEST_F(EngineRunTest, AnInfeasibleLpMarksTheRowsItCannotMeet) {
+  engine_test::loadMps(prob, dataFile("lp_infeasible.mps"));
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.sol, 3);
+  int ncols = -1, nrows = -1, unused = 0;
+  ASSERT_EQ(XPRSgetscaledinfeas(prob, &ncols, &nrows, &unused, &unused, nullptr, nullptr, nullptr,
+                                nullptr),
+            0);
+  EXPECT_EQ(ncols + nrows, 1);
+}
+
+// Optimal basis in, no iteration needed.
+TEST_F(EngineRunTest, AStartingBasisIsUsed) {
+  engine_test::loadMps(prob, sampleFile("afiro.mps"));
+  engine_test::optimise(prob);
+  const int nrows = static_cast<int>(xprs_test::model(prob).rows.size());
+  const int ncols = static_cast<int>(xprs_test::model(prob).columns.size());
+  std::vector<int> rowstat(static_cast<std::size_t>(nrows)),
+      colstat(static_cast<std::size_t>(ncols));
+  ASSERT_EQ(XPRSgetbasis(prob, rowstat.data(), colstat.data()), 0);
+  EXPECT_GT(intAttrib(XPRS_ATTR_ITERATIONS), 0);
+  ASSERT_EQ(XPRSloadbasis(prob, rowstat.data(), colstat.data()), 0);
+  engine_test::optimise(prob);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 0);
+  EXPECT_TRUE(engine_test::near(-464.7531428571, objective()));
+}
+
+struct IntSolSeen {
+  int calls = 0;
+  bool ownHandle = false;
+  double lastObjective = 0.0;
+  double valueAtSolution = 0.0;
+  XPRSprob parent = nullptr;
+};
+
+// The callback reads the incumbent and its objective through the handle it is given.
+void onIntSol(XPRSprob cbprob, void* data) {
+  auto* seen = static_cast<IntSolSeen*>(data);
+  ++seen->calls;
+  seen->ownHandle = seen->ownHandle || cbprob == seen->parent;
+  EXPECT_EQ(XPRSgetdblattrib(cbprob, XPRS_ATTR_OBJECTIVE, &seen->lastObjective), 0);
+  const auto stored = xprs_test::model(seen->parent);
+  std::vector<double> x(stored.columns.size());
+  int status = 0;
+  EXPECT_EQ(XPRSgetsolution(cbprob, &status, x.data(), 0, static_cast<int>(x.size()) - 1), 0);
+  EXPECT_EQ(status, 1);
+  seen->valueAtSolution = xprs_test::objectiveValue(seen->parent, 0, x);
+}
+
+// cbc p0033.mps -solve: "Objective value: 3089.00000000".
+TEST_F(EngineRunTest, IntegerSolutionsReachTheCallbacksAndThePool) {
+  engine_test::loadMps(prob, sampleFile("p0033.mps"));
+  IntSolSeen seen;
+  seen.parent = prob;
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &seen, 0), 0);
+  std::vector<std::string> lines;
+  auto record = [](XPRSprob, void* data, const char* msg, int len, int) {
+    static_cast<std::vector<std::string>*>(data)->emplace_back(msg, static_cast<std::size_t>(len));
+  };
+  ASSERT_EQ(XPRSaddcbmessage(prob, record, &lines, 0), 0);
+  XPRSsolpool pool = nullptr;
+  ASSERT_EQ(XPRS_msp_create(&pool), 0);
+  ASSERT_EQ(XPRS_msp_probattach(pool, prob), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.sol, 1);
+  EXPECT_GE(seen.calls, 1);
+  EXPECT_FALSE(seen.ownHandle);
+  EXPECT_TRUE(engine_test::near(3089.0, seen.lastObjective));
+  EXPECT_TRUE(engine_test::near(3089.0, seen.valueAtSolution));
+  EXPECT_FALSE(lines.empty());
+  const auto solutions = xprs_test::poolSolutions(pool);
+  ASSERT_EQ(solutions.size(), static_cast<std::size_t>(seen.calls));
+  EXPECT_TRUE(engine_test::near(3089.0, solutions.back().objective));
+  ASSERT_EQ(XPRS_msp_probdetach(pool, prob), 0);
+}
+
+int countCandidates(XPRSsolenum, XPRSprob, XPRSsolpool, void* context, int*, const double*, int,
+                    double, double*, int*, int*) {
+  ++*static_cast<int*>(context);
+  return 0;
+}
+
+TEST_F(EngineRunTest, EnumerationHandsEverySolutionToTheHandler) {
+  engine_test::loadMps(prob, sampleFile("p0033.mps"));
+  XPRSsolpool pool = nullptr;
+  XPRSsolenum mse = nullptr;
+  ASSERT_EQ(XPRS_msp_create(&pool), 0);
+  ASSERT_EQ(XPRS_mse_create(&mse), 0);
+  int candidates = 0;
+  int maxsols = 10;
+  ASSERT_EQ(XPRS_mse_opt(mse, prob, pool, countCandidates, &candidates, &maxsols), 0);
+  EXPECT_GE(candidates, 1);
+  EXPECT_EQ(xprs_test::poolSolutions(pool).size(), static_cast<std::size_t>(candidates));
+  EXPECT_EQ(intAttrib(XPRS_ATTR_SOLSTATUS), 1);
+}
+
+TEST_F(EngineRunTest, AMipStartIsTheFirstIncumbent) {
+  engine_test::loadMps(prob, sampleFile("p0033.mps"));
+  engine_test::optimise(prob);
+  const int ncols = static_cast<int>(xprs_test::model(prob).columns.size());
+  const std::vector<double> best = engine_test::solution(prob, ncols);
+  ASSERT_EQ(XPRSaddmipsol(prob, ncols, best.data(), nullptr, "best"), 0);
+  IntSolSeen seen;
+  seen.parent = prob;
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &seen, 0), 0);
+  engine_test::optimise(prob);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_TRUE(engine_test::near(3089.0, seen.lastObjective));
+}
+
+struct InterruptPlan {
+  std::atomic<bool> atNode{false};
+  std::atomic<bool> interrupted{false};
+};
+
+// The first node waits until another thread has interrupted the run.
+void holdFirstNode(XPRSprob, void* data, int*) {
+  auto* plan = static_cast<InterruptPlan*>(data);
+  plan->atNode = true;
+  while (!plan->interrupted)
+    std::this_thread::yield();
+}
+
+TEST_F(EngineRunTest, AnInterruptFromAnotherThreadStopsTheMip) {
+  engine_test::loadMps(prob, sampleFile("lseu.mps"));
+  ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPRELSTOP, 0.0), 0);
+  InterruptPlan plan;
+  ASSERT_EQ(XPRSaddcboptnode(prob, holdFirstNode, &plan, 0), 0);
+  std::thread interrupter([&] {
+    while (!plan.atNode)
+      std::this_thread::yield();
+    EXPECT_EQ(XPRSinterrupt(prob, XPRS_INTERRUPT_USER), 0);
+    plan.interrupted = true;
+  });
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  interrupter.join();
+  EXPECT_EQ(outcome.stop, XPRS_INTERRUPT_USER);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_STOPSTATUS), XPRS_INTERRUPT_USER);
+  EXPECT_TRUE(xprs_test::runs().back().interrupted);
+}
+
+// The written file read back solves to the same optimum: integer marks, quadratic objective and
+// its constant survive.
+TEST_F(EngineRunTest, TheWrittenProblemSolvesToTheSameOptimum) {
+  struct Case {
+    std::string file;
+    double optimum;
+  };
+  // cbc p0033.mps -solve: 3089; clp qp.mps -solve: 0.75.
+  for (const Case& c : {Case{sampleFile("p0033.mps"), 3089.0}, Case{dataFile("qp.mps"), 0.75}}) {
+    SCOPED_TRACE(c.file);
+    XPRSprob original = nullptr;
+    ASSERT_EQ(XPRScreateprob(&original), 0);
+    engine_test::loadMps(original, c.file);
+    const std::string written = ::testing::TempDir() + "engine_run_test_written.mps";
+    ASSERT_EQ(XPRSwriteprob(original, written.c_str(), ""), 0);
+    XPRSprob copy = nullptr;
+    ASSERT_EQ(XPRScreateprob(&copy), 0);
+    engine_test::loadMps(copy, written);
+    std::filesystem::remove(written);
+    int stop = -1, sol = -1;
+    ASSERT_EQ(XPRSoptimize(copy, "", &stop, &sol), 0);
+    double value = 0;
+    ASSERT_EQ(XPRSgetdblattrib(copy, XPRS_ATTR_OBJECTIVE, &value), 0);
+    EXPECT_TRUE(engine_test::near(c.optimum, value)) << value;
+  }
+}
+
+TEST_F(EngineRunTest, TheWrittenBasisIsTheLastOne) {
+  engine_test::loadMps(prob, sampleFile("afiro.mps"));
+  engine_test::optimise(prob);
+  const std::string file = ::testing::TempDir() + "engine_run_test.bas";
+  ASSERT_EQ(XPRSwritebasis(prob, file.c_str(), ""), 0);
+  // Read back by Clp into the same model, the basis needs no iteration.
+  ClpSimplex simplex;
+  simplex.setLogLevel(0);
+  ASSERT_EQ(simplex.readMps(sampleFile("afiro.mps").c_str()), 0);
+  ASSERT_GE(simplex.readBasis(file.c_str()), 0);
+  std::filesystem::remove(file);
+  simplex.dual(0);
+  EXPECT_EQ(simplex.numberIterations(), 0);
+  EXPECT_TRUE(engine_test::near(-464.7531428571, simplex.objectiveValue()));
+}
+
+}  // namespace

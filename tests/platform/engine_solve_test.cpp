@@ -1,0 +1,154 @@
+// The engine solves models for real. Expected optima come from the COIN-OR command-line programs
+// run by hand on the same files (the command is given with each row), never from our own output.
+
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using engine_test::dataFile;
+using engine_test::sampleFile;
+
+constexpr int kLinear = 0;
+constexpr int kMip = 1;
+
+struct SolveCase {
+  std::string name;
+  std::string file;
+  std::function<void(XPRSprob)> prepare;  // sense, controls, column types, indicators
+  int stop;
+  int sol;
+  int type;
+  std::optional<double> objective;
+};
+
+void maximise(XPRSprob prob) {
+  ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+}
+
+std::vector<SolveCase> solveCases() {
+  return {
+      // clp afiro.mps -solve: "Optimal objective -464.7531429"
+      {"LP optimal (afiro sample)", sampleFile("afiro.mps"), nullptr, 0, 1, kLinear,
+       -464.7531428571},
+      // clp lp_max.mps -max -solve: "Optimal - objective value 11"
+      {"LP maximised", dataFile("lp_max.mps"), maximise, 0, 1, kLinear, 11.0},
+      // clp lp_infeasible.mps -solve: "Primal infeasible"
+      {"LP infeasible", dataFile("lp_infeasible.mps"), nullptr, 0, 3, kLinear, std::nullopt},
+      // clp lp_unbounded.mps -solve: "Dual infeasible"
+      {"LP unbounded", dataFile("lp_unbounded.mps"), nullptr, 0, 4, kLinear, std::nullopt},
+      // cbc p0033.mps -solve: "Objective value: 3089.00000000"
+      {"MIP optimal (p0033 sample)", sampleFile("p0033.mps"), nullptr, 0, 1, kMip, 3089.0},
+      // cbc lseu.mps -solve: "Objective value: 1120.00000000", 24 nodes
+      {"MIP optimal (lseu sample)", sampleFile("lseu.mps"), nullptr, 0, 1, kMip, 1120.0},
+      {"MIP node limit (lseu sample)", sampleFile("lseu.mps"),
+       [](XPRSprob prob) {
+         ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_MAXNODE, 1), 0);
+         ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPRELSTOP, 0.0), 0);
+       },
+       3, -1, kMip, std::nullopt},
+      // clp qp.mps -solve, quadratic objective with a constant: "Optimal objective 0.75"
+      {"QP", dataFile("qp.mps"), nullptr, 0, 1, kLinear, 0.75},
+      // cbc sos1.mps -solve: "Objective value: -2.40000000"
+      {"SOS1", dataFile("sos1.mps"), nullptr, 0, 1, kMip, -2.4},
+      // cbc semicont.mps -solve (BIG semi-continuous in [2, 5]): "Objective value: 2.00000000"
+      {"semi-continuous", dataFile("semicont.mps"),
+       [](XPRSprob prob) {
+         const int big = 0;
+         const double limit = 2.0;
+         ASSERT_EQ(XPRSchgcoltype(prob, 1, &big, "S"), 0);
+         ASSERT_EQ(XPRSchgglblimit(prob, 1, &big, &limit), 0);
+       },
+       0, 1, kMip, 2.0},
+      // cbc indicator_bigm.mps -solve, the same row as a big-M row: "Objective value: -7"
+      {"indicator", dataFile("indicator.mps"),
+       [](XPRSprob prob) {
+         const int row = 1, z = 0, activeAtZero = -1;
+         ASSERT_EQ(XPRSsetindicators(prob, 1, &row, &z, &activeAtZero), 0);
+       },
+       0, 1, kMip, -7.0},
+  };
+}
+
+TEST(EngineSolveTest, ModelsSolveToThePeerProgramsOptimum) {
+  for (const SolveCase& c : solveCases()) {
+    SCOPED_TRACE(c.name);
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    XPRSprob prob = nullptr;
+    ASSERT_EQ(XPRScreateprob(&prob), 0);
+    engine_test::loadMps(prob, c.file);
+    if (c.prepare)
+      c.prepare(prob);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0);
+    EXPECT_EQ(outcome.stop, c.stop);
+    if (c.sol >= 0) {
+      EXPECT_EQ(outcome.sol, c.sol);
+    }
+    EXPECT_EQ(outcome.type, c.type);
+    if (c.objective) {
+      EXPECT_TRUE(engine_test::near(*c.objective, outcome.objective))
+          << "objective " << outcome.objective;
+    }
+    int status = -1;
+    ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
+    EXPECT_EQ(status != 0, c.sol == 1 || c.sol == 2);
+  }
+  xprs_test::reset();
+}
+
+// Objectives of two priorities: the second is optimised with the first held at its optimum.
+TEST(EngineSolveTest, TwoObjectivesAreSolvedByPriority) {
+  xprs_test::reset();
+  ASSERT_EQ(XPRSinit(nullptr), 0);
+  XPRSprob prob = nullptr;
+  ASSERT_EQ(XPRScreateprob(&prob), 0);
+  engine_test::loadMps(prob, dataFile("two_objectives.mps"));
+  maximise(prob);
+  const int cols[] = {0, 1};
+  const double second[] = {-1.0, 0.5};
+  ASSERT_EQ(XPRSchgobjn(prob, 1, 2, cols, second), 0);
+  ASSERT_EQ(XPRSsetobjintcontrol(prob, 0, XPRS_OBJECTIVE_PRIORITY, 2), 0);
+  ASSERT_EQ(XPRSsetobjintcontrol(prob, 1, XPRS_OBJECTIVE_PRIORITY, 1), 0);
+  // Held exactly, so that the peer's model with the first fixed at its optimum compares.
+  ASSERT_EQ(XPRSsetobjdblcontrol(prob, 0, XPRS_OBJECTIVE_ABSTOL, 0.0), 0);
+  ASSERT_EQ(XPRSsetobjdblcontrol(prob, 0, XPRS_OBJECTIVE_RELTOL, 0.0), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.sol, 1);
+  // clp two_objectives.mps -max -solve: "Optimal - objective value 18"
+  EXPECT_TRUE(engine_test::near(18.0, outcome.objective)) << outcome.objective;
+  // clp two_objectives_second.mps -max -solve (the first held at 18): "objective value -1"
+  const std::vector<double> x = engine_test::solution(prob, 2);
+  EXPECT_TRUE(engine_test::near(-1.0, -x[0] + 0.5 * x[1]));
+  xprs_test::reset();
+}
+
+// What the engine cannot solve it says so, and the call fails with that text.
+TEST(EngineSolveTest, QuadraticRowsAreReportedAsNotSolved) {
+  xprs_test::reset();
+  ASSERT_EQ(XPRSinit(nullptr), 0);
+  XPRSprob prob = nullptr;
+  ASSERT_EQ(XPRScreateprob(&prob), 0);
+  engine_test::loadMps(prob, dataFile("lp_max.mps"));
+  const int col = 0;
+  const double coef = 1.0;
+  ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 1, &col, &col, &coef), 0);
+  std::vector<std::string> messages;
+  auto record = [](XPRSprob, void* data, const char* msg, int len, int) {
+    static_cast<std::vector<std::string>*>(data)->emplace_back(msg, static_cast<std::size_t>(len));
+  };
+  ASSERT_EQ(XPRSaddcbmessage(prob, record, &messages, 0), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_NE(outcome.returnCode, 0);
+  char error[XPRS_LASTERROR_SIZE] = {};
+  XPRSgetlasterror(prob, error);
+  const std::string text = "The engine does not solve models with quadratic constraints.";
+  EXPECT_EQ(std::string(error), text);
+  EXPECT_EQ(messages, std::vector<std::string>{text});
+  EXPECT_EQ(outcome.sol, 0);
+  xprs_test::reset();
+}
+
+}  // namespace
