@@ -1,6 +1,8 @@
 #include "dvn/xpress/xpress_sol_pool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dvn/xpress/xpress_exception.h"
 
@@ -103,6 +105,20 @@ void XpressSolPool::getSolList(const XpressProbInterface& problem, int rankAttri
 void XpressSolPool::getSol(int solutionId, int* status, double* x, int first, int last,
                            int* nReturned) const {
   DVN_XPRS_CHECKED(XPRS_msp_getsol, msp_, solutionId, status, x, first, last, nReturned);
+}
+
+void XpressSolPool::deleteSolutions(const XpressProbInterface& problem) const {
+  const int count = getIntAttrib(XPRS_POOL_ATTR_SOLUTIONS);
+  if (count < 1) {
+    return;
+  }
+  std::vector<int> ids(static_cast<std::size_t>(count));
+  int listed = 0;
+  getSolList(problem, XPRS_POOL_RANK_NONE, 0, 1, count, ids.data(), &listed, nullptr);
+  for (int k = 0; k < std::clamp(listed, 0, count); ++k) {
+    int status = 0;
+    DVN_XPRS_CHECKED(XPRS_msp_delsol, msp_, ids[static_cast<std::size_t>(k)], &status);
+  }
 }
 
 int XpressSolPool::messageTrampoline(xprs_object_t /*object*/, void* target, void* /*thread*/,

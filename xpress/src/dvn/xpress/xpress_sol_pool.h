@@ -46,6 +46,9 @@ class XpressSolPool {
   void getSolList(const XpressProbInterface& problem, int rankAttrib, int rankAscending,
                   int firstIndex, int lastIndex, int* ids, int* nReturned, int* nSols) const;
   void getSol(int solutionId, int* status, double* x, int first, int last, int* nReturned) const;
+  // Deletes every solution the pool lists for problem, so that none outlives the solve it came
+  // from.
+  void deleteSolutions(const XpressProbInterface& problem) const;
 
   // The pool handle as it is; null only after a failed clear.
   XPRSsolpool handle() const noexcept { return msp_; }

@@ -1,0 +1,263 @@
+#include "dvn/solver/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "dvn/adder/adder.h"
+#include "dvn/solver/result_domains.h"
+#include "dvn/xpress/xpress_exception.h"
+#include "dvn/xpress/xpress_prob.h"
+#include "ezo/exception.h"
+#include "support/batch_builders.h"
+#include "xprs_testapi.h"
+
+namespace {
+
+using dvn::Solver;
+
+// A solver as the entry point builds it, on a fresh stand-in library.
+class SolverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xprs_test::reset();
+    solver = std::make_shared<Solver>();
+    solver->data = std::make_shared<dvn::Data>();
+    solver->data->xprob = std::make_shared<dvn::XpressProb>();
+  }
+  void TearDown() override { solver.reset(); }
+
+  static std::vector<std::string> functionsCalled() {
+    std::vector<std::string> names;
+    for (const auto& call : xprs_test::journal()) {
+      names.push_back(call.function);
+    }
+    return names;
+  }
+
+  std::shared_ptr<Solver> solver;
+};
+
+const ezo::Id kContext{"ezo:context", 1};
+
+TEST_F(SolverTest, DescribesItself) {
+  EXPECT_EQ(solver->getName(), "Xpress");
+  EXPECT_EQ(solver->getId(), "dvn");
+  EXPECT_EQ(solver->getTraits().first, 0);
+  EXPECT_EQ(solver->getTraits().second, 6);
+}
+
+TEST_F(SolverTest, StartMakesTheLibraryObjectsAndDestructionReleasesThemInOrder) {
+  EXPECT_FALSE(solver->isStarted());
+  solver->start({}, "");
+  EXPECT_TRUE(solver->isStarted());
+  EXPECT_EQ(functionsCalled(),
+            (std::vector<std::string>{"XPRSinit", "XPRScreateprob", "XPRS_msp_create",
+                                      "XPRS_mse_create", "XPRSaddcbmessage",
+                                      "XPRS_msp_setcbmsghandler", "XPRS_mse_setcbmsghandler"}));
+  EXPECT_TRUE(xprs_test::calls("XPRSinit").at(0).isNull("path"));
+  xprs_test::clearJournal();
+  solver.reset();
+  EXPECT_EQ(functionsCalled(),
+            (std::vector<std::string>{"XPRS_msp_setcbmsghandler", "XPRS_msp_probdetach",
+                                      "XPRS_mse_setcbmsghandler", "XPRS_msp_destroy",
+                                      "XPRS_mse_destroy", "XPRSdestroyprob", "XPRSfree"}));
+  EXPECT_EQ(xprs_test::initCount(), 0);
+}
+
+TEST_F(SolverTest, NeverStartedSolverMakesNoLibraryCall) {
+  solver.reset();
+  EXPECT_TRUE(xprs_test::journal().empty());
+}
+
+TEST_F(SolverTest, NotStartedOperationsSayHowToProceed) {
+  const std::string notStarted = ": Requires model to be started first.";
+  const auto raised = [](auto&& f) {
+    try {
+      f();
+    } catch (const ezo::Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(raised([&] { solver->interrupt(); }), notStarted);
+  EXPECT_EQ(raised([&] { solver->solve(); }), notStarted);
+  EXPECT_EQ(raised([&] { solver->enableContext({"ezo:context", 2}); }), notStarted);
+}
+
+// A start refused after the problem was made leaves nothing that a later call would trip over,
+// and the library initialisation is balanced when the solver goes.
+class FailedStartTest : public SolverTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedStartTest, LeavesABalancedUsableSolver) {
+  xprs_test::injectFailure(GetParam(), 1, 7, "refused");
+  EXPECT_THROW(solver->start({}, ""), dvn::XpressException);
+  if (!solver->data->solPool || !solver->data->solEnum) {
+    EXPECT_THROW(solver->solve(), ezo::Exception);
+  }
+  solver->clear();
+  // A second start finishes what the first began.
+  solver->start({}, "");
+  EXPECT_NE(solver->data->solPool, nullptr);
+  EXPECT_NE(solver->data->solEnum, nullptr);
+  EXPECT_EQ(xprs_test::initCount(), 1);
+  solver.reset();
+  EXPECT_EQ(xprs_test::initCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedStartTest,
+                         ::testing::Values("XPRScreateprob", "XPRS_msp_create", "XPRS_mse_create",
+                                           "XPRSaddcbmessage"));
+
+TEST_F(SolverTest, FailedInitialisationIsReported) {
+  xprs_test::injectFailure("XPRSinit", 1, 3, "no licence");
+  EXPECT_THROW(solver->start({}, ""), dvn::XpressException);
+  EXPECT_FALSE(solver->isStarted());
+  solver.reset();
+  EXPECT_EQ(xprs_test::initCount(), 0);
+}
+
+TEST_F(SolverTest, LogAndHandlerRefuseNull) {
+  const auto log = std::make_shared<ezo::opt::AbstractLog>();
+  EXPECT_TRUE(solver->setLog(log));
+  EXPECT_FALSE(solver->setLog(nullptr));
+  EXPECT_EQ(solver->getLog(), log);
+  EXPECT_FALSE(solver->setContextHandler(nullptr));
+  EXPECT_EQ(solver->getContextHandler(), nullptr);
+}
+
+struct LogSubclass : ezo::opt::AbstractLog {};
+
+TEST_F(SolverTest, ClearEmptiesTheModelAndKeepsHandedOutObjectsWorking) {
+  solver->start({}, "");
+  solver->setLog(std::make_shared<LogSubclass>());
+  const auto vars = solver->createVariableAdder("ezo:interval_domain", nullptr);
+  vars->add(support::VariableBatchBuilder::continuous(3, 0.0, 1.0).initial({1, 2, 3}).build());
+  const auto basis = solver->data->rowBasis;
+
+  solver->clear();
+
+  EXPECT_TRUE(solver->isStarted());
+  EXPECT_EQ(typeid(*solver->getLog()), typeid(ezo::opt::AbstractLog));
+  EXPECT_EQ(solver->data->columns->count, 0);
+  EXPECT_EQ(solver->data->initialValues->itemCount(), 0);
+  EXPECT_EQ(solver->data->initialValues->valueCount(), 0);
+  EXPECT_EQ(solver->data->rowBasis, basis);
+  EXPECT_TRUE(xprs_test::model(solver->data->xprob->handle()).columns.empty());
+  EXPECT_EQ(vars->add(support::VariableBatchBuilder::continuous(2, 0.0, 1.0).build()).first(), 0);
+}
+
+// Adders by their tags: the kind made, or null.
+struct AdderCase {
+  const char* function;
+  const char* domain;
+  const std::type_info* made;  // null: no adder
+};
+
+class ConstraintAdderFactoryTest : public SolverTest,
+                                   public ::testing::WithParamInterface<AdderCase> {};
+
+TEST_P(ConstraintAdderFactoryTest, MakesTheAdderOfTheTags) {
+  const AdderCase& c = GetParam();
+  const auto adder = solver->createConstraintAdder(c.function, c.domain, nullptr);
+  if (c.made == nullptr) {
+    EXPECT_EQ(adder, nullptr);
+    return;
+  }
+  ASSERT_NE(adder, nullptr);
+  EXPECT_EQ(typeid(*adder), *c.made);
+  EXPECT_EQ(solver->createConstraintAdder(c.function, c.domain, &kContext), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, ConstraintAdderFactoryTest,
+    ::testing::Values(
+        AdderCase{"ezo:linear_function", "ezo:static_bounded_domain", &typeid(dvn::LinConstrAdder)},
+        AdderCase{"ezo:quadratic_function", "ezo:static_bounded_domain",
+                  &typeid(dvn::QuadConstrAdder)},
+        AdderCase{"ezo:identity_function", "ezo:static_bounded_domain",
+                  &typeid(dvn::NonlinConstrAdder)},
+        AdderCase{"ezo:linear_function", "ezo:sense_domain", &typeid(dvn::LinObjAdder)},
+        AdderCase{"ezo:quadratic_function", "ezo:sense_domain", &typeid(dvn::QuadObjAdder)},
+        AdderCase{"ezo:identity_function", "ezo:sense_domain", &typeid(dvn::NonlinObjAdder)},
+        AdderCase{"ezo:identity_function", "ezo:sos_domain", &typeid(dvn::SOSConstrAdder)},
+        AdderCase{"ezo:linear_function", "ezo:sos_domain", nullptr},
+        AdderCase{"ezo:linear_function", "ezo:interval_domain", nullptr},
+        AdderCase{"ezo:linear_functio", "ezo:static_bounded_domain", nullptr},
+        AdderCase{"ezo:linear_functionx", "ezo:sense_domain", nullptr}));
+
+TEST_F(SolverTest, VariableAdderOnlyForTheIntervalDomainOutsideCallbacks) {
+  const auto adder = solver->createVariableAdder("ezo:interval_domain", nullptr);
+  ASSERT_NE(adder, nullptr);
+  EXPECT_EQ(adder->space(), solver->data->spaceIds[dvn::kVariableSpace]);
+  EXPECT_EQ(solver->createVariableAdder("ezo:interval_domain", &kContext), nullptr);
+  EXPECT_EQ(solver->createVariableAdder("ezo:interval_domai", nullptr), nullptr);
+  EXPECT_EQ(solver->createVariableAdder("ezo:interval_domainx", nullptr), nullptr);
+}
+
+TEST_F(SolverTest, IndicatorAdderOnlyForLinkZeroOverLinearOrQuadraticRows) {
+  const auto make = [&](ezo::Id link, const char* rows, const ezo::Id* context) {
+    return solver->createLinkedConstraintAdder(link, "ezo:identity_function",
+                                               "ezo:static_bounded_domain", rows,
+                                               "ezo:static_bounded_domain", context);
+  };
+  const ezo::Id link{"ezo:constr_link", 0};
+  EXPECT_NE(make(link, "ezo:linear_function", nullptr), nullptr);
+  EXPECT_NE(make(link, "ezo:quadratic_function", nullptr), nullptr);
+  EXPECT_EQ(make(link, "ezo:identity_function", nullptr), nullptr);
+  EXPECT_EQ(make({"ezo:constr_link", 1}, "ezo:linear_function", nullptr), nullptr);
+  EXPECT_EQ(make(link, "ezo:linear_function", &kContext), nullptr);
+  EXPECT_EQ(solver->createLinkedConstraintAdder(link, "ezo:identity_function", "ezo:sense_domain",
+                                                "ezo:linear_function", "ezo:static_bounded_domain",
+                                                nullptr),
+            nullptr);
+}
+
+TEST_F(SolverTest, DomainsByTheAddersSpaces) {
+  const auto& ids = solver->data->spaceIds;
+  EXPECT_TRUE(solver->getVariableDomain(ids[dvn::kVariableSpace], nullptr).domain);
+  EXPECT_FALSE(solver->getVariableDomain(ids[dvn::kVariableSpace], &kContext).domain);
+  dvn::Data other;
+  EXPECT_FALSE(solver->getVariableDomain(other.spaceIds[dvn::kVariableSpace], nullptr).domain);
+
+  EXPECT_TRUE(solver->getConstraintDomain(ids[dvn::kLinConstraintSpace], nullptr).domain);
+  EXPECT_FALSE(solver->getConstraintDomain(ids[dvn::kLinConstraintSpace], &kContext).domain);
+  for (const auto space :
+       {dvn::kLinObjectiveSpace, dvn::kQuadObjectiveSpace, dvn::kNonlinObjectiveSpace}) {
+    const auto dicts = solver->getConstraintDomain(ids[space], &kContext);
+    EXPECT_TRUE(dicts.domain) << space;
+    EXPECT_FALSE(dicts.function);
+    EXPECT_TRUE(dicts.extra.empty());
+  }
+  for (const auto space : {dvn::kQuadConstraintSpace, dvn::kNonlinConstraintSpace, dvn::kSosSpace,
+                           dvn::kIndicatorSpace}) {
+    EXPECT_FALSE(solver->getConstraintDomain(ids[space], nullptr).domain) << space;
+  }
+  const auto extra = solver->getExtraDomains();
+  EXPECT_FALSE(extra.first.domain);
+  EXPECT_TRUE(extra.extra.empty());
+}
+
+TEST_F(SolverTest, AttributeSetsAndCommandByTag) {
+  EXPECT_NE(solver->createAttribs("dvn", nullptr), nullptr);
+  EXPECT_NE(solver->createAttribs("ezo:solver", &kContext), nullptr);
+  EXPECT_EQ(solver->createAttribs("dvnx", nullptr), nullptr);
+  EXPECT_NE(solver->createCommand({"ezo:command", 0}, nullptr), nullptr);
+  EXPECT_EQ(solver->createCommand({"ezo:command", 0}, &kContext), nullptr);
+  EXPECT_EQ(solver->createCommand({"ezo:command", 1}, nullptr), nullptr);
+}
+
+TEST_F(SolverTest, InterruptAsksTheLibraryToStopByUser) {
+  solver->start({}, "");
+  solver->interrupt();
+  const auto calls = xprs_test::calls("XPRSinterrupt");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].integer("reason"), XPRS_INTERRUPT_USER);
+  xprs_test::injectFailure("XPRSinterrupt", 1, 5, "busy");
+  EXPECT_THROW(solver->interrupt(), dvn::XpressException);
+}
+
+}  // namespace
