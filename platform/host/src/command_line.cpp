@@ -1,0 +1,108 @@
+#include "command_line.h"
+
+#include <functional>
+#include <string_view>
+
+#include "input_error.h"
+#include "tovi/number_text.h"
+
+namespace host {
+
+namespace {
+
+template <typename T>
+T numberFor(std::string_view flag, const std::string& text) {
+  const std::optional<T> value = tovi::parseNumber<T>(text);
+  if (!value) {
+    throw InputError("Bad value \"" + text + "\" for " + std::string(flag) + ".");
+  }
+  return *value;
+}
+
+// A flag that takes a value: what it does with the value.
+struct Flag {
+  std::string_view name;
+  std::function<void(Request&, std::string_view flag, const std::string& value)> apply;
+};
+
+template <typename T>
+Flag limitFlag(std::string_view name, std::optional<T> kelRec::Limits::*limit) {
+  return {name, [limit](Request& request, std::string_view flag, const std::string& value) {
+            request.limits.*limit = numberFor<T>(flag, value);
+          }};
+}
+
+const std::vector<Flag>& flags() {
+  static const std::vector<Flag> table = {
+      {"--solution", [](Request& r, auto, const std::string& v) { r.solutionPath = v; }},
+      {"--library", [](Request& r, auto, const std::string& v) { r.libraryPath = v; }},
+      limitFlag("--time-limit", &kelRec::Limits::timeLimit),
+      limitFlag("--iteration-limit", &kelRec::Limits::iterationLimit),
+      limitFlag("--node-limit", &kelRec::Limits::nodeLimit),
+      limitFlag("--threads", &kelRec::Limits::threads),
+      limitFlag("--relative-gap", &kelRec::Limits::relativeGap),
+      limitFlag("--absolute-gap", &kelRec::Limits::absoluteGap),
+      limitFlag("--cutoff", &kelRec::Limits::cutoff),
+  };
+  return table;
+}
+
+const Flag* findFlag(std::string_view name) {
+  for (const Flag& flag : flags()) {
+    if (flag.name == name) {
+      return &flag;
+    }
+  }
+  return nullptr;
+}
+
+kelRec::Option optionOf(const std::string& argument) {
+  const std::size_t equals = argument.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    throw InputError("Bad argument \"" + argument + "\": options are given as name=value.");
+  }
+  return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+}  // namespace
+
+Request parseCommandLine(const std::vector<std::string>& arguments) {
+  Request request;
+  bool haveModel = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      request.help = true;
+      return request;
+    }
+    if (argument.starts_with("--")) {
+      const Flag* flag = findFlag(argument);
+      if (flag == nullptr) {
+        throw InputError("Unknown flag \"" + argument + "\".");
+      }
+      if (i + 1 == arguments.size()) {
+        throw InputError("The flag " + argument + " needs a value.");
+      }
+      flag->apply(request, flag->name, arguments[++i]);
+    } else if (!haveModel) {
+      request.modelPath = argument;
+      haveModel = true;
+    } else {
+      request.options.push_back(optionOf(argument));
+    }
+  }
+  if (!haveModel) {
+    throw InputError("No model file given.");
+  }
+  return request;
+}
+
+std::string usage(const std::string& program) {
+  return "Usage: " + program +
+         " <model file (.mps, .mps.gz or .lp)> [name=value ...] [--solution <file>]\n"
+         "       [--library <link library>] [--time-limit <seconds>] [--iteration-limit <n>]\n"
+         "       [--node-limit <n>] [--threads <n>] [--relative-gap <gap>]\n"
+         "       [--absolute-gap <gap>] [--cutoff <value>]\n";
+}
+
+}  // namespace host

@@ -1,0 +1,86 @@
+// dvnhost: reads a model file, solves it through a solver link library loaded with dlopen and
+// reports the outcome. Exit status 0 when the solve ran (whatever its outcome), 1 for bad input
+// (command line, model file, options), 2 when the link library failed.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "input_error.h"
+#include "link_library.h"
+#include "model_reader.h"
+#include "report.h"
+#include "tovi/result_code.h"
+
+namespace {
+
+constexpr int kSolved = 0;
+constexpr int kBadInput = 1;
+constexpr int kLinkFailed = 2;
+
+// A message on one line, as the program's last word.
+int failWith(int status, std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  std::cout.flush();
+  std::cerr << "dvnhost: " << message << '\n';
+  return status;
+}
+
+void writeSolutionFile(const kelRec& model, const std::string& path) {
+  std::ofstream file(path);
+  if (file) {
+    host::writeSolution(model, file);
+  }
+  if (!file) {
+    throw host::InputError("Cannot write the solution file \"" + path + "\".");
+  }
+}
+
+int solve(const host::Request& request, kelRec& model) {
+  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
+  const host::LinkHandle link(library);
+  if (library.readyAPI(link.get(), &model) != tovi::kOk) {
+    return failWith(kBadInput, model.results.message);
+  }
+  const int result = library.callSolver(link.get());
+  if (result == tovi::kOptionError) {
+    return failWith(kBadInput, model.results.message);
+  }
+  if (result != tovi::kOk) {
+    return failWith(kLinkFailed, model.results.message);
+  }
+  host::printReport(model, std::cout);
+  if (request.solutionPath) {
+    writeSolutionFile(model, *request.solutionPath);
+  }
+  return kSolved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string program = argc > 0 ? argv[0] : "dvnhost";
+  try {
+    const host::Request request =
+        host::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (request.help) {
+      std::cout << host::usage(program);
+      return kSolved;
+    }
+    kelRec model = host::readModel(request.modelPath);
+    model.options = request.options;
+    model.limits = request.limits;
+    return solve(request, model);
+  } catch (const host::InputError& e) {
+    return failWith(kBadInput, e.what());
+  } catch (const host::LinkFailure& e) {
+    return failWith(kLinkFailed, e.what());
+  } catch (const std::exception& e) {
+    return failWith(kLinkFailed, e.what());
+  }
+}

@@ -1,0 +1,419 @@
+#include "model_reader.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CoinError.hpp>
+#include <CoinLpIO.hpp>
+#include <CoinMessageHandler.hpp>
+#include <CoinMpsIO.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "input_error.h"
+
+namespace host {
+
+namespace {
+
+enum class Format { kMps, kLp };
+
+bool endsWith(std::string text, std::string_view suffix) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text.ends_with(suffix);
+}
+
+Format formatOf(const std::string& path) {
+  if (endsWith(path, ".lp")) {
+    return Format::kLp;
+  }
+  if (endsWith(path, ".mps") || endsWith(path, ".mps.gz")) {
+    return Format::kMps;
+  }
+  throw InputError("Unknown model file type \"" + path + "\": use .mps, .mps.gz or .lp.");
+}
+
+void requireReadableFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
+    throw InputError("Cannot open model file \"" + path + "\".");
+  }
+}
+
+// The readers' messages in one line each, without their markers.
+std::string oneLine(std::string text) {
+  for (const std::string_view marker : {"### ERROR: ", "### "}) {
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+      text.erase(at, marker.size());
+    }
+  }
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+  text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+  return text;
+}
+
+// Keeps the readers quiet: the first error and warning are kept for the report, nothing is
+// printed, and no message aborts the program.
+class CapturingHandler : public CoinMessageHandler {
+ public:
+  CapturingHandler() { setPrefix(false); }
+
+  int print() override {
+    const char severity = currentMessage().severity();
+    std::string& slot = severity == 'W' ? firstWarning : firstError;
+    if ((severity == 'E' || severity == 'S' || severity == 'W') && slot.empty()) {
+      slot = oneLine(messageBuffer());
+    }
+    return 0;
+  }
+  void checkSeverity() override {}
+
+  std::string reason() const { return !firstError.empty() ? firstError : firstWarning; }
+
+  std::string firstError;
+  std::string firstWarning;
+};
+
+std::string cannotRead(const std::string& path) {
+  return "Cannot read model file \"" + path + "\"";
+}
+
+double fromCoin(double value, double infinity) {
+  if (value >= infinity) {
+    return kelRec::kInfinity;
+  }
+  return value <= -infinity ? -kelRec::kInfinity : value;
+}
+
+// Columns, rows and the linear objective, which both readers offer under the same names.
+template <typename Reader>
+void readColumns(const Reader& reader, kelRec& model) {
+  const double infinity = reader.getInfinity();
+  const double* objective = reader.getObjCoefficients();
+  for (int j = 0; j < reader.getNumCols(); ++j) {
+    kelRec::Column column;
+    column.name = reader.columnName(j);
+    column.lower = fromCoin(reader.getColLower()[j], infinity);
+    column.upper = fromCoin(reader.getColUpper()[j], infinity);
+    model.columns.push_back(std::move(column));
+    model.objective.push_back(objective[j]);
+  }
+}
+
+void setBounds(kelRec::Row& row, double lower, double upper) {
+  using Sense = kelRec::RowSense;
+  const bool hasLower = lower > -kelRec::kInfinity;
+  const bool hasUpper = upper < kelRec::kInfinity;
+  if (hasLower && hasUpper) {
+    row.sense = lower == upper ? Sense::kEqual : Sense::kRanged;
+    row.rhs = lower;
+    row.range = upper - lower;
+  } else if (hasLower) {
+    row.sense = Sense::kGreaterEqual;
+    row.rhs = lower;
+  } else if (hasUpper) {
+    row.sense = Sense::kLessEqual;
+    row.rhs = upper;
+  } else {
+    row.sense = Sense::kFree;
+  }
+}
+
+template <typename Reader>
+void readRows(const Reader& reader, kelRec& model) {
+  const double infinity = reader.getInfinity();
+  const CoinPackedMatrix& matrix = *reader.getMatrixByRow();
+  for (int i = 0; i < reader.getNumRows(); ++i) {
+    kelRec::Row row;
+    row.name = reader.rowName(i);
+    setBounds(row, fromCoin(reader.getRowLower()[i], infinity),
+              fromCoin(reader.getRowUpper()[i], infinity));
+    const CoinBigIndex start = matrix.getVectorStarts()[i];
+    const int length = matrix.getVectorLengths()[i];
+    row.columns.assign(matrix.getIndices() + start, matrix.getIndices() + start + length);
+    row.values.assign(matrix.getElements() + start, matrix.getElements() + start + length);
+    model.rows.push_back(std::move(row));
+  }
+}
+
+// A set without weights gets the weights 1, 2, ... in member order.
+void copySets(int count, CoinSet* const* sets, kelRec& model) {
+  for (int s = 0; s < count; ++s) {
+    const CoinSet& set = *sets[s];
+    kelRec::Sos sos;
+    sos.type = set.setType();
+    sos.columns.assign(set.which(), set.which() + set.numberEntries());
+    for (int k = 0; k < set.numberEntries(); ++k) {
+      sos.weights.push_back(set.weights() != nullptr ? set.weights()[k] : k + 1.0);
+    }
+    model.sets.push_back(std::move(sos));
+  }
+}
+
+// The sets a reader hands over; they become the caller's to delete.
+class OwnedSets {
+ public:
+  OwnedSets(int count, CoinSet** sets) : count_(count), sets_(sets) {}
+  ~OwnedSets() {
+    for (int s = 0; s < count_; ++s) {
+      delete sets_[s];
+    }
+    delete[] sets_;
+  }
+  OwnedSets(const OwnedSets&) = delete;
+  OwnedSets& operator=(const OwnedSets&) = delete;
+
+  void copyTo(kelRec& model) const { copySets(count_, sets_, model); }
+
+ private:
+  int count_;
+  CoinSet** sets_;
+};
+
+std::string stemOf(const std::string& path) {
+  std::string stem = std::filesystem::path(path).filename().string();
+  return stem.substr(0, stem.find('.'));
+}
+
+// CoinMpsIO's column type codes.
+void setMpsColumnTypes(const CoinMpsIO& mps, kelRec& model) {
+  const char* types = mps.integerColumns();
+  for (std::size_t j = 0; j < model.columns.size(); ++j) {
+    kelRec::Column& column = model.columns[j];
+    switch (types == nullptr ? 0 : types[j]) {
+      case 0:
+        break;
+      case 1:
+        column.type = column.lower == 0.0 && column.upper == 1.0 ? kelRec::ColumnType::kBinary
+                                                                 : kelRec::ColumnType::kInteger;
+        break;
+      case 3:
+        column.type = kelRec::ColumnType::kSemiContinuous;
+        break;
+      case 4:
+        column.type = kelRec::ColumnType::kSemiInteger;
+        break;
+      default:
+        throw InputError("Column \"" + column.name + "\" has a type this program does not know.");
+    }
+  }
+}
+
+// The file's Q is one triangle of a symmetric matrix in c'x + 1/2 x'Qx: an off-diagonal entry
+// is the coefficient of x_j x_k, a diagonal one twice the coefficient of x_j^2.
+void readQuadraticObjective(CoinMpsIO& mps, const CapturingHandler& handler,
+                            const std::string& path, kelRec& model) {
+  CoinBigIndex* starts = nullptr;
+  int* columns = nullptr;
+  double* elements = nullptr;
+  const int errors = mps.readQuadraticMps(nullptr, starts, columns, elements, 0);
+  const std::unique_ptr<CoinBigIndex[]> ownedStarts(starts);
+  const std::unique_ptr<int[]> ownedColumns(columns);
+  const std::unique_ptr<double[]> ownedElements(elements);
+  if (errors != 0 || starts == nullptr) {
+    throw InputError(cannotRead(path) + ": bad quadratic objective section" +
+                     (handler.reason().empty() ? "." : ": " + handler.reason()));
+  }
+  for (int j = 0; j < static_cast<int>(model.columns.size()); ++j) {
+    for (CoinBigIndex k = starts[j]; k < starts[j + 1]; ++k) {
+      const int other = columns[k];
+      model.quadraticObjective.push_back({j, other, j == other ? elements[k] / 2 : elements[k]});
+    }
+  }
+}
+
+kelRec readMps(const std::string& path) {
+  CoinMpsIO mps;
+  CapturingHandler handler;
+  mps.passInMessageHandler(&handler);
+  int setCount = 0;
+  CoinSet** sets = nullptr;
+  const int errors = mps.readMps(path.c_str(), "", setCount, sets);
+  const OwnedSets ownedSets(setCount, sets);
+  if (errors != 0) {
+    throw InputError(
+        cannotRead(path) + ": " +
+        (handler.reason().empty() ? std::to_string(errors) + " errors" : handler.reason()) + ".");
+  }
+  kelRec model;
+  const std::string name = mps.getProblemName();
+  model.name = name.empty() ? stemOf(path) : name;
+  model.objectiveName = mps.getObjectiveName();
+  readColumns(mps, model);
+  setMpsColumnTypes(mps, model);
+  readRows(mps, model);
+  // The objective row's right-hand side is the negated constant.
+  model.objectiveConstant = -mps.objectiveOffset();
+  ownedSets.copyTo(model);
+  if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
+    readQuadraticObjective(mps, handler, path, model);
+  }
+  return model;
+}
+
+// CoinLpIO turns a maximisation into a minimisation by negating the coefficients; the constant
+// stays as the file writes it.
+kelRec readLp(const std::string& path) {
+  CoinLpIO lp;
+  CapturingHandler handler;
+  lp.passInMessageHandler(&handler);
+  try {
+    lp.readLp(path.c_str());
+  } catch (const CoinError& e) {
+    throw InputError(cannotRead(path) + ": " + oneLine(e.message()));
+  }
+  // CoinLpIO goes on after what it only warns about (a name it cannot take, a missing End), but
+  // the model it then holds is not the file's.
+  if (!handler.reason().empty()) {
+    throw InputError(cannotRead(path) + ": " + handler.reason());
+  }
+  kelRec model;
+  model.name = stemOf(path);
+  model.objectiveName = lp.getObjName() != nullptr ? lp.getObjName() : "";
+  readColumns(lp, model);
+  for (std::size_t j = 0; j < model.columns.size(); ++j) {
+    kelRec::Column& column = model.columns[j];
+    if (lp.isInteger(static_cast<int>(j))) {
+      column.type = column.lower == 0.0 && column.upper == 1.0 ? kelRec::ColumnType::kBinary
+                                                               : kelRec::ColumnType::kInteger;
+    }
+  }
+  readRows(lp, model);
+  model.maximise = lp.wasMaximization();
+  if (model.maximise) {
+    for (double& coefficient : model.objective) {
+      coefficient = -coefficient;
+    }
+  }
+  model.objectiveConstant = lp.objectiveOffset();
+  copySets(lp.numberSets(), lp.setInformation(), model);
+  return model;
+}
+
+kelRec read(const std::string& path, Format format) {
+  return format == Format::kLp ? readLp(path) : readMps(path);
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return text;
+    }
+  }
+}
+
+// Ends the reader's printed output and starts the child's message.
+constexpr char kMessageSeparator = '\x1e';
+
+// The child: the reader prints into the pipe, followed by the separator and the text of the
+// error that stopped it, if any.
+[[noreturn]] void probeAndExit(const std::string& path, Format format, int pipeFd) {
+  ::dup2(pipeFd, STDOUT_FILENO);
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  if (devNull >= 0) {
+    ::dup2(devNull, STDERR_FILENO);
+  }
+  std::string message;
+  int status = 0;
+  try {
+    read(path, format);
+  } catch (const std::exception& e) {
+    message = e.what();
+    status = 1;
+  } catch (...) {
+    status = 1;
+  }
+  std::cout.flush();
+  std::fflush(stdout);
+  message.insert(message.begin(), kMessageSeparator);
+  if (::write(pipeFd, message.data(), message.size()) < 0) {
+    status = 1;
+  }
+  ::_exit(status);
+}
+
+struct Probe {
+  bool readable = false;
+  std::string printed;  // what the reader printed on its own
+  std::string message;  // why it failed
+};
+
+std::optional<Probe> runProbe(const std::string& path, Format format) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    return std::nullopt;
+  }
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    probeAndExit(path, format, fds[1]);
+  }
+  ::close(fds[1]);
+  const std::string output = child > 0 ? readAll(fds[0]) : std::string();
+  ::close(fds[0]);
+  if (child < 0) {
+    return std::nullopt;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  Probe probe;
+  probe.readable = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const std::size_t separator = output.rfind(kMessageSeparator);
+  probe.printed = output.substr(0, separator);
+  if (separator != std::string::npos) {
+    probe.message = output.substr(separator + 1);
+  }
+  return probe;
+}
+
+// Some malformed files make the readers crash, and a crash must not take the program down: the
+// file is read once in a child process first, and read for real only when that went well. When
+// no child can be made the file is read directly.
+void probeInChild(const std::string& path, Format format) {
+  const std::optional<Probe> probe = runProbe(path, format);
+  if (!probe) {
+    return;
+  }
+  if (!probe->readable) {
+    throw InputError(!probe->message.empty() ? probe->message
+                                             : cannotRead(path) + ": the file is malformed.");
+  }
+  // CoinMpsIO reads past an OBJSENSE MAX section and says so only on its output: the model it
+  // holds would be minimised.
+  if (probe->printed.find("MAX found after OBJSENSE") != std::string::npos) {
+    throw InputError(cannotRead(path) +
+                     ": the MPS reader ignores its OBJSENSE MAX section; give the model as a "
+                     "minimisation or in LP format.");
+  }
+}
+
+}  // namespace
+
+kelRec readModel(const std::string& path) {
+  const Format format = formatOf(path);
+  requireReadableFile(path);
+  probeInChild(path, format);
+  return read(path, format);
+}
+
+}  // namespace host

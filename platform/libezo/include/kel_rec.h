@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The host's model as the host-side library receives it through readyAPI, and the room for the
+// results that callSolver hands back. Columns and rows are addressed by their position in the
+// vectors below; infinite bounds are IEEE infinities.
+struct kelRec {
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+  enum class ColumnType : std::uint8_t {
+    kContinuous,
+    kInteger,
+    kBinary,          // an integer column whose bounds the library narrows to [0, 1]
+    kSemiContinuous,  // 0, or between its bounds
+    kSemiInteger,     // 0, or an integer between its bounds
+  };
+
+  // How a row's activity (the sum of its entries times the columns) is bounded.
+  enum class RowSense : char {
+    kLessEqual = 'L',     // activity <= rhs
+    kGreaterEqual = 'G',  // activity >= rhs
+    kEqual = 'E',         // activity == rhs
+    kRanged = 'R',        // rhs <= activity <= rhs + range, range >= 0
+    kFree = 'N',          // not bounded; not given to the solver
+  };
+
+  struct Column {
+    std::string name;
+    double lower = 0.0;
+    double upper = kInfinity;
+    ColumnType type = ColumnType::kContinuous;
+  };
+
+  struct Row {
+    std::string name;
+    RowSense sense = RowSense::kGreaterEqual;
+    double rhs = 0.0;
+    double range = 0.0;
+    // Entry k is values[k] times column columns[k]; entries keep their order.
+    std::vector<int> columns;
+    std::vector<double> values;
+  };
+
+  // value * x[first] * x[second] in the objective; first may equal second.
+  struct QuadraticTerm {
+    int first = 0;
+    int second = 0;
+    double value = 0.0;
+  };
+
+  // A special ordered set of type 1 or 2 with one reference weight per member.
+  struct Sos {
+    int type = 1;
+    std::vector<int> columns;
+    std::vector<double> weights;
+  };
+
+  // A solver option by name; the library converts the text to the option's type.
+  struct Option {
+    std::string name;
+    std::string value;
+  };
+
+  // The solver-independent limits and tolerances every solver understands.
+  struct Limits {
+    std::optional<double> timeLimit;  // seconds
+    std::optional<unsigned long> iterationLimit;
+    std::optional<unsigned long> nodeLimit;
+    std::optional<unsigned long> threads;
+    std::optional<double> relativeGap;
+    std::optional<double> absoluteGap;
+    std::optional<double> cutoff;
+  };
+
+  // Basis status codes of the results.
+  enum BasisStatus : int {
+    kBasisUnknown = 0,
+    kAtLower = 1,
+    kAtUpper = 2,
+    kBasic = 3,
+    kSuperBasic = 4,
+  };
+
+  // What the library hands back; vectors stay empty when the solver has no such values.
+  struct Results {
+    std::string message;  // why readyAPI or callSolver failed
+    std::optional<int> solveStatus;
+    std::optional<int> solutionStatus;
+    bool hasSolution = false;
+    std::optional<double> objectiveValue;
+    std::vector<double> primal;        // one per column
+    std::vector<double> reducedCosts;  // one per column
+    std::vector<int> columnBasis;      // one per column
+    std::vector<double> duals;         // one per row; 0 for free rows
+    std::vector<int> rowBasis;         // one per row; basic for free rows
+  };
+
+  std::string name;
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+  std::string objectiveName;
+  // One coefficient per column, or empty for a zero linear objective.
+  std::vector<double> objective;
+  double objectiveConstant = 0.0;
+  bool maximise = false;
+  std::vector<QuadraticTerm> quadraticObjective;
+  std::vector<Sos> sets;
+  std::vector<Option> options;
+  Limits limits;
+
+  Results results;
+};

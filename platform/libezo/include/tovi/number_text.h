@@ -1,0 +1,32 @@
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace tovi {
+
+// A number given as text, as the library and its hosts read option values: the whole text must
+// be the number (a leading '+' is allowed), and NaN is not a value.
+template <typename T>
+std::optional<T> parseNumber(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+    text.remove_prefix(1);
+  }
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(value)) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+}  // namespace tovi

@@ -1,0 +1,61 @@
+#include "batch_containers.h"
+
+#include <numeric>
+
+#include "ezo/idx/lib/list.h"
+
+namespace tovi::batch {
+
+ezo::idx::List idList(const std::vector<int>& ids) {
+  return ezo::idx::List(std::make_shared<ezo::idx::lib::List>(ids));
+}
+
+HostVector::HostVector(std::vector<double> values)
+    : values_(std::move(values)), positions_(values_.size()) {
+  std::iota(positions_.begin(), positions_.end(), 0);
+}
+
+ezo::math::VectorData<double> HostVector::data() const {
+  return data(ezo::math::kDenseVector);
+}
+
+// The arrays are borrowed: they live as long as this object, which the batch keeps alive while
+// the solver reads it.
+ezo::math::VectorData<double> HostVector::data(std::uint8_t form) const {
+  ezo::math::VectorData<double> data;
+  data.form = form == ezo::math::kSparseVector ? ezo::math::kSparseVector : ezo::math::kDenseVector;
+  data.size = static_cast<std::int32_t>(values_.size());
+  if (data.form == ezo::math::kSparseVector) {
+    data.indices = ezo::math::ArrayStorage<int>::borrowed(&positions_);
+  }
+  data.values = ezo::math::ArrayStorage<double>::borrowed(&values_);
+  return data;
+}
+
+ezo::math::Vector<double> hostVector(std::vector<double> values) {
+  return ezo::math::Vector<double>(std::make_shared<HostVector>(std::move(values)));
+}
+
+HostMatrix::HostMatrix(std::int32_t size, std::vector<int> rows, std::vector<int> columns,
+                       std::vector<double> values)
+    : size_(size),
+      rows_(std::move(rows)),
+      columns_(std::move(columns)),
+      values_(std::move(values)) {}
+
+ezo::math::MatrixData<double> HostMatrix::data() const {
+  return data(ezo::math::kTripletMatrix);
+}
+
+ezo::math::MatrixData<double> HostMatrix::data(std::uint8_t) const {
+  ezo::math::MatrixData<double> data;
+  data.form = ezo::math::kTripletMatrix;
+  data.rows = size_;
+  data.cols = size_;
+  data.rowIndices = ezo::math::ArrayStorage<int>::borrowed(&rows_);
+  data.colIndices = ezo::math::ArrayStorage<int>::borrowed(&columns_);
+  data.values = ezo::math::ArrayStorage<double>::borrowed(&values_);
+  return data;
+}
+
+}  // namespace tovi::batch

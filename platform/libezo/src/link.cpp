@@ -1,0 +1,98 @@
+#include "tovi/link.h"
+
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "model_check.h"
+#include "option_setter.h"
+#include "solve_session.h"
+#include "test_hooks.h"
+
+namespace tovi {
+
+namespace {
+
+// initialize and finalize calls that are not yet matched.
+std::atomic<int> initializations{0};
+
+}  // namespace
+
+Link::Link(std::shared_ptr<ezo::opt::AbstractSolver> solver, LinkDef definition)
+    : solver_(std::move(solver)), definition_(std::move(definition)) {
+  if (std::optional<std::string> failure = testing::detail::takeInjectedFailure()) {
+    throw std::runtime_error(*failure);
+  }
+}
+
+Link::~Link() = default;
+
+// A rejected model leaves the link as it was; the message goes into the rejected model.
+int Link::readyAPI(kelRec* model) {
+  if (model == nullptr) {
+    return fail(nullptr, kModelError, "No model was given.");
+  }
+  model->results = {};
+  try {
+    checkModel(*model);
+  } catch (const std::exception& e) {
+    return fail(model, kModelError, e.what());
+  }
+  model_ = model;
+  lastMessage_.clear();
+  return kOk;
+}
+
+// A failed call leaves no results, only the message.
+int Link::callSolver() {
+  if (model_ == nullptr) {
+    return fail(nullptr, kNotReady, "No model: readyAPI has not taken one.");
+  }
+  model_->results = {};
+  if (!isInitialized()) {
+    return fail(model_, kNotReady, "The host library is not initialised.");
+  }
+  if (!solver_) {
+    return fail(model_, kSolverError, "The link has no solver.");
+  }
+  try {
+    solveModel(*solver_, definition_, *model_, std::cout);
+  } catch (const OptionError& e) {
+    return fail(model_, kOptionError, e.what());
+  } catch (const std::exception& e) {
+    return fail(model_, kSolverError, e.what());
+  } catch (...) {
+    return fail(model_, kSolverError, "The solver failed with an exception of unknown type.");
+  }
+  lastMessage_.clear();
+  return kOk;
+}
+
+int Link::fail(kelRec* model, int code, std::string message) {
+  if (model != nullptr) {
+    model->results = {};
+    model->results.message = message;
+  }
+  lastMessage_ = std::move(message);
+  return code;
+}
+
+void Link::initialize() {
+  ++initializations;
+}
+
+void Link::finalize() {
+  int current = initializations.load();
+  while (current > 0 && !initializations.compare_exchange_weak(current, current - 1)) {
+  }
+  testing::detail::notifyFinalized();
+}
+
+bool Link::isInitialized() {
+  return initializations.load() > 0;
+}
+
+}  // namespace tovi

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ezo/idx/list.h"
+#include "ezo/opt/model_container.h"
+#include "kel_rec.h"
+
+// Turns the host's model into the batches the solver's adders take. Column j of the host is the
+// variable at position j of `variables`, the list the variable adder returned, in index space
+// `space`.
+namespace tovi::batch {
+
+// Where each host row goes among the rows handed to the solver: a ranged row becomes a lower
+// (G) part and an upper (L) part, a free row is not handed over (-1).
+struct RowLayout {
+  std::vector<int> lowerOrOnly;
+  std::vector<int> upper;
+  int partCount = 0;
+};
+
+RowLayout layoutRows(const kelRec& model);
+
+ezo::opt::VariableContainer variableBatch(const kelRec& model);
+ezo::opt::ConstraintContainer rowBatch(const kelRec& model, const RowLayout& layout,
+                                       std::uint64_t space, const ezo::idx::List& variables);
+ezo::opt::ConstraintContainer linearObjectiveBatch(const kelRec& model, std::uint64_t space,
+                                                   const ezo::idx::List& variables);
+ezo::opt::ConstraintContainer quadraticObjectiveBatch(const kelRec& model, std::uint64_t space,
+                                                      const ezo::idx::List& variables);
+ezo::opt::ConstraintContainer sosBatch(const kelRec& model, std::uint64_t space,
+                                       const ezo::idx::List& variables);
+
+}  // namespace tovi::batch

@@ -1,0 +1,123 @@
+#include "model_check.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tovi {
+
+namespace {
+
+std::string rowText(std::size_t i, const kelRec::Row& row) {
+  std::string text = "Row " + std::to_string(i);
+  return row.name.empty() ? text : text + " (" + row.name + ")";
+}
+
+void require(bool condition, const std::string& message) {
+  if (!condition) {
+    throw ModelError(message);
+  }
+}
+
+void requireColumn(int column, std::size_t columnCount, const std::string& where) {
+  require(column >= 0 && static_cast<std::size_t>(column) < columnCount,
+          where + " refers to column " + std::to_string(column) + "; the model has " +
+              std::to_string(columnCount) + " columns.");
+}
+
+void requireNumbers(const std::vector<double>& values, const std::string& where) {
+  for (double value : values) {
+    require(!std::isnan(value), where + " holds a NaN.");
+  }
+}
+
+bool isKnownSense(kelRec::RowSense sense) {
+  switch (sense) {
+    case kelRec::RowSense::kLessEqual:
+    case kelRec::RowSense::kGreaterEqual:
+    case kelRec::RowSense::kEqual:
+    case kelRec::RowSense::kRanged:
+    case kelRec::RowSense::kFree:
+      return true;
+  }
+  return false;
+}
+
+bool isKnownType(kelRec::ColumnType type) {
+  switch (type) {
+    case kelRec::ColumnType::kContinuous:
+    case kelRec::ColumnType::kInteger:
+    case kelRec::ColumnType::kBinary:
+    case kelRec::ColumnType::kSemiContinuous:
+    case kelRec::ColumnType::kSemiInteger:
+      return true;
+  }
+  return false;
+}
+
+void checkColumns(const kelRec& model) {
+  for (std::size_t j = 0; j < model.columns.size(); ++j) {
+    const kelRec::Column& column = model.columns[j];
+    const std::string where = "Column " + std::to_string(j);
+    require(isKnownType(column.type), where + " has an unknown type.");
+    require(!std::isnan(column.lower) && !std::isnan(column.upper), where + " has a NaN bound.");
+  }
+}
+
+void checkRow(std::size_t i, const kelRec::Row& row, std::size_t columnCount) {
+  const std::string where = rowText(i, row);
+  require(isKnownSense(row.sense), where + " has an unknown sense.");
+  require(row.columns.size() == row.values.size(),
+          where + " has " + std::to_string(row.columns.size()) + " columns but " +
+              std::to_string(row.values.size()) + " coefficients.");
+  for (int column : row.columns) {
+    requireColumn(column, columnCount, where);
+  }
+  requireNumbers(row.values, where);
+  require(!std::isnan(row.rhs), where + " has a NaN right-hand side.");
+  require(row.sense != kelRec::RowSense::kRanged || row.range >= 0.0,
+          where + " has a negative or NaN range.");
+}
+
+void checkObjective(const kelRec& model) {
+  const std::size_t n = model.columns.size();
+  require(model.objective.empty() || model.objective.size() == n,
+          "The objective has " + std::to_string(model.objective.size()) +
+              " coefficients; the model has " + std::to_string(n) + " columns.");
+  requireNumbers(model.objective, "The objective");
+  require(!std::isnan(model.objectiveConstant), "The objective constant is a NaN.");
+  for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    requireColumn(term.first, n, "A quadratic objective term");
+    requireColumn(term.second, n, "A quadratic objective term");
+    require(!std::isnan(term.value), "A quadratic objective term is a NaN.");
+  }
+}
+
+void checkSets(const kelRec& model) {
+  for (std::size_t s = 0; s < model.sets.size(); ++s) {
+    const kelRec::Sos& set = model.sets[s];
+    const std::string where = "Set " + std::to_string(s);
+    require(set.type == 1 || set.type == 2,
+            where + " has type " + std::to_string(set.type) + "; sets are of type 1 or 2.");
+    require(set.columns.size() == set.weights.size(),
+            where + " has " + std::to_string(set.columns.size()) + " members but " +
+                std::to_string(set.weights.size()) + " weights.");
+    for (int column : set.columns) {
+      requireColumn(column, model.columns.size(), where);
+    }
+    requireNumbers(set.weights, where);
+  }
+}
+
+}  // namespace
+
+void checkModel(const kelRec& model) {
+  checkColumns(model);
+  for (std::size_t i = 0; i < model.rows.size(); ++i) {
+    checkRow(i, model.rows[i], model.columns.size());
+  }
+  checkObjective(model);
+  checkSets(model);
+}
+
+}  // namespace tovi

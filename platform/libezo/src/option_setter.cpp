@@ -1,0 +1,162 @@
+#include "option_setter.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "ezo/attr/item.h"
+#include "tovi/number_text.h"
+
+namespace tovi {
+
+namespace {
+
+constexpr ezo::Tag kGenericSet = "ezo:solver";
+
+// Ids of the generic attributes.
+constexpr int kModelName = 0;
+constexpr int kIterationLimit = 3;
+constexpr int kNodeLimit = 5;
+constexpr int kTimeLimit = 7;
+constexpr int kThreads = 9;
+constexpr int kRelativeGap = 11;
+constexpr int kAbsoluteGap = 12;
+constexpr int kCutoff = 13;
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+template <typename T>
+std::string valueText(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+  } else {
+    return std::to_string(value);
+  }
+}
+
+// Sets the item's value as a setter should: only when the item is settable and would store the
+// value unchanged.
+template <typename T>
+void assign(const ezo::attr::BaseItem& handle, const T& value, const std::string& what) {
+  ezo::attr::Item<T> item(handle);
+  if (!item || !item.isSettable()) {
+    throw OptionError("Cannot set " + what + ".");
+  }
+  const std::optional<T> stored = item.clampValue(value);
+  if (!stored || *stored != value) {
+    throw OptionError("Value " + quoted(valueText(value)) + " is out of range for " + what + ".");
+  }
+  item.set(value, 0);
+}
+
+template <typename T>
+void assignParsed(const ezo::attr::BaseItem& handle, const std::string& text,
+                  const std::string& what, std::string_view expected) {
+  const std::optional<T> value = parseNumber<T>(text);
+  if (!value) {
+    throw OptionError("Bad value " + quoted(text) + " for " + what + ": " + std::string(expected) +
+                      " is expected.");
+  }
+  assign(handle, *value, what);
+}
+
+void assignText(const ezo::attr::BaseItem& handle, const std::string& text,
+                const std::string& what) {
+  switch (handle.tag()) {
+    case ezo::kDoubleType:
+      return assignParsed<double>(handle, text, what, "a number");
+    case ezo::kIntType:
+      return assignParsed<int>(handle, text, what, "an integer");
+    case ezo::kUInt64Type:
+      return assignParsed<unsigned long>(handle, text, what, "a non-negative integer");
+    case ezo::kStringType:
+      return assign(handle, text, what);
+    default:
+      throw OptionError("Cannot set " + what + ".");
+  }
+}
+
+// Runs a setting; a failure of the solver while setting becomes an option error naming what.
+template <typename Setting>
+void guarded(const std::string& what, Setting setting) {
+  try {
+    setting();
+  } catch (const OptionError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw OptionError("Cannot set " + what + ": " + e.what());
+  }
+}
+
+template <typename T>
+void applyLimit(const std::shared_ptr<ezo::attr::AbstractItemDict>& set, int id,
+                const std::optional<T>& limit, const std::string& what) {
+  if (!limit) {
+    return;
+  }
+  if (!set) {
+    throw OptionError("Cannot set " + what + ": the solver has no generic attributes.");
+  }
+  guarded(what, [&] { assign(set->item(id), *limit, what); });
+}
+
+void applyPluginOption(const LinkDef& definition, LinkDef::PluginAttrib attrib,
+                       const kelRec::Option& option, ezo::opt::AbstractLog& log) {
+  const std::optional<LinkDef::Plugin> plugin = LinkDef::pluginOf(attrib);
+  if (!plugin || !definition.isEnabled(*plugin)) {
+    throw OptionError("Option " + quoted(option.name) +
+                      " belongs to a plug-in that the link does not enable.");
+  }
+  log.writeLine("Option " + option.name +
+                " belongs to a plug-in that this host library does not provide; it is ignored.");
+}
+
+}  // namespace
+
+void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& model) {
+  const std::shared_ptr<ezo::attr::AbstractItemDict> set =
+      solver.createAttribs(kGenericSet, nullptr);
+  if (set && !model.name.empty()) {
+    guarded("the model name", [&] { assign(set->item(kModelName), model.name, "the model name"); });
+  }
+  const kelRec::Limits& limits = model.limits;
+  applyLimit(set, kIterationLimit, limits.iterationLimit, "the iteration limit");
+  applyLimit(set, kNodeLimit, limits.nodeLimit, "the node limit");
+  applyLimit(set, kTimeLimit, limits.timeLimit, "the time limit");
+  applyLimit(set, kThreads, limits.threads, "the thread count");
+  applyLimit(set, kRelativeGap, limits.relativeGap, "the relative gap");
+  applyLimit(set, kAbsoluteGap, limits.absoluteGap, "the absolute gap");
+  applyLimit(set, kCutoff, limits.cutoff, "the cutoff");
+}
+
+void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
+                  const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog& log) {
+  if (options.empty()) {
+    return;
+  }
+  const std::shared_ptr<ezo::attr::AbstractItemDict> set =
+      solver.createAttribs(solver.getId(), nullptr);
+  for (const kelRec::Option& option : options) {
+    if (const auto attrib = definition.attribNamed(option.name)) {
+      applyPluginOption(definition, *attrib, option, log);
+      continue;
+    }
+    if (!set || !set->has(std::string_view(option.name))) {
+      throw OptionError("Unknown option " + quoted(option.name) + ".");
+    }
+    const std::string what = "option " + quoted(option.name);
+    guarded(what,
+            [&] { assignText(set->item(std::string_view(option.name)), option.value, what); });
+  }
+}
+
+}  // namespace tovi

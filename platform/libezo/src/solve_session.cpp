@@ -1,0 +1,113 @@
+#include "solve_session.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "loaded_model.h"
+#include "model_batches.h"
+#include "option_setter.h"
+#include "result_reader.h"
+#include "stream_log.h"
+
+namespace tovi {
+
+namespace {
+
+constexpr ezo::Tag kIntervalDomain = "ezo:interval_domain";
+constexpr ezo::Tag kStaticBoundedDomain = "ezo:static_bounded_domain";
+constexpr ezo::Tag kSenseDomain = "ezo:sense_domain";
+constexpr ezo::Tag kSosDomain = "ezo:sos_domain";
+constexpr ezo::Tag kLinearFunction = "ezo:linear_function";
+constexpr ezo::Tag kQuadraticFunction = "ezo:quadratic_function";
+constexpr ezo::Tag kIdentityFunction = "ezo:identity_function";
+
+template <typename Adder>
+std::shared_ptr<Adder> require(std::shared_ptr<Adder> adder, const std::string& what) {
+  if (!adder) {
+    throw std::runtime_error("The solver does not load " + what + ".");
+  }
+  return adder;
+}
+
+// The adders return one position per item; anything else would misplace every later read.
+void requireCount(const ezo::idx::List& positions, std::size_t expected, const std::string& what) {
+  if (static_cast<std::size_t>(positions.size()) != expected) {
+    throw std::runtime_error("The solver returned " + std::to_string(positions.size()) +
+                             " positions for " + std::to_string(expected) + " " + what + ".");
+  }
+}
+
+// A solver that solved before keeps its problem: clear it so the model is loaded afresh.
+void startSolver(ezo::opt::AbstractSolver& solver) {
+  if (solver.isStarted()) {
+    solver.clear();
+  } else {
+    solver.start({}, {});
+  }
+}
+
+void loadVariables(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel& loaded) {
+  const auto adder = require(solver.createVariableAdder(kIntervalDomain, nullptr), "variables");
+  loaded.variables = adder->add(batch::variableBatch(model));
+  loaded.variableSpace = adder->space();
+  requireCount(loaded.variables, model.columns.size(), "variables");
+}
+
+void loadRows(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel& loaded) {
+  loaded.layout = batch::layoutRows(model);
+  if (loaded.layout.partCount == 0) {
+    return;
+  }
+  const auto adder =
+      require(solver.createConstraintAdder(kLinearFunction, kStaticBoundedDomain, nullptr),
+              "linear constraints");
+  loaded.rows =
+      adder->add(batch::rowBatch(model, loaded.layout, loaded.variableSpace, loaded.variables));
+  loaded.rowSpace = adder->space();
+  requireCount(*loaded.rows, static_cast<std::size_t>(loaded.layout.partCount), "rows");
+}
+
+void loadObjective(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel& loaded) {
+  if (model.quadraticObjective.empty()) {
+    const auto adder = require(solver.createConstraintAdder(kLinearFunction, kSenseDomain, nullptr),
+                               "linear objectives");
+    adder->add(batch::linearObjectiveBatch(model, loaded.variableSpace, loaded.variables));
+    loaded.objectiveSpace = adder->space();
+    return;
+  }
+  const auto adder =
+      require(solver.createConstraintAdder(kQuadraticFunction, kSenseDomain, nullptr),
+              "quadratic objectives");
+  adder->add(batch::quadraticObjectiveBatch(model, loaded.variableSpace, loaded.variables));
+  loaded.objectiveSpace = adder->space();
+}
+
+void loadSets(ezo::opt::AbstractSolver& solver, const kelRec& model, const LoadedModel& loaded) {
+  if (model.sets.empty()) {
+    return;
+  }
+  const auto adder = require(solver.createConstraintAdder(kIdentityFunction, kSosDomain, nullptr),
+                             "special ordered sets");
+  adder->add(batch::sosBatch(model, loaded.variableSpace, loaded.variables));
+}
+
+}  // namespace
+
+void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kelRec& model,
+                std::ostream& out) {
+  startSolver(solver);
+  const auto log = std::make_shared<StreamLog>(out);
+  solver.setLog(log);
+  LoadedModel loaded;
+  loadVariables(solver, model, loaded);
+  loadRows(solver, model, loaded);
+  loadObjective(solver, model, loaded);
+  loadSets(solver, model, loaded);
+  applyGenericAttributes(solver, model);
+  applyOptions(solver, definition, model.options, *log);
+  model.results.solveStatus = static_cast<int>(solver.solve());
+  readResults(solver, loaded, model);
+}
+
+}  // namespace tovi

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+
+#include "ezo/opt/abstract_solver.h"
+#include "kel_rec.h"
+#include "tovi/link_def.h"
+
+namespace tovi {
+
+// One whole solve as a host runs it: start the solver (or clear it when it was started before),
+// install a log on out, load the model batch by batch, set the generic attributes and the
+// options, solve, and write the results into model.results. Failures are thrown: OptionError
+// for the options, any other exception for the solver.
+void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kelRec& model,
+                std::ostream& out);
+
+}  // namespace tovi

@@ -1,0 +1,145 @@
+// The host program on small model files, solving through the built libdvnlink.so loaded with
+// dlopen. Expected optima come from Clp and Cbc run on the same files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct HostRun {
+  int exitStatus = -1;
+  std::string output;  // standard output and error together
+};
+
+HostRun runHost(const std::string& arguments) {
+  const std::string command = std::string(DVN_HOST_PROGRAM) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  HostRun run;
+  if (pipe == nullptr) {
+    return run;
+  }
+  std::array<char, 4096> buffer;
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+    run.output += buffer.data();
+  }
+  const int status = pclose(pipe);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string dataFile(const std::string& name) {
+  return std::string(DVN_TEST_DATA_DIR) + "/" + name;
+}
+
+// The value after "label" on the line that starts with it.
+std::optional<std::string> lineValue(const std::string& output, const std::string& label) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(label)) {
+      return line.substr(label.size());
+    }
+  }
+  return std::nullopt;
+}
+
+struct SolveCase {
+  std::string model;
+  std::string arguments;
+  std::string solveStatus;
+  std::string solutionStatus;
+  std::optional<double> objective;
+  double tolerance = 1e-6;
+};
+
+TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
+  const std::vector<SolveCase> cases = {
+      {"ranged_lp.mps", "", "solution (0)", "optimal (0)", -16.0},
+      {"free_names.mps", "", "solution (0)", "optimal (0)", 10.5},
+      {"mip_sos.mps", "", "solution (0)", "optimal (0)", -19.25},
+      {"semicont.mps", "", "solution (0)", "optimal (0)", 2.0},
+      {"quadratic.mps", "", "solution (0)", "optimal (0)", 2.375, 1e-5},
+      {"production.lp", "", "solution (0)", "optimal (0)", 24.5},
+      {"production.lp", "maxnode=1000 MIPRELSTOP=0 --time-limit 60", "solution (0)", "optimal (0)",
+       24.5},
+      {"infeasible.lp", "", "infeasible (1)", "none", std::nullopt},
+      {"unbounded.lp", "", "unbounded (3)", "none", std::nullopt},
+  };
+  for (const SolveCase& c : cases) {
+    const HostRun run = runHost(dataFile(c.model) + " " + c.arguments);
+    SCOPED_TRACE(c.model + " " + c.arguments + "\n" + run.output);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(lineValue(run.output, "Solve status: "), c.solveStatus);
+    EXPECT_EQ(lineValue(run.output, "Solution status: "), c.solutionStatus);
+    const std::optional<std::string> objective = lineValue(run.output, "Objective value: ");
+    ASSERT_EQ(objective.has_value(), c.objective.has_value());
+    if (c.objective) {
+      EXPECT_NEAR(std::strtod(objective->c_str(), nullptr), *c.objective, c.tolerance);
+    }
+  }
+}
+
+TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
+  const HostRun run = runHost(dataFile("ranged_lp.mps"));
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("--- XPRESS stop status: normal (0)\n"));
+  EXPECT_THAT(run.output, HasSubstr("--- XPRESS sol status: optimal (1)\n"));
+  // Clp: X1 = 1, X2 = 1, X3 = 8, X4 = 0.
+  EXPECT_THAT(run.output, HasSubstr("\nX1 = 1\nX2 = 1\nX3 = 8\n"));
+  EXPECT_THAT(run.output, ::testing::Not(HasSubstr("X4 =")));
+}
+
+TEST(HostProgram, WritesTheFullSolutionToAFile) {
+  const std::string path = ::testing::TempDir() + "ranged_lp.sol";
+  const HostRun run = runHost(dataFile("ranged_lp.mps") + " --solution " + path);
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_THAT(text.str(), HasSubstr("Objective value: -16\n"));
+  EXPECT_THAT(text.str(), HasSubstr("\nColumns: name, primal value, reduced cost, basis status\n"
+                                    "X1 1 "));
+  EXPECT_THAT(text.str(), HasSubstr("\nX3 8 "));
+  EXPECT_THAT(text.str(), HasSubstr("\nRows: name, dual value, basis status\nLIM1 "));
+  std::remove(path.c_str());
+}
+
+struct BadRun {
+  std::string arguments;
+  int exitStatus;
+  std::string message;
+};
+
+TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
+  const std::vector<BadRun> cases = {
+      {"", 1, "dvnhost: No model file given.\n"},
+      {dataFile("no_such_model.mps"), 1, "dvnhost: Cannot open model file"},
+      {dataFile("missing_end.lp"), 1, "the file is malformed.\n"},
+      {dataFile("garbage.mps"), 1, "Unknown image THIS IS NOT AN MPS FILE"},
+      {dataFile("ranged_lp.mps") + " nosuchoption=1", 1,
+       "dvnhost: Unknown option \"nosuchoption\".\n"},
+      {dataFile("ranged_lp.mps") + " maxnode=lots", 1,
+       "dvnhost: Bad value \"lots\" for option \"maxnode\": an integer is expected.\n"},
+      {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so", 2,
+       "dvnhost: Cannot load the link library"},
+  };
+  for (const BadRun& bad : cases) {
+    const HostRun run = runHost(bad.arguments);
+    EXPECT_EQ(run.exitStatus, bad.exitStatus) << bad.arguments << "\n" << run.output;
+    EXPECT_THAT(run.output, HasSubstr(bad.message)) << bad.arguments;
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("Solve status:"))) << bad.arguments;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The built libdvnlink.so as a host loads it: its load hooks, its four entry points and what it
+// exports.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kel_rec.h"
+#include "tovi/entry_points.h"
+#include "tovi/link.h"
+#include "tovi/result_code.h"
+#include "tovi/testing.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The library loaded once for the suite, with its entry points.
+class LinkLibrary {
+ public:
+  LinkLibrary() : handle_(dlopen(DVN_LINK_LIBRARY, RTLD_NOW)) {
+    if (handle_ == nullptr) {
+      return;
+    }
+    create = reinterpret_cast<decltype(create)>(dlsym(handle_, "dvnCreate"));
+    free = reinterpret_cast<decltype(free)>(dlsym(handle_, "dvnFree"));
+    readyAPI = reinterpret_cast<decltype(readyAPI)>(dlsym(handle_, "dvnReadyAPI"));
+    callSolver = reinterpret_cast<decltype(callSolver)>(dlsym(handle_, "dvnCallSolver"));
+  }
+  ~LinkLibrary() {
+    if (handle_ != nullptr) {
+      dlclose(handle_);
+    }
+  }
+  LinkLibrary(const LinkLibrary&) = delete;
+  LinkLibrary& operator=(const LinkLibrary&) = delete;
+
+  bool complete() const { return create && free && readyAPI && callSolver; }
+
+  decltype(&dvnCreate) create = nullptr;
+  decltype(&dvnFree) free = nullptr;
+  decltype(&dvnReadyAPI) readyAPI = nullptr;
+  decltype(&dvnCallSolver) callSolver = nullptr;
+
+ private:
+  void* handle_;
+};
+
+class LinkLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(library.complete()) << dlerror(); }
+
+  LinkLibrary library;
+};
+
+// x + y >= 1 with x, y in [0, 4]; minimise x + 2 y.
+kelRec tinyModel() {
+  kelRec model;
+  model.columns = {{"x", 0, 4}, {"y", 0, 4}};
+  model.rows = {{"cover", kelRec::RowSense::kGreaterEqual, 1, 0, {0, 1}, {1, 1}}};
+  model.objective = {1, 2};
+  return model;
+}
+
+TEST(LinkLibraryLoading, LoadingInitialisesTheHostLibrary) {
+  const LinkLibrary library;
+  ASSERT_TRUE(library.complete()) << dlerror();
+  EXPECT_TRUE(tovi::Link::isInitialized());
+}
+
+// The library cannot be unloaded before the process ends (the standard library gives it unique
+// symbols), so its unload hook runs at exit: a child process loads it and exits, and reports
+// through a pipe what finalize saw.
+int finalizeReportFd = -1;
+
+void reportFinalize() {
+  const char report = tovi::Link::isInitialized() ? 'i' : 'f';
+  if (write(finalizeReportFd, &report, 1) != 1) {
+    _exit(3);
+  }
+}
+
+TEST(LinkLibraryLoading, TheUnloadHookFinalisesTheHostLibraryAtExit) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    finalizeReportFd = fds[1];
+    const LinkLibrary library;
+    tovi::testing::setFinalizeObserver(library.complete() ? reportFinalize : nullptr);
+    std::exit(0);
+  }
+  close(fds[1]);
+  char report = 0;
+  EXPECT_EQ(read(fds[0], &report, 1), 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(report, 'f');
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(LinkLibraryTest, CreateGivesALinkWithTheLinksSolverAndItsDefinitionInOrder) {
+  tovi::Link* link = nullptr;
+  std::array<char, 8> msg = {'u', 'n', 't', 'o', 'u', 'c', 'h', '\0'};
+  ASSERT_EQ(library.create(&link, msg.data(), static_cast<int>(msg.size())), 0);
+  ASSERT_NE(link, nullptr);
+  EXPECT_STREQ(msg.data(), "untouch");
+  EXPECT_EQ(link->solver()->getId(), "dvn");
+  EXPECT_FALSE(link->solver()->isStarted());
+
+  using Call = tovi::LinkDef::Call;
+  const auto enable = [](int plugin) { return Call{Call::kEnable, plugin, ""}; };
+  const auto name = [](int attrib, const char* text) { return Call{Call::kSetName, attrib, text}; };
+  EXPECT_THAT(
+      link->definition().calls(),
+      ::testing::ElementsAre(
+          enable(1), name(1, "mipcleanup"), name(2, "fixoptfile"), enable(3), name(4, "multobj"),
+          name(5, "objnabstol"), name(6, "objnreltol"), enable(4), enable(8), enable(9),
+          name(17, "miptrace"), name(18, "miptracenode"), name(19, "miptracetime"),
+          name(20, "miptraceincumbent"), enable(10), name(21, "mipstopexpr"),
+          name(22, "mipstopexprnodestep"), name(23, "mipstopexprtimestep"),
+          name(24, "mipstopexprsolutiontol"), name(25, "mipstopexprverbosity"), enable(2)));
+
+  library.free(&link);
+  EXPECT_EQ(link, nullptr);
+  library.free(&link);
+  EXPECT_EQ(link, nullptr);
+}
+
+TEST_F(LinkLibraryTest, EveryCreateGivesALinkOfItsOwn) {
+  tovi::Link* first = nullptr;
+  tovi::Link* second = nullptr;
+  ASSERT_EQ(library.create(&first, nullptr, 0), 0);
+  ASSERT_EQ(library.create(&second, nullptr, 0), 0);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->solver(), second->solver());
+  library.free(&first);
+  library.free(&second);
+}
+
+struct MessageCopy {
+  int msgLen;
+  std::string expected;  // what msg holds afterwards
+};
+
+TEST_F(LinkLibraryTest, AFailedCreateCopiesAsMuchOfTheMessageAsFitsAndLeavesOutAlone) {
+  const std::vector<MessageCopy> cases = {
+      {64, "link library refused"}, {5, "link"}, {1, ""}, {0, "########"}, {-3, "########"},
+  };
+  for (const MessageCopy& copy : cases) {
+    tovi::testing::failNextLinkConstruction("link library refused");
+    std::array<char, 64> msg;
+    msg.fill('\0');
+    std::fill_n(msg.begin(), 8, '#');
+    tovi::Link* const untouched = reinterpret_cast<tovi::Link*>(&msg);
+    tovi::Link* link = untouched;
+    EXPECT_EQ(library.create(&link, msg.data(), copy.msgLen), 1) << copy.msgLen;
+    EXPECT_EQ(link, untouched) << copy.msgLen;
+    EXPECT_EQ(std::string(msg.data()), copy.expected) << copy.msgLen;
+  }
+}
+
+TEST_F(LinkLibraryTest, NullPointersFromTheCallerAreTolerated) {
+  tovi::testing::failNextLinkConstruction("refused");
+  tovi::Link* link = nullptr;
+  EXPECT_EQ(library.create(&link, nullptr, 16), 1);
+  EXPECT_EQ(link, nullptr);
+
+  std::array<char, 64> msg = {};
+  EXPECT_EQ(library.create(nullptr, msg.data(), static_cast<int>(msg.size())), 1);
+  EXPECT_STREQ(msg.data(), "dvnCreate: no place to store the link.");
+
+  library.free(nullptr);
+  EXPECT_EQ(library.readyAPI(nullptr, nullptr), tovi::kNotReady);
+  EXPECT_EQ(library.callSolver(nullptr), tovi::kNotReady);
+}
+
+TEST_F(LinkLibraryTest, ReadyAndCallSolverHandBackWhatTheLinkReturns) {
+  tovi::Link* link = nullptr;
+  ASSERT_EQ(library.create(&link, nullptr, 0), 0);
+  kelRec bad = tinyModel();
+  bad.rows[0].columns[1] = 7;
+  EXPECT_EQ(library.readyAPI(link, &bad), tovi::kModelError);
+  EXPECT_THAT(bad.results.message, HasSubstr("refers to column 7"));
+
+  kelRec model = tinyModel();
+  model.options = {{"nosuchoption", "1"}};
+  ASSERT_EQ(library.readyAPI(link, &model), tovi::kOk);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(library.callSolver(link), tovi::kOptionError);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(model.results.message, "Unknown option \"nosuchoption\".");
+  EXPECT_TRUE(link->solver()->isStarted());
+  library.free(&link);
+}
+
+// A thousand links, each started, loaded, solved and freed: the sanitizer build reports any leak
+// at exit.
+TEST_F(LinkLibraryTest, AThousandCreateSolveFreeCyclesRunInOneProcess) {
+  ::testing::internal::CaptureStdout();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    tovi::Link* link = nullptr;
+    ASSERT_EQ(library.create(&link, nullptr, 0), 0);
+    kelRec model = tinyModel();
+    model.options = {{"maxnode", "10"}};
+    ASSERT_EQ(library.readyAPI(link, &model), tovi::kOk);
+    ASSERT_EQ(library.callSolver(link), tovi::kOk) << model.results.message;
+    ASSERT_TRUE(model.results.solveStatus);
+    library.free(&link);
+  }
+  ::testing::internal::GetCapturedStdout();
+}
+
+// What the dynamic symbol table of the library defines, demangled.
+std::vector<std::string> exportedSymbols() {
+  const std::string command = "nm -DC --defined-only '" + std::string(DVN_LINK_LIBRARY) + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::vector<std::string> symbols;
+  std::array<char, 4096> line;
+  while (pipe && fgets(line.data(), static_cast<int>(line.size()), pipe.get()) != nullptr) {
+    std::string text(line.data());
+    text.erase(text.find_last_not_of('\n') + 1);
+    const std::size_t name = text.find(' ', text.find(' ') + 1);
+    if (name != std::string::npos) {
+      symbols.push_back(text.substr(name + 1));
+    }
+  }
+  return symbols;
+}
+
+bool isExportedByDesign(const std::string& symbol) {
+  static const std::vector<std::string> entryPoints = {"dvnCreate", "dvnFree", "dvnReadyAPI",
+                                                       "dvnCallSolver"};
+  static const std::vector<std::string> exceptions = {"ezo::Exception",
+                                                      "ezo::CheckException",
+                                                      "ezo::attr::Exception",
+                                                      "ezo::yaml::ParserException",
+                                                      "ezo::yaml::EmitterException",
+                                                      "ezo::opt::SupportException"};
+  if (std::find(entryPoints.begin(), entryPoints.end(), symbol) != entryPoints.end()) {
+    return true;
+  }
+  for (const std::string& type : exceptions) {
+    for (const char* prefix : {"typeinfo for ", "typeinfo name for ", "vtable for ", ""}) {
+      const std::string owner = std::string(prefix) + type;
+      if (symbol == owner || symbol.starts_with(owner + "::")) {
+        return true;
+      }
+    }
+  }
+  // The standard library's own instantiations keep the visibility its headers give them; nothing
+  // of the link or the framework may be among them, and no other C name may leave.
+  for (const char* own : {"ezo::", "dvn::", "tovi::", "XPRS", "xprs"}) {
+    if (symbol.find(own) != std::string::npos) {
+      return false;
+    }
+  }
+  return symbol.find("::") != std::string::npos || symbol.starts_with("__asan") ||
+         symbol.starts_with("__odr_asan") || symbol.starts_with("__sanitizer");
+}
+
+TEST(LinkLibraryExports, OnlyTheEntryPointsAndTheFrameworkExceptionTypesLeaveTheLibrary) {
+  const std::vector<std::string> symbols = exportedSymbols();
+  ASSERT_FALSE(symbols.empty());
+  for (const char* required :
+       {"dvnCreate", "dvnFree", "dvnReadyAPI", "dvnCallSolver", "typeinfo for ezo::Exception",
+        "typeinfo for ezo::CheckException", "typeinfo for ezo::attr::Exception",
+        "typeinfo for ezo::yaml::ParserException", "typeinfo for ezo::yaml::EmitterException",
+        "typeinfo for ezo::opt::SupportException"}) {
+    EXPECT_THAT(symbols, ::testing::Contains(std::string(required)));
+  }
+  for (const std::string& symbol : symbols) {
+    EXPECT_TRUE(isExportedByDesign(symbol)) << symbol;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The stand-in host program's model reading: MPS and LP files through CoinUtils into a kelRec.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input_error.h"
+#include "kel_rec.h"
+#include "model_reader.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Type = kelRec::ColumnType;
+using Sense = kelRec::RowSense;
+
+constexpr double kInf = kelRec::kInfinity;
+
+std::string dataFile(const std::string& name) {
+  return std::string(DVN_TEST_DATA_DIR) + "/" + name;
+}
+
+std::vector<std::string> columnNames(const kelRec& model) {
+  std::vector<std::string> names;
+  for (const kelRec::Column& column : model.columns) {
+    names.push_back(column.name);
+  }
+  return names;
+}
+
+std::vector<Type> columnTypes(const kelRec& model) {
+  std::vector<Type> types;
+  for (const kelRec::Column& column : model.columns) {
+    types.push_back(column.type);
+  }
+  return types;
+}
+
+MATCHER_P3(RowIs, sense, rhs, range, "") {
+  return arg.sense == sense && arg.rhs == rhs && arg.range == range;
+}
+
+MATCHER_P2(BoundsAre, lower, upper, "") {
+  return arg.lower == lower && arg.upper == upper;
+}
+
+TEST(HostModelReader, FixedMpsGivesColumnsRowsOfEverySenseAndTheObjectiveConstant) {
+  const kelRec model = host::readModel(dataFile("ranged_lp.mps"));
+  EXPECT_EQ(model.name, "RANGEDLP");
+  EXPECT_EQ(model.objectiveName, "COST");
+  EXPECT_THAT(columnNames(model), ElementsAre("X1", "X2", "X3", "X4"));
+  EXPECT_THAT(model.columns,
+              ElementsAre(BoundsAre(0, 4), BoundsAre(-1, 1), BoundsAre(0, 10), BoundsAre(0, kInf)));
+  EXPECT_THAT(columnTypes(model), ::testing::Each(Type::kContinuous));
+  EXPECT_THAT(model.objective, ElementsAre(1, 2, -3, 3));
+  // The objective row's right-hand side -5 is the constant 5.
+  EXPECT_EQ(model.objectiveConstant, 5);
+  EXPECT_FALSE(model.maximise);
+  // RNG is an L row of right-hand side 8 with range 3: between 5 and 8.
+  EXPECT_THAT(model.rows,
+              ElementsAre(RowIs(Sense::kLessEqual, 4, 0), RowIs(Sense::kGreaterEqual, 1, 0),
+                          RowIs(Sense::kEqual, 7, 0), RowIs(Sense::kRanged, 5, 3)));
+  EXPECT_EQ(model.rows[2].name, "MYEQN");
+  EXPECT_THAT(model.rows[2].columns, ElementsAre(1, 2));
+  EXPECT_THAT(model.rows[2].values, ElementsAre(-1, 1));
+  EXPECT_TRUE(model.quadraticObjective.empty());
+  EXPECT_TRUE(model.sets.empty());
+}
+
+TEST(HostModelReader, FreeMpsTakesLongNames) {
+  const kelRec model = host::readModel(dataFile("free_names.mps"));
+  EXPECT_EQ(model.name, "free_format_example");
+  EXPECT_THAT(columnNames(model), ElementsAre("ship_from_plant_a", "ship_from_plant_b"));
+  ASSERT_EQ(model.rows.size(), 3u);
+  EXPECT_EQ(model.rows[0].name, "capacity_of_plant");
+  EXPECT_THAT(model.rows[2], RowIs(Sense::kEqual, 1, 0));
+  EXPECT_THAT(model.columns[1], BoundsAre(0, 3));
+}
+
+TEST(HostModelReader, MpsIntegerBinarySemiContinuousColumnsAndSets) {
+  const kelRec model = host::readModel(dataFile("mip_sos.mps"));
+  EXPECT_THAT(columnNames(model), ElementsAre("ITEMS", "FLAG", "PARTA", "PARTB", "EXTRA"));
+  EXPECT_THAT(columnTypes(model), ElementsAre(Type::kInteger, Type::kBinary, Type::kContinuous,
+                                              Type::kContinuous, Type::kSemiContinuous));
+  EXPECT_THAT(model.columns[4], BoundsAre(1.5, 4));
+  ASSERT_EQ(model.sets.size(), 1u);
+  EXPECT_EQ(model.sets[0].type, 1);
+  EXPECT_THAT(model.sets[0].columns, ElementsAre(2, 3));
+  EXPECT_THAT(model.sets[0].weights, ElementsAre(1, 2));
+}
+
+TEST(HostModelReader, MpsQuadraticObjectiveBecomesCoefficientsOfColumnProducts) {
+  const kelRec model = host::readModel(dataFile("quadratic.mps"));
+  // QUADOBJ gives one triangle of Q in c'x + 1/2 x'Qx: 2 x^2 + 2 x y + 4 y^2 over 2.
+  std::vector<std::tuple<int, int, double>> terms;
+  for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    terms.emplace_back(term.first, term.second, term.value);
+  }
+  EXPECT_THAT(terms,
+              ElementsAre(std::tuple{0, 0, 1.0}, std::tuple{0, 1, 1.0}, std::tuple{1, 1, 2.0}));
+  EXPECT_THAT(model.objective, ElementsAre(-1, -1));
+  EXPECT_EQ(model.objectiveConstant, 2.5);
+}
+
+TEST(HostModelReader, LpMaximisationKeepsItsSenseCoefficientsAndConstant) {
+  const kelRec model = host::readModel(dataFile("production.lp"));
+  EXPECT_EQ(model.name, "production");
+  EXPECT_EQ(model.objectiveName, "profit");
+  EXPECT_TRUE(model.maximise);
+  EXPECT_THAT(columnNames(model), ElementsAre("batches", "extra", "alt_a", "alt_b", "setup"));
+  EXPECT_THAT(model.objective, ElementsAre(5, 4, 3, 2, -2));
+  EXPECT_EQ(model.objectiveConstant, 1.5);
+  EXPECT_THAT(columnTypes(model), ElementsAre(Type::kInteger, Type::kContinuous, Type::kContinuous,
+                                              Type::kContinuous, Type::kBinary));
+  EXPECT_THAT(model.columns[0], BoundsAre(0, 3));
+  ASSERT_EQ(model.rows.size(), 5u);
+  EXPECT_THAT(model.rows[0], RowIs(Sense::kLessEqual, 9, 0));
+  EXPECT_THAT(model.rows[4], RowIs(Sense::kGreaterEqual, 1, 0));
+  ASSERT_EQ(model.sets.size(), 1u);
+  EXPECT_THAT(model.sets[0].columns, ElementsAre(2, 3));
+  EXPECT_THAT(model.sets[0].weights, ElementsAre(1, 2));
+}
+
+struct BadFile {
+  std::string path;
+  std::string message;
+};
+
+TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrash) {
+  const std::vector<BadFile> cases = {
+      {dataFile("no_such_model.mps"), "Cannot open model file"},
+      {dataFile("."), "Unknown model file type"},
+      {dataFile("production.txt"), "Unknown model file type"},
+      {DVN_TEST_DATA_DIR, "Unknown model file type"},
+      {dataFile("garbage.mps"), "Unknown image THIS IS NOT AN MPS FILE at line 1"},
+      // CoinLpIO crashes on this file; the program must not.
+      {dataFile("missing_end.lp"), "missing_end.lp\": the file is malformed."},
+      {dataFile("bad_term.lp"), "illegal character '*'"},
+      // CoinMpsIO would minimise this maximisation.
+      {dataFile("objsense_max.mps"), "the MPS reader ignores its OBJSENSE MAX section"},
+  };
+  for (const BadFile& bad : cases) {
+    try {
+      host::readModel(bad.path);
+      ADD_FAILURE() << bad.path << " was read";
+    } catch (const host::InputError& e) {
+      const std::string message = e.what();
+      EXPECT_THAT(message, HasSubstr(bad.message)) << bad.path;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << bad.path;
+    }
+  }
+}
+
+}  // namespace

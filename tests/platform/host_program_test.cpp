@@ -1,0 +1,134 @@
+// The stand-in host program: its command line and what it prints and writes after a solve.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "input_error.h"
+#include "report.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+MATCHER_P2(OptionIs, name, value, "") {
+  return arg.name == name && arg.value == value;
+}
+
+TEST(HostCommandLine, TheFirstPlainArgumentIsTheModelAndTheRestAreOptions) {
+  const host::Request request = host::parseCommandLine(
+      {"model.mps", "maxnode=5", "--solution", "out.sol", "MIPRELSTOP=1e-3", "--time-limit", "2.5",
+       "--node-limit", "10", "empty=", "--library", "/opt/link.so", "--cutoff", "-4"});
+  EXPECT_EQ(request.modelPath, "model.mps");
+  EXPECT_THAT(request.options, ElementsAre(OptionIs("maxnode", "5"), OptionIs("MIPRELSTOP", "1e-3"),
+                                           OptionIs("empty", "")));
+  EXPECT_EQ(request.solutionPath, "out.sol");
+  EXPECT_EQ(request.libraryPath, "/opt/link.so");
+  EXPECT_EQ(request.limits.timeLimit, 2.5);
+  EXPECT_EQ(request.limits.nodeLimit, 10u);
+  EXPECT_EQ(request.limits.cutoff, -4);
+  EXPECT_FALSE(request.limits.threads);
+  EXPECT_FALSE(request.help);
+}
+
+struct BadLine {
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
+  const std::vector<BadLine> cases = {
+      {{}, "No model file given."},
+      {{"--solution", "x.sol"}, "No model file given."},
+      {{"m.mps", "maxnode"}, "Bad argument \"maxnode\": options are given as name=value."},
+      {{"m.mps", "=5"}, "Bad argument \"=5\""},
+      {{"m.mps", "--solution"}, "The flag --solution needs a value."},
+      {{"m.mps", "--frobnicate", "1"}, "Unknown flag \"--frobnicate\"."},
+      {{"m.mps", "--node-limit", "-3"}, "Bad value \"-3\" for --node-limit."},
+      {{"m.mps", "--time-limit", "soon"}, "Bad value \"soon\" for --time-limit."},
+      {{"m.mps", "--threads", "2.5"}, "Bad value \"2.5\" for --threads."},
+  };
+  for (const BadLine& bad : cases) {
+    try {
+      host::parseCommandLine(bad.arguments);
+      ADD_FAILURE() << bad.message;
+    } catch (const host::InputError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(bad.message));
+    }
+  }
+}
+
+TEST(HostCommandLine, HelpNeedsNoModel) {
+  EXPECT_TRUE(host::parseCommandLine({"--help"}).help);
+  EXPECT_THAT(host::usage("dvnhost"), HasSubstr("Usage: dvnhost <model file"));
+}
+
+kelRec solvedModel() {
+  kelRec model;
+  model.columns = {{"x", 0, 4}, {"", 0, 4}, {"z", 0, 4}};
+  model.rows = {{"cap", kelRec::RowSense::kLessEqual, 4, 0, {0, 1}, {1, 1}},
+                {"", kelRec::RowSense::kFree, 0, 0, {2}, {1}}};
+  model.results.solveStatus = 0;
+  model.results.solutionStatus = 0;
+  model.results.hasSolution = true;
+  model.results.objectiveValue = -7.5;
+  model.results.primal = {1.5, 0, -2};
+  model.results.reducedCosts = {0, 1, 0};
+  model.results.columnBasis = {kelRec::kBasic, kelRec::kAtLower, kelRec::kSuperBasic};
+  model.results.duals = {-0.25, 0};
+  model.results.rowBasis = {kelRec::kAtUpper, kelRec::kBasic};
+  return model;
+}
+
+TEST(HostReport, PrintsTheStatusesTheObjectiveAndTheNonZeroPrimalValues) {
+  std::ostringstream out;
+  host::printReport(solvedModel(), out);
+  EXPECT_EQ(out.str(),
+            "Solve status: solution (0)\n"
+            "Solution status: optimal (0)\n"
+            "Objective value: -7.5\n"
+            "x = 1.5\n"
+            "z = -2\n");
+}
+
+TEST(HostReport, WithoutASolutionPrintsOnlyTheStatuses) {
+  kelRec model = solvedModel();
+  model.results = {};
+  model.results.solveStatus = 1;
+  std::ostringstream out;
+  host::printReport(model, out);
+  EXPECT_EQ(out.str(), "Solve status: infeasible (1)\nSolution status: none\n");
+}
+
+TEST(HostReport, TheSolutionFileHoldsEveryValueAndMarksWhatIsMissing) {
+  kelRec model = solvedModel();
+  model.results.duals.clear();
+  std::ostringstream out;
+  host::writeSolution(model, out);
+  EXPECT_EQ(out.str(),
+            "Solve status: solution (0)\n"
+            "Solution status: optimal (0)\n"
+            "Objective value: -7.5\n"
+            "\nColumns: name, primal value, reduced cost, basis status\n"
+            "x 1.5 0 basic\n"
+            "C1 0 1 lower\n"
+            "z -2 0 superbasic\n"
+            "\nRows: name, dual value, basis status\n"
+            "cap - upper\n"
+            "R1 - basic\n");
+}
+
+TEST(HostReport, StatusTexts) {
+  EXPECT_EQ(host::solveStatusText(17), "no solution (17)");
+  EXPECT_EQ(host::solveStatusText(14), "interrupted (14)");
+  EXPECT_EQ(host::solveStatusText(4), "unknown (4)");
+  EXPECT_EQ(host::solutionStatusText(6), "feasible (6)");
+  EXPECT_EQ(host::solutionStatusText(1), "locally optimal (1)");
+  EXPECT_EQ(host::solutionStatusText(std::nullopt), "none");
+}
+
+}  // namespace
