@@ -1,8 +1,11 @@
 // The host program on small model files, solving through the built libdvnlink.so loaded with
 // dlopen. Expected optima come from Clp and Cbc run on the same files.
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <algorithm>
+#include <cmath>
 
 #include <array>
 #include <cstdio>
@@ -39,9 +42,12 @@ HostRun runHost(const std::string& arguments) {
   return run;
 }
 
+// Models of the repository by name; Debian's sample models by their full path.
 std::string dataFile(const std::string& name) {
-  return std::string(DVN_TEST_DATA_DIR) + "/" + name;
+  return name.starts_with("/") ? name : std::string(DVN_TEST_DATA_DIR) + "/" + name;
 }
+
+const std::string kSamples = "/usr/share/coin/Data/Sample/";
 
 // The value after "label" on the line that starts with it.
 std::optional<std::string> lineValue(const std::string& output, const std::string& label) {
@@ -73,6 +79,14 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {"production.lp", "", "solution (0)", "optimal (0)", 24.5},
       {"production.lp", "maxnode=1000 MIPRELSTOP=0 --time-limit 60", "solution (0)", "optimal (0)",
        24.5},
+      // Debian's COIN-OR samples; clp afiro.mps -solve: "Optimal objective -464.7531429",
+      // cbc p0033.mps / lseu.mps / exmip1.mps -solve: "Objective value: 3089 / 1120 / 3.23684211".
+      {kSamples + "afiro.mps", "", "solution (0)", "optimal (0)", -464.7531429, 1e-6},
+      {kSamples + "p0033.mps", "", "solution (0)", "optimal (0)", 3089.0},
+      {kSamples + "lseu.mps", "", "solution (0)", "optimal (0)", 1120.0},
+      {kSamples + "exmip1.mps", "", "solution (0)", "optimal (0)", 3.23684211, 1e-6},
+      // One node is not enough for lseu (cbc needs 24).
+      {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "none", std::nullopt},
       {"infeasible.lp", "", "infeasible (1)", "none", std::nullopt},
       {"unbounded.lp", "", "unbounded (3)", "none", std::nullopt},
   };
@@ -85,7 +99,9 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
     const std::optional<std::string> objective = lineValue(run.output, "Objective value: ");
     ASSERT_EQ(objective.has_value(), c.objective.has_value());
     if (c.objective) {
-      EXPECT_NEAR(std::strtod(objective->c_str(), nullptr), *c.objective, c.tolerance);
+      // Relative to the optimum's size, as the peer programs print it.
+      EXPECT_NEAR(std::strtod(objective->c_str(), nullptr), *c.objective,
+                  c.tolerance * std::max(1.0, std::abs(*c.objective)));
     }
   }
 }
