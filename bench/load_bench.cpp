@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -14,6 +15,7 @@
 #include "dvn/solver/data.h"
 #include "dvn/xpress/xpress_prob.h"
 #include "support/batch_builders.h"
+#include "xprs_testapi.h"
 
 namespace {
 
@@ -97,8 +99,14 @@ double residentMemoryMb() {
   return 0.0;
 }
 
-void BM_LoadThroughAdders(benchmark::State& state) {
+// The stand-in's journal copies every argument of every call; a real library keeps none of it.
+void quietLibrary() {
   XPRSinit(nullptr);
+  xprs_test::setJournalling(false);
+}
+
+void BM_LoadThroughAdders(benchmark::State& state) {
+  quietLibrary();
   const Arrays arrays = makeArrays();
   double peakAdded = 0.0;
   std::shared_ptr<dvn::Data> data;
@@ -115,7 +123,7 @@ void BM_LoadThroughAdders(benchmark::State& state) {
     dvn::VarAdder(data).add(batches.variables);
     dvn::LinConstrAdder(data).add(batches.rows);
     state.PauseTiming();
-    peakAdded = peakMemoryMb() - before;
+    peakAdded = std::max(peakAdded, peakMemoryMb() - before);
     state.ResumeTiming();
   }
   state.counters["peak_rss_mb"] = peakAdded;
@@ -123,7 +131,7 @@ void BM_LoadThroughAdders(benchmark::State& state) {
 }
 
 void BM_LoadDirect(benchmark::State& state) {
-  XPRSinit(nullptr);
+  quietLibrary();
   const Arrays arrays = makeArrays();
   double peakAdded = 0.0;
   for (auto _ : state) {
@@ -138,7 +146,7 @@ void BM_LoadDirect(benchmark::State& state) {
     XPRSaddrows64(prob, kRows, arrays.starts.back(), arrays.rowTypes.data(), arrays.rhs.data(),
                   nullptr, arrays.starts.data(), arrays.columns.data(), arrays.values.data());
     state.PauseTiming();
-    peakAdded = peakMemoryMb() - before;
+    peakAdded = std::max(peakAdded, peakMemoryMb() - before);
     XPRSdestroyprob(prob);
     state.ResumeTiming();
   }

@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -93,6 +94,12 @@ std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
   return messages;
 }
 
+// Off only for measurements, where copying every argument would cost more than the call itself.
+std::atomic<bool>& journalling() {
+  static std::atomic<bool> on{true};
+  return on;
+}
+
 }  // namespace
 
 CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
@@ -102,6 +109,9 @@ CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
 }
 
 CallRecord& CallRecord::add(const char* name, xprs_test::Value value) {
+  if (!journalling()) {
+    return *this;
+  }
   call_.args.push_back({name, std::move(value)});
   return *this;
 }
@@ -133,24 +143,32 @@ CallRecord& CallRecord::chars(const char* name, const char* values, long long co
 CallRecord& CallRecord::ints(const char* name, const int* values, long long count) {
   if (values == nullptr)
     return null(name);
+  if (!journalling())
+    return *this;
   return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::longs(const char* name, const long* values, long long count) {
   if (values == nullptr)
     return null(name);
+  if (!journalling())
+    return *this;
   return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::reals(const char* name, const double* values, long long count) {
   if (values == nullptr)
     return null(name);
+  if (!journalling())
+    return *this;
   return add(name, copyArray(values, count));
 }
 
 CallRecord& CallRecord::names(const char* name, const char* values, long long count) {
   if (values == nullptr)
     return null(name);
+  if (!journalling())
+    return *this;
   std::vector<std::string> list;
   const char* next = values;
   for (long long i = 0; i < count; ++i) {
@@ -165,11 +183,14 @@ std::optional<Failure> CallRecord::takeInjection() {
   auto& entries = journalEntries();
   entry_ = entries.size();
   generation_ = journalGeneration();
-  entries.push_back(std::move(call_));
+  const std::string_view function(function_);
+  if (journalling()) {
+    entries.push_back(std::move(call_));
+  }
   std::optional<Failure> fired;
   auto& pending = injections();
   for (auto it = pending.begin(); it != pending.end();) {
-    if (it->function == entries.back().function && --it->countdown <= 0 && !fired) {
+    if (it->function == function && --it->countdown <= 0 && !fired) {
       fired = it->failure;
       it = pending.erase(it);
     } else {
@@ -207,6 +228,10 @@ void CallRecord::finish(int result) {
   auto& entries = journalEntries();
   if (generation_ == journalGeneration() && entry_ < entries.size())
     entries[entry_].result = result;
+}
+
+void setJournalling(bool on) {
+  journalling() = on;
 }
 
 void addInjection(std::string function, int nth, Failure failure) {

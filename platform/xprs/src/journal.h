@@ -68,6 +68,7 @@ class CallRecord {
 void clearInjections();
 void clearJournalEntries();
 void addInjection(std::string function, int nth, Failure failure);
+void setJournalling(bool on);
 // Queues messages for the next call of function on a live object; the caller holds stateMutex().
 void addCallMessages(const void* handle, Kind kind, std::string function,
                      std::vector<xprs_test::Message> messages);

@@ -248,6 +248,10 @@ void clearJournal() {
   clearJournalEntries();
 }
 
+void setJournalling(bool on) {
+  xprs_impl::setJournalling(on);
+}
+
 void injectFailure(std::string_view function, int nth, int code, std::string text) {
   if (nth < 1 || code == 0)
     throw std::invalid_argument("Injection needs nth >= 1 and a code.");
@@ -321,6 +325,7 @@ void reset() {
   clearJournalEntries();
   clearInjections();
   clearRuns();
+  xprs_impl::setJournalling(true);
 }
 
 }  // namespace xprs_test
