@@ -9,78 +9,31 @@
 // The class tree is shared with the host-side library: every view derives directly from
 // ezo::attr::ContainerDict and has a destructor of its own (no common base of the views).
 
-namespace ezo::opt::lib::sense_domain {
+#define EZO_CONTAINER_DICT_VIEW(space)                                                             \
+  namespace ezo::opt::lib::space {                                                                 \
+  template <typename T>                                                                            \
+  class ContainerDictView : public attr::ContainerDict {                                           \
+   public:                                                                                         \
+    ContainerDictView() = default;                                                                 \
+    explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {} \
+    ContainerDictView(const ContainerDictView&) = default;                                         \
+    ContainerDictView(ContainerDictView&&) noexcept = default;                                     \
+    ContainerDictView& operator=(const ContainerDictView&) = default;                              \
+    ContainerDictView& operator=(ContainerDictView&&) noexcept = default;                          \
+    ~ContainerDictView() override = default;                                                       \
+  };                                                                                               \
+  }
+
 // The domain dictionary of objectives.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ContainerDictView(const ContainerDictView&) = default;
-  ContainerDictView(ContainerDictView&&) noexcept = default;
-  ContainerDictView& operator=(const ContainerDictView&) = default;
-  ContainerDictView& operator=(ContainerDictView&&) noexcept = default;
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::sense_domain
-
-namespace ezo::opt::lib::static_bounded_domain {
+EZO_CONTAINER_DICT_VIEW(sense_domain)
 // The domain dictionary of bounded constraints.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ContainerDictView(const ContainerDictView&) = default;
-  ContainerDictView(ContainerDictView&&) noexcept = default;
-  ContainerDictView& operator=(const ContainerDictView&) = default;
-  ContainerDictView& operator=(ContainerDictView&&) noexcept = default;
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::static_bounded_domain
-
-namespace ezo::opt::lib::constraint {
+EZO_CONTAINER_DICT_VIEW(static_bounded_domain)
 // A constraint batch's dictionary.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ContainerDictView(const ContainerDictView&) = default;
-  ContainerDictView(ContainerDictView&&) noexcept = default;
-  ContainerDictView& operator=(const ContainerDictView&) = default;
-  ContainerDictView& operator=(ContainerDictView&&) noexcept = default;
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::constraint
-
-namespace ezo::opt::lib::identity_function {
+EZO_CONTAINER_DICT_VIEW(constraint)
 // The function dictionary of identity functions (nonlinear rows and objectives, special ordered
 // sets, indicator links).
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ContainerDictView(const ContainerDictView&) = default;
-  ContainerDictView(ContainerDictView&&) noexcept = default;
-  ContainerDictView& operator=(const ContainerDictView&) = default;
-  ContainerDictView& operator=(ContainerDictView&&) noexcept = default;
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::identity_function
-
-namespace ezo::opt::lib::quadratic_function {
+EZO_CONTAINER_DICT_VIEW(identity_function)
 // The function dictionary of quadratic functions.
-template <typename T>
-class ContainerDictView : public attr::ContainerDict {
- public:
-  ContainerDictView() = default;
-  explicit ContainerDictView(attr::ContainerDict dict) : attr::ContainerDict(std::move(dict)) {}
-  ContainerDictView(const ContainerDictView&) = default;
-  ContainerDictView(ContainerDictView&&) noexcept = default;
-  ContainerDictView& operator=(const ContainerDictView&) = default;
-  ContainerDictView& operator=(ContainerDictView&&) noexcept = default;
-  ~ContainerDictView() override = default;
-};
-}  // namespace ezo::opt::lib::quadratic_function
+EZO_CONTAINER_DICT_VIEW(quadratic_function)
+
+#undef EZO_CONTAINER_DICT_VIEW
