@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,19 +58,28 @@ struct Batches {
 };
 
 Batches makeBatches(const Arrays& arrays, std::uint64_t space) {
-  std::vector<support::ConstraintBatchBuilder::LinearPart> parts(kRows);
+  // The host hands its coefficients out in sparse form, as stored, without a conversion.
+  std::vector<ezo::math::Symbol<double>> symbols;
+  std::vector<ezo::math::Vector<double>> vectors;
+  std::vector<double> constants;
+  std::vector<int> positions(kEntriesPerRow);
+  std::iota(positions.begin(), positions.end(), 0);
   for (int r = 0; r < kRows; ++r) {
-    auto& part = parts[static_cast<std::size_t>(r)];
-    part.columns.assign(arrays.columns.begin() + arrays.starts[r],
-                        arrays.columns.begin() + arrays.starts[r + 1]);
-    part.coefficients.assign(arrays.values.begin() + arrays.starts[r],
-                             arrays.values.begin() + arrays.starts[r + 1]);
-    part.constant = -arrays.rhs[static_cast<std::size_t>(r)];
+    const auto first = arrays.starts[static_cast<std::size_t>(r)];
+    const auto last = arrays.starts[static_cast<std::size_t>(r) + 1];
+    symbols.push_back(support::variables(
+        space, std::vector<int>(arrays.columns.begin() + first, arrays.columns.begin() + last)));
+    vectors.push_back(support::sparseVector(
+        kEntriesPerRow, positions,
+        std::vector<double>(arrays.values.begin() + first, arrays.values.begin() + last)));
+    constants.push_back(-arrays.rhs[static_cast<std::size_t>(r)]);
   }
   using Builder = support::ConstraintBatchBuilder;
   return {support::VariableBatchBuilder::continuous(kColumns, 0.0, 10.0).build(),
           Builder(Builder::Function::kLinear, Builder::Domain::kStaticBounded)
-              .linearParts(space, parts)
+              .symbols(std::move(symbols))
+              .coefficients(std::move(vectors))
+              .constants(std::move(constants))
               .types(std::vector<int>(kRows, 1))
               .build()};
 }
