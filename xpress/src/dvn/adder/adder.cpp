@@ -209,6 +209,22 @@ T readOptional(const Container<T>& container, int i) {
   return holdsValues(container) ? container.get(i, 0) : T{};
 }
 
+// What every constraint and objective batch is read through: its dictionaries, its type codes and
+// its size (the item count of the int type codes, 0 when they are of another type).
+struct BatchFrame {
+  ContainerDict function;
+  ContainerDict domain;
+  ContainerDict attributes;
+  Container<int> typeCodes;
+  int n;
+};
+
+BatchFrame frameOf(const ezo::opt::ConstraintContainer& batch) {
+  const auto typeCodes = containerOf<int>(batch.domain, kTypeCodes);
+  return {batch.function, batch.domain, attributesOf(batch.attributes, kConstraintAttributes),
+          typeCodes, typeCodes.itemCount()};
+}
+
 // The batch size: the item count of domain container 0 when it holds int values.
 int batchSize(const ContainerDict& domain) {
   return containerOf<int>(domain, kTypeCodes).itemCount();
@@ -641,11 +657,7 @@ ezo::idx::List VarAdder::add(const ezo::opt::VariableContainer& batch) {
 
 ezo::idx::List LinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
-  const int n = typeCodes.itemCount();
+  const auto [function, domain, attributes, typeCodes, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
@@ -666,17 +678,15 @@ ezo::idx::List LinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
 ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const SenseDict domain(batch.domain);
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const int n = batchSize(domain);
+  const auto [function, senseDomain, attributes, senses, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
+  const SenseDict domain(senseDomain);
   if (data->quadObj->size() > 0 || data->nonlinObj->size() > 0) {
     throwMultipleObjectives();
   }
-  requireValuesForAll(containerOf<int>(domain, kTypeCodes), n);
+  requireValuesForAll(senses, n);
   const LinearObjectives objectives =
       readLinearObjectives(*data, function, kFnCoefficients, domain, n);
   const auto names = containerOf<std::string>(attributes, kItemNames);
@@ -693,11 +703,7 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
 ezo::idx::List QuadConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
-  const int n = typeCodes.itemCount();
+  const auto [function, domain, attributes, typeCodes, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
@@ -726,15 +732,13 @@ ezo::idx::List QuadConstrAdder::add(const ezo::opt::ConstraintContainer& batch) 
 
 ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const SenseDict domain(batch.domain);
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const int n = batchSize(domain);
+  const auto [function, senseDomain, attributes, senses, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
+  const SenseDict domain(senseDomain);
   requireOnlyObjective(*data, n);
-  requireValuesForAll(containerOf<int>(domain, kTypeCodes), n);
+  requireValuesForAll(senses, n);
   const LinearObjectives objectives =
       readLinearObjectives(*data, function, kFnQuadCoefficients, domain, n);
   const std::vector<QuadTerms> terms = readQuadTerms(*data, function, n);
@@ -757,11 +761,7 @@ ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
 ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
-  const int n = typeCodes.itemCount();
+  const auto [function, domain, attributes, typeCodes, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
@@ -803,11 +803,7 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
 
 ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const ContainerDict attributes = attributesOf(batch.attributes, kConstraintAttributes);
-  const auto senses = containerOf<int>(domain, kTypeCodes);
-  const int n = senses.itemCount();
+  const auto [function, domain, attributes, senses, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
