@@ -10,10 +10,13 @@
 #include "ezo/idx/lib/list.h"
 #include "ezo/math/symbol/symbol.h"
 #include "ezo/opt/lib/domain_container_dict.h"
+#include "ezo/opt/tags.h"
 
 namespace tovi::batch {
 
 namespace {
+
+using namespace ezo::opt::tags;
 
 // Where the adders find each part of a batch (value position 0 throughout).
 namespace id {
@@ -29,9 +32,6 @@ constexpr int kQuadraticLinear = 2;
 constexpr int kConstant = 3;
 constexpr int kName = 0;
 }  // namespace id
-
-constexpr ezo::Tag kVariableAttributes = "ezo:variable";
-constexpr ezo::Tag kConstraintAttributes = "ezo:constraint";
 
 using IntervalDomain = ContainerMap<ezo::opt::lib::interval_domain::AbstractContainerDict>;
 using BoundedDomain = ContainerMap<ezo::opt::lib::static_bounded_domain::AbstractContainerDict>;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ezo/opt/tags.h"
 #include "loaded_model.h"
 #include "model_batches.h"
 #include "option_setter.h"
@@ -14,13 +15,7 @@ namespace tovi {
 
 namespace {
 
-constexpr ezo::Tag kIntervalDomain = "ezo:interval_domain";
-constexpr ezo::Tag kStaticBoundedDomain = "ezo:static_bounded_domain";
-constexpr ezo::Tag kSenseDomain = "ezo:sense_domain";
-constexpr ezo::Tag kSosDomain = "ezo:sos_domain";
-constexpr ezo::Tag kLinearFunction = "ezo:linear_function";
-constexpr ezo::Tag kQuadraticFunction = "ezo:quadratic_function";
-constexpr ezo::Tag kIdentityFunction = "ezo:identity_function";
+using namespace ezo::opt::tags;
 
 template <typename Adder>
 std::shared_ptr<Adder> require(std::shared_ptr<Adder> adder, const std::string& what) {

@@ -22,10 +22,13 @@
 #include "ezo/math/symbol/expression_view.h"
 #include "ezo/math/symbol/symbol.h"
 #include "ezo/opt/lib/container_dict_view.h"
+#include "ezo/opt/tags.h"
 
 namespace dvn {
 
 namespace {
+
+using namespace ezo::opt::tags;
 
 using ezo::attr::Container;
 using ezo::attr::ContainerDict;
@@ -33,9 +36,6 @@ using ezo::math::Matrix;
 using ezo::math::Symbol;
 using ezo::math::Vector;
 using SenseDict = ezo::opt::lib::sense_domain::ContainerDictView<double>;
-
-constexpr ezo::Tag kVariableAttributes = "ezo:variable";
-constexpr ezo::Tag kConstraintAttributes = "ezo:constraint";
 
 // Where a batch's dictionaries hold their containers; every value is read at position 0.
 constexpr int kTypeCodes = 0;  // every domain: its item count is the batch size

@@ -13,18 +13,14 @@
 #include "dvn/xpress/xpress_prob.h"
 #include "dvn/xpress/xpress_sol_enum.h"
 #include "dvn/xpress/xpress_sol_pool.h"
+#include "ezo/opt/tags.h"
 
 namespace dvn {
 
 namespace {
 
-constexpr ezo::Tag kIntervalDomain = "ezo:interval_domain";
-constexpr ezo::Tag kStaticBoundedDomain = "ezo:static_bounded_domain";
-constexpr ezo::Tag kSenseDomain = "ezo:sense_domain";
-constexpr ezo::Tag kSosDomain = "ezo:sos_domain";
-constexpr ezo::Tag kLinearFunction = "ezo:linear_function";
-constexpr ezo::Tag kQuadraticFunction = "ezo:quadratic_function";
-constexpr ezo::Tag kIdentityFunction = "ezo:identity_function";
+using namespace ezo::opt::tags;
+
 constexpr ezo::Id kConstraintLink{"ezo:constr_link", 0};
 constexpr ezo::Id kFixCommand{"ezo:command", 0};
 
