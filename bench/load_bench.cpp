@@ -3,6 +3,7 @@
 // memory its load added ("peak_rss_mb"); bench/run prints the ratios.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,7 +16,9 @@
 #include "dvn/adder/adder.h"
 #include "dvn/solver/data.h"
 #include "dvn/xpress/xpress_prob.h"
-#include "support/batch_builders.h"
+#include "ezo/idx/lib/range.h"
+#include "kel_rec.h"
+#include "model_batches.h"
 #include "xprs_testapi.h"
 
 namespace {
@@ -51,41 +54,41 @@ Arrays makeArrays() {
   return arrays;
 }
 
-// The same model as the host's batches.
-struct Batches {
-  ezo::opt::VariableContainer variables;
-  ezo::opt::ConstraintContainer rows;
-};
-
-Batches makeBatches(const Arrays& arrays, std::uint64_t space) {
-  // The host hands its coefficients out in sparse form, as stored, without a conversion.
-  std::vector<ezo::math::Symbol<double>> symbols;
-  std::vector<ezo::math::Vector<double>> vectors;
-  std::vector<double> constants;
-  std::vector<int> positions(kEntriesPerRow);
-  std::iota(positions.begin(), positions.end(), 0);
+// The same model as the host holds it after reading a model file.
+kelRec hostModel(const Arrays& arrays) {
+  kelRec model;
+  model.columns.resize(kColumns, kelRec::Column{"", 0.0, 10.0, kelRec::ColumnType::kContinuous});
+  model.rows.resize(kRows);
   for (int r = 0; r < kRows; ++r) {
+    kelRec::Row& row = model.rows[static_cast<std::size_t>(r)];
     const auto first = arrays.starts[static_cast<std::size_t>(r)];
     const auto last = arrays.starts[static_cast<std::size_t>(r) + 1];
-    symbols.push_back(support::variables(
-        space, std::vector<int>(arrays.columns.begin() + first, arrays.columns.begin() + last)));
-    vectors.push_back(support::sparseVector(
-        kEntriesPerRow, positions,
-        std::vector<double>(arrays.values.begin() + first, arrays.values.begin() + last)));
-    constants.push_back(-arrays.rhs[static_cast<std::size_t>(r)]);
+    row.sense = kelRec::RowSense::kLessEqual;
+    row.rhs = arrays.rhs[static_cast<std::size_t>(r)];
+    row.columns.assign(arrays.columns.begin() + first, arrays.columns.begin() + last);
+    row.values.assign(arrays.values.begin() + first, arrays.values.begin() + last);
   }
-  using Builder = support::ConstraintBatchBuilder;
-  return {support::VariableBatchBuilder::continuous(kColumns, 0.0, 10.0).build(),
-          Builder(Builder::Function::kLinear, Builder::Domain::kStaticBounded)
-              .symbols(std::move(symbols))
-              .coefficients(std::move(vectors))
-              .constants(std::move(constants))
-              .types(std::vector<int>(kRows, 1))
-              .build()};
+  return model;
 }
 
-// Forgets the process's peak resident size, so that the next reading covers what follows.
+// The host's batches of that model: the variables, then the rows in the batches the host library
+// hands them over in.
+struct Batches {
+  ezo::opt::VariableContainer variables;
+  std::vector<ezo::opt::ConstraintContainer> rows;
+};
+
+Batches makeBatches(const kelRec& model, std::uint64_t space) {
+  // A fresh problem: the variable adder puts the columns at positions 0 .. kColumns - 1.
+  const ezo::idx::List variables(std::make_shared<ezo::idx::lib::Range>(0, kColumns));
+  return {tovi::batch::variableBatch(model),
+          tovi::batch::rowBatches(model, tovi::batch::layoutRows(model), space, variables)};
+}
+
+// Hands the heap's free pages back and forgets the process's peak resident size, so that the next
+// reading covers what follows: memory freed before would otherwise be reused unseen.
 void resetPeakMemory() {
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -117,7 +120,7 @@ void quietLibrary() {
 
 void BM_LoadThroughAdders(benchmark::State& state) {
   quietLibrary();
-  const Arrays arrays = makeArrays();
+  const kelRec model = hostModel(makeArrays());
   double peakAdded = 0.0;
   std::shared_ptr<dvn::Data> data;
   for (auto _ : state) {
@@ -126,12 +129,15 @@ void BM_LoadThroughAdders(benchmark::State& state) {
     data = std::make_shared<dvn::Data>();
     data->xprob = std::make_shared<dvn::XpressProb>();
     data->xprob->start();
-    const Batches batches = makeBatches(arrays, data->spaceIds[dvn::kVariableSpace]);
-    const double before = residentMemoryMb();
+    const Batches batches = makeBatches(model, data->spaceIds[dvn::kVariableSpace]);
     resetPeakMemory();
+    const double before = residentMemoryMb();
     state.ResumeTiming();
     dvn::VarAdder(data).add(batches.variables);
-    dvn::LinConstrAdder(data).add(batches.rows);
+    dvn::LinConstrAdder rowAdder(data);
+    for (const auto& rows : batches.rows) {
+      rowAdder.add(rows);
+    }
     state.PauseTiming();
     peakAdded = std::max(peakAdded, peakMemoryMb() - before);
     state.ResumeTiming();
@@ -148,8 +154,8 @@ void BM_LoadDirect(benchmark::State& state) {
     state.PauseTiming();
     XPRSprob prob = nullptr;
     XPRScreateprob(&prob);
-    const double before = residentMemoryMb();
     resetPeakMemory();
+    const double before = residentMemoryMb();
     state.ResumeTiming();
     XPRSaddcols64(prob, kColumns, 0, nullptr, nullptr, nullptr, nullptr, arrays.lower.data(),
                   arrays.upper.data());

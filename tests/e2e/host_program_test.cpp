@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <algorithm>
-#include <cmath>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +131,48 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
   EXPECT_THAT(text.str(), HasSubstr("\nX3 8 "));
   EXPECT_THAT(text.str(), HasSubstr("\nRows: name, dual value, basis status\nLIM1 "));
   std::remove(path.c_str());
+}
+
+// Ctrl+C during a long search stops it: the program reports the interruption and the best
+// solution found so far, and ends normally. The time limit only keeps a failing run from hanging.
+TEST(HostProgram, CtrlCDuringTheSearchStopsItWithTheBestSolutionSoFar) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const std::string model = dataFile("market_split.lp");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    dup2(output[1], STDERR_FILENO);
+    close(output[0]);
+    close(output[1]);
+    execl(DVN_HOST_PROGRAM, DVN_HOST_PROGRAM, model.c_str(), "--time-limit", "120",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  std::unique_ptr<FILE, int (*)(FILE*)> lines(fdopen(output[0], "r"), fclose);
+  ASSERT_TRUE(lines);
+  std::string text;
+  bool interrupted = false;
+  std::array<char, 4096> buffer;
+  while (fgets(buffer.data(), static_cast<int>(buffer.size()), lines.get()) != nullptr) {
+    text += buffer.data();
+    // The search is under way once the root node is done.
+    if (!interrupted && text.find("Cbc0010I") != std::string::npos) {
+      kill(child, SIGINT);
+      interrupted = true;
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  SCOPED_TRACE(text);
+  ASSERT_TRUE(interrupted);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THAT(text, HasSubstr("--- XPRESS stop status: user interrupt (9)\n"));
+  EXPECT_EQ(lineValue(text, "Solve status: "), "interrupted (14)");
+  EXPECT_EQ(lineValue(text, "Solution status: "), "feasible (6)");
 }
 
 struct BadRun {

@@ -86,7 +86,7 @@ TEST(DataTest, SpaceIdsFollowOnFromTheLastState) {
   EXPECT_GT(first.spaceIds[0], 0U);
 }
 
-TEST(DataTest, SpaceIdsAreUniqueAcrossThreads) {
+TEST(DataThreadsTest, SpaceIdsAreUniqueAcrossThreads) {
   constexpr int kThreads = 8;
   constexpr int kStatesPerThread = 25;
   std::vector<std::vector<std::uint64_t>> seen(kThreads);

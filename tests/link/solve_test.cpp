@@ -655,7 +655,10 @@ TEST_F(SolveTest, NonlinearRunsTakeTheirOwnStopStatus) {
   EXPECT_EQ(solve(), SolveStatus::kLocallyInfeasible);
 }
 
-TEST_F(SolveTest, InterruptFromAnotherThreadStopsTheRun) {
+// Another thread takes part; the ThreadSanitizer build runs the ...ThreadsTest suites.
+using SolveThreadsTest = SolveTest;
+
+TEST_F(SolveThreadsTest, InterruptFromAnotherThreadStopsTheRun) {
   loadModel(ModelSpec{});
   auto next = run(0, 2, 0);
   next.events.emplace_back(xprs_test::WaitForInterrupt{std::chrono::seconds(10)});

@@ -515,7 +515,7 @@ TEST(SolverAttribsNamesTest, NamesNeedNoProblemState) {
 }
 
 // Concurrent readers all see the complete maps.
-TEST(SolverAttribsNamesTest, ConcurrentLookups) {
+TEST(SolverAttribsNamesThreadsTest, ConcurrentLookups) {
   const dvn::SolverAttribs attribs(std::weak_ptr<dvn::Data>(), nullptr);
   std::vector<int> found(8, 0);
   std::vector<std::thread> threads;
@@ -534,7 +534,7 @@ TEST(SolverAttribsNamesTest, ConcurrentLookups) {
 
 // Runs in a process of its own (the threadsafe style re-executes the test binary), so that the
 // threads are the first users of both maps and race to build them.
-TEST(SolverAttribsNamesDeathTest, ConcurrentFirstUseBuildsCompleteMaps) {
+TEST(SolverAttribsNamesThreadsDeathTest, ConcurrentFirstUseBuildsCompleteMaps) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

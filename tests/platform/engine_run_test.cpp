@@ -4,8 +4,11 @@
 #include <ClpSimplex.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -25,6 +28,15 @@ class EngineRunTest : public StandInTest {
     int value = -1;
     EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
     return value;
+  }
+  // Enumerates prob's solutions into a new pool with a new enumerator.
+  XPRSsolpool enumerate(xprs_mse_handler handler, void* context, int maxsols) {
+    XPRSsolpool pool = nullptr;
+    XPRSsolenum mse = nullptr;
+    EXPECT_EQ(XPRS_msp_create(&pool), 0);
+    EXPECT_EQ(XPRS_mse_create(&mse), 0);
+    EXPECT_EQ(XPRS_mse_opt(mse, prob, pool, handler, context, &maxsols), 0);
+    return pool;
   }
 };
 
@@ -161,18 +173,87 @@ int countCandidates(XPRSsolenum, XPRSprob, XPRSsolpool, void* context, int*, con
   return 0;
 }
 
-TEST_F(EngineRunTest, EnumerationHandsEverySolutionToTheHandler) {
-  engine_test::loadMps(prob, sampleFile("p0033.mps"));
-  XPRSsolpool pool = nullptr;
-  XPRSsolenum mse = nullptr;
-  ASSERT_EQ(XPRS_msp_create(&pool), 0);
-  ASSERT_EQ(XPRS_mse_create(&mse), 0);
+// max 5a + 4b + 3c + 7d + 2e + 6f over binaries with 4a + 3b + 2c + 5d + e + 4f <= 9.
+const std::vector<double> kKnapsackValues = {5, 4, 3, 7, 2, 6};
+const std::vector<double> kKnapsackWeights = {4, 3, 2, 5, 1, 4};
+constexpr double kKnapsackCapacity = 9;
+
+void loadKnapsack(XPRSprob prob) {
+  const std::vector<double> lb(6, 0.0), ub(6, 1.0);
+  ASSERT_EQ(XPRSaddcols64(prob, 6, 0, kKnapsackValues.data(), nullptr, nullptr, nullptr, lb.data(),
+                          ub.data()),
+            0);
+  const std::vector<int> cols = {0, 1, 2, 3, 4, 5};
+  ASSERT_EQ(XPRSchgcoltype(prob, 6, cols.data(), "BBBBBB"), 0);
+  const xprs_int64_t start[] = {0, 6};
+  ASSERT_EQ(XPRSaddrows64(prob, 1, 6, "L", &kKnapsackCapacity, nullptr, start, cols.data(),
+                          kKnapsackWeights.data()),
+            0);
+  ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+}
+
+// The enumeration goes on past the optimum and offers every feasible point once.
+TEST_F(EngineRunTest, EnumerationGoesOnToTheNextBestSolutionsEachOnce) {
+  loadKnapsack(prob);
+  // Every feasible point's objective, by trying them all.
+  std::multiset<double> feasible;
+  for (int point = 0; point < 64; ++point) {
+    double load = 0, total = 0;
+    for (int j = 0; j < 6; ++j) {
+      if ((point >> j) & 1) {
+        load += kKnapsackWeights[static_cast<std::size_t>(j)];
+        total += kKnapsackValues[static_cast<std::size_t>(j)];
+      }
+    }
+    if (load <= kKnapsackCapacity)
+      feasible.insert(total);
+  }
   int candidates = 0;
-  int maxsols = 10;
-  ASSERT_EQ(XPRS_mse_opt(mse, prob, pool, countCandidates, &candidates, &maxsols), 0);
-  EXPECT_GE(candidates, 1);
-  EXPECT_EQ(xprs_test::poolSolutions(pool).size(), static_cast<std::size_t>(candidates));
+  const XPRSsolpool pool = enumerate(countCandidates, &candidates, 1000);
+  const auto solutions = xprs_test::poolSolutions(pool);
+  std::set<std::vector<double>> points;
+  std::multiset<double> objectives;
+  for (const auto& solution : solutions) {
+    std::vector<double> point;
+    for (double x : solution.x)
+      point.push_back(std::round(x));
+    points.insert(point);
+    objectives.insert(std::round(solution.objective));  // integer values, up to rounding errors
+  }
+  EXPECT_EQ(points.size(), solutions.size());
+  EXPECT_EQ(objectives, feasible);
+  EXPECT_EQ(candidates, static_cast<int>(feasible.size()));
+  EXPECT_EQ(objective(), *feasible.rbegin());
   EXPECT_EQ(intAttrib(XPRS_ATTR_SOLSTATUS), 1);
+}
+
+int keepTwelveAndMore(XPRSsolenum, XPRSprob, XPRSsolpool, void*, int*, const double*, int,
+                      double objective, double*, int* reject, int*) {
+  *reject = objective < 11.5 ? 1 : 0;
+  return 0;
+}
+
+// A search whose best solution the enumeration rejects is the last: no later one finds better.
+TEST_F(EngineRunTest, EnumerationEndsAfterASearchWhoseBestSolutionWasRejected) {
+  loadKnapsack(prob);
+  const XPRSsolpool pool = enumerate(keepTwelveAndMore, nullptr, 1000);
+  // Four points reach 13 and four reach 12 (counted by hand).
+  std::multiset<double> objectives;
+  for (const auto& solution : xprs_test::poolSolutions(pool))
+    objectives.insert(std::round(solution.objective));
+  EXPECT_EQ(objectives, (std::multiset<double>{12, 12, 12, 12, 13, 13, 13, 13}));
+  EXPECT_EQ(intAttrib(XPRS_ATTR_STOPSTATUS), 0);
+}
+
+// With room for three, the enumeration ends at the solution limit: the solution that finds the
+// pool full is the last one offered.
+TEST_F(EngineRunTest, EnumerationEndsWhenThePoolIsFull) {
+  loadKnapsack(prob);
+  int candidates = 0;
+  const XPRSsolpool pool = enumerate(countCandidates, &candidates, 3);
+  EXPECT_EQ(xprs_test::poolSolutions(pool).size(), 3u);
+  EXPECT_EQ(candidates, 4);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_STOPSTATUS), 6);
 }
 
 TEST_F(EngineRunTest, AMipStartIsTheFirstIncumbent) {
@@ -189,6 +270,19 @@ TEST_F(EngineRunTest, AMipStartIsTheFirstIncumbent) {
   EXPECT_TRUE(engine_test::near(3089.0, seen.lastObjective));
 }
 
+// A relative cutoff asks each new solution to improve by that share of the root LP's objective:
+// with ten times the objective, the first solution found is the only one, short of lseu's 1120.
+TEST_F(EngineRunTest, ARelativeCutoffAcceptsOnlySolutionsThatImproveByItsShare) {
+  engine_test::loadMps(prob, sampleFile("lseu.mps"));
+  IntSolSeen seen;
+  seen.parent = prob;
+  ASSERT_EQ(XPRSaddcbintsol(prob, onIntSol, &seen, 0), 0);
+  ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPRELCUTOFF, 10.0), 0);
+  engine_test::optimise(prob);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_GT(objective(), 1121.0);
+}
+
 struct InterruptPlan {
   std::atomic<bool> atNode{false};
   std::atomic<bool> interrupted{false};
@@ -202,7 +296,10 @@ void holdFirstNode(XPRSprob, void* data, int*) {
     std::this_thread::yield();
 }
 
-TEST_F(EngineRunTest, AnInterruptFromAnotherThreadStopsTheMip) {
+// Other threads take part; the ThreadSanitizer build runs the ...ThreadsTest suites.
+using EngineRunThreadsTest = EngineRunTest;
+
+TEST_F(EngineRunThreadsTest, AnInterruptFromAnotherThreadStopsTheMip) {
   engine_test::loadMps(prob, sampleFile("lseu.mps"));
   ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPRELSTOP, 0.0), 0);
   InterruptPlan plan;
@@ -218,6 +315,43 @@ TEST_F(EngineRunTest, AnInterruptFromAnotherThreadStopsTheMip) {
   EXPECT_EQ(outcome.stop, XPRS_INTERRUPT_USER);
   EXPECT_EQ(intAttrib(XPRS_ATTR_STOPSTATUS), XPRS_INTERRUPT_USER);
   EXPECT_TRUE(xprs_test::runs().back().interrupted);
+}
+
+// Problems of their own, each optimised on a thread of its own at the same time, end at their own
+// optima; the registry, the journal and the run records are shared by all of them.
+TEST_F(EngineRunThreadsTest, ProblemsOptimisedOnSeveralThreadsAtOnceReachTheirOwnOptima) {
+  struct Case {
+    std::string file;
+    double optimum;
+  };
+  // cbc p0033.mps -solve: 3089; clp afiro.mps -solve: -464.7531428571. Small models: COIN-OR's
+  // many large allocations are slow under ThreadSanitizer.
+  const std::vector<Case> cases = {{sampleFile("p0033.mps"), 3089.0},
+                                   {sampleFile("afiro.mps"), -464.7531428571},
+                                   {sampleFile("p0033.mps"), 3089.0},
+                                   {sampleFile("afiro.mps"), -464.7531428571}};
+  // Loaded here: the threads share only the library.
+  std::vector<XPRSprob> probs(cases.size(), nullptr);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    ASSERT_EQ(XPRScreateprob(&probs[k]), 0);
+    engine_test::loadMps(probs[k], cases[k].file);
+  }
+  std::vector<engine_test::Outcome> outcomes(cases.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    threads.emplace_back([&probs, &outcomes, k] { outcomes[k] = engine_test::optimise(probs[k]); });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].file);
+    EXPECT_EQ(outcomes[k].returnCode, 0);
+    EXPECT_TRUE(engine_test::near(cases[k].optimum, outcomes[k].objective))
+        << outcomes[k].objective;
+    EXPECT_EQ(XPRSdestroyprob(probs[k]), 0);
+  }
+  EXPECT_EQ(xprs_test::calls("XPRSoptimize").size(), cases.size());
+  EXPECT_EQ(xprs_test::runs().size(), cases.size());
 }
 
 // The written file read back solves to the same optimum: integer marks, quadratic objective and

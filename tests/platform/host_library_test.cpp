@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -130,6 +131,33 @@ TEST_F(HostLibraryTest, RangedRowBecomesALowerAndAnUpperRowAndFreeRowsAreLeftOut
   for (std::size_t k : {3u, 4u}) {
     EXPECT_THAT(rows.items[k].variables, ElementsAre(p + 0, p + 3, p + 4));
   }
+}
+
+// A large model goes over in several row batches; a ranged row keeps its two parts in one.
+TEST_F(HostLibraryTest, RowsGoOverInBatchesWhosePositionsFollowOneAnother) {
+  model.rows.clear();
+  constexpr int kRowCount = 12000;
+  for (int r = 0; r < kRowCount; ++r) {
+    const Sense sense = r == 4999 ? Sense::kRanged : Sense::kGreaterEqual;
+    model.rows.push_back({"", sense, static_cast<double>(r), 1, {r % 5}, {1}});
+  }
+  solver->script.primal = {1, 2, 1, 3, 0};
+  for (int part = 0; part <= kRowCount; ++part) {
+    solver->script.duals.push_back(part);
+    solver->script.rowBasis.push_back(1);
+  }
+  ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
+  EXPECT_EQ(std::count(solver->calls.begin(), solver->calls.end(), "add rows"), 3);
+  ASSERT_TRUE(solver->rows);
+  ASSERT_EQ(solver->rows->types.size(), static_cast<std::size_t>(kRowCount + 1));
+  EXPECT_EQ(solver->rows->items[5000].constant, -(4999.0 + 1));  // the upper part of row 4999
+  EXPECT_EQ(solver->rows->types[5000], 1);
+  EXPECT_EQ(solver->rows->items[5001].constant, -5000.0);
+  // Each row's dual comes from its own part: after the ranged row, one part further on.
+  ASSERT_EQ(model.results.duals.size(), static_cast<std::size_t>(kRowCount));
+  EXPECT_EQ(model.results.duals[4998], 4998);
+  EXPECT_EQ(model.results.duals[5000], 5001);
+  EXPECT_EQ(model.results.duals[kRowCount - 1], kRowCount);
 }
 
 TEST_F(HostLibraryTest, LinearObjectiveTakesItsNonZeroCoefficientsSenseConstantAndName) {

@@ -128,7 +128,7 @@ struct BadFile {
   std::string message;
 };
 
-TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrash) {
+TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
   const std::vector<BadFile> cases = {
       {dataFile("no_such_model.mps"), "Cannot open model file"},
       {dataFile("."), "Unknown model file type"},
@@ -138,6 +138,9 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrash) {
       // CoinLpIO crashes on this file; the program must not.
       {dataFile("missing_end.lp"), "missing_end.lp\": the file is malformed."},
       {dataFile("bad_term.lp"), "illegal character '*'"},
+      // CoinLpIO never finishes this file; the program gives up on it.
+      {dataFile("endless_binaries.lp"),
+       "endless_binaries.lp\": the reader did not finish within 5 seconds."},
       // CoinMpsIO would minimise this maximisation.
       {dataFile("objsense_max.mps"), "the MPS reader ignores its OBJSENSE MAX section"},
   };

@@ -108,6 +108,16 @@ TEST_F(OptimiseTest, ScriptedOutcomeIsReportedInOrder) {
   EXPECT_EQ(runs[1].function, "XPRStune");
 }
 
+// A process that optimises without end keeps no record of it while the journal is off.
+TEST_F(OptimiseTest, RunsAreRecordedOnlyWhileTheJournalIsOn) {
+  xprs_test::setJournalling(false);
+  optimize();
+  EXPECT_TRUE(xprs_test::runs().empty());
+  xprs_test::setJournalling(true);
+  optimize();
+  EXPECT_EQ(xprs_test::runs().size(), 1u);
+}
+
 TEST_F(OptimiseTest, ScriptedReturnCodeFailsTheCall) {
   xprs_test::Run run;
   run.returnCode = 91;
@@ -265,7 +275,10 @@ TEST_F(OptimiseTest, InterruptOutsideARunChangesNothing) {
   EXPECT_NE(XPRSinterrupt(prob, 0), 0);
 }
 
-TEST_F(OptimiseTest, InterruptFromAnotherThread) {
+// Another thread takes part; the ThreadSanitizer build runs the ...ThreadsTest suites.
+using OptimiseThreadsTest = OptimiseTest;
+
+TEST_F(OptimiseThreadsTest, InterruptFromAnotherThread) {
   xprs_test::Run run;
   run.stopStatus = 1;
   run.events = {xprs_test::WaitForInterrupt{std::chrono::seconds(30)}};

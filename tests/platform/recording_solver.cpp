@@ -108,7 +108,7 @@ class VariableAdder : public ezo::opt::AbstractVariableAdder {
   RecordingSolver& solver_;
 };
 
-// Records one kind of constraint batch and answers the positions from 0.
+// Records one kind of constraint batch and answers the positions after those of earlier batches.
 class ConstraintAdder : public ezo::opt::AbstractConstraintAdder {
  public:
   using Recorder = std::function<int(const ezo::opt::ConstraintContainer&)>;
@@ -118,7 +118,9 @@ class ConstraintAdder : public ezo::opt::AbstractConstraintAdder {
   std::uint64_t space() const override { return space_; }
   ezo::idx::List add(const ezo::opt::ConstraintContainer& batch) override {
     solver_.calls.push_back("add " + what_);
-    return range(0, recorder_(batch));
+    const int count = recorder_(batch);
+    next_ += count;
+    return range(next_ - count, count);
   }
 
  private:
@@ -126,6 +128,7 @@ class ConstraintAdder : public ezo::opt::AbstractConstraintAdder {
   std::uint64_t space_;
   std::string what_;
   Recorder recorder_;
+  int next_ = 0;
 };
 
 template <typename T>
@@ -329,9 +332,15 @@ std::shared_ptr<ezo::opt::AbstractConstraintAdder> RecordingSolver::createConstr
   }
   if (function == "ezo:linear_function" && domain == "ezo:static_bounded_domain") {
     return std::make_shared<ConstraintAdder>(*this, kRowSpace, "rows", [this](const auto& batch) {
-      rows = RowsBatch{linearItems(batch.function, 1), valuesOf<int>(batch.domain, 0),
-                       namesOf(batch.attributes, "ezo:constraint")};
-      return static_cast<int>(rows->types.size());
+      RowsBatch added{linearItems(batch.function, 1), valuesOf<int>(batch.domain, 0),
+                      namesOf(batch.attributes, "ezo:constraint")};
+      const auto count = static_cast<int>(added.types.size());
+      if (!rows) {
+        rows = std::move(added);
+      } else {
+        rows->append(std::move(added));
+      }
+      return count;
     });
   }
   if (domain == "ezo:sense_domain" && function == "ezo:linear_function") {

@@ -29,10 +29,17 @@ struct VariablesBatch {
   std::vector<std::string> names;
 };
 
+// The rows of every batch, in the order they came.
 struct RowsBatch {
   std::vector<LinearItem> items;
   std::vector<int> types;
   std::vector<std::string> names;
+
+  void append(RowsBatch&& next) {
+    items.insert(items.end(), next.items.begin(), next.items.end());
+    types.insert(types.end(), next.types.begin(), next.types.end());
+    names.insert(names.end(), next.names.begin(), next.names.end());
+  }
 };
 
 struct QuadraticTerm {

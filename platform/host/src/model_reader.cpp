@@ -1,6 +1,7 @@
 #include "model_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -306,10 +309,33 @@ kelRec read(const std::string& path, Format format) {
   return format == Format::kLp ? readLp(path) : readMps(path);
 }
 
-std::string readAll(int fd) {
+// CoinLpIO can also loop for ever on a malformed file, so the child gets a time limit: five
+// seconds and one more per megabyte, far beyond what reading a sound file takes.
+int probeSeconds(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return 5 + static_cast<int>(error ? 0 : std::min<std::uintmax_t>(bytes >> 20, 3600));
+}
+
+// Everything written to fd until it closes; nothing when the deadline comes first.
+std::optional<std::string> readAllBefore(int fd, std::chrono::steady_clock::time_point deadline) {
   std::string text;
   char buffer[512];
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      return std::nullopt;
+    }
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(left));
+    if (ready <= 0) {
+      if (ready < 0 && errno != EINTR) {
+        return text;
+      }
+      continue;
+    }
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
       text.append(buffer, static_cast<std::size_t>(n));
@@ -368,25 +394,37 @@ std::optional<Probe> runProbe(const std::string& path, Format format) {
     probeAndExit(path, format, fds[1]);
   }
   ::close(fds[1]);
-  const std::string output = child > 0 ? readAll(fds[0]) : std::string();
+  const int seconds = probeSeconds(path);
+  const std::optional<std::string> output =
+      child > 0
+          ? readAllBefore(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+          : std::string();
   ::close(fds[0]);
   if (child < 0) {
     return std::nullopt;
+  }
+  if (!output) {
+    ::kill(child, SIGKILL);
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   Probe probe;
+  if (!output) {
+    probe.message = cannotRead(path) + ": the reader did not finish within " +
+                    std::to_string(seconds) + " seconds.";
+    return probe;
+  }
   probe.readable = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const std::size_t separator = output.rfind(kMessageSeparator);
-  probe.printed = output.substr(0, separator);
+  const std::size_t separator = output->rfind(kMessageSeparator);
+  probe.printed = output->substr(0, separator);
   if (separator != std::string::npos) {
-    probe.message = output.substr(separator + 1);
+    probe.message = output->substr(separator + 1);
   }
   return probe;
 }
 
-// Some malformed files make the readers crash, and a crash must not take the program down: the
+// Some malformed files make the readers crash or hang, and neither must take the program down: the
 // file is read once in a child process first, and read for real only when that went well. When
 // no child can be made the file is read directly.
 void probeInChild(const std::string& path, Format format) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +44,16 @@ class ValueContainer : public ezo::attr::AbstractContainer<T> {
       throw ezo::CheckException("Container read outside its items.", ezo::kCheckLess);
     }
     return values_[static_cast<std::size_t>(i)];
+  }
+
+  // A read of every item is one copy, as from any host that keeps its values in an array. Other
+  // shapes take the general path and its checks.
+  void get(std::span<T> values, ezo::Index pos) const override {
+    if (values.size() != values_.size() || pos != 0) {
+      ezo::attr::AbstractContainer<T>::get(values, pos);
+      return;
+    }
+    std::copy(values_.begin(), values_.end(), values.begin());
   }
 
  private:

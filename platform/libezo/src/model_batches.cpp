@@ -209,33 +209,53 @@ ezo::opt::VariableContainer variableBatch(const kelRec& model) {
   return {ezo::attr::ContainerDict(domain), nameAttributes(kVariableAttributes, std::move(names))};
 }
 
-// Each part is f(x) = activity - bound compared with 0, so its constant is the negated bound.
-ezo::opt::ConstraintContainer rowBatch(const kelRec& model, const RowLayout& layout,
-                                       std::uint64_t space, const ezo::idx::List& variables) {
+// The row parts of one batch. Each part is f(x) = activity - bound compared with 0, so its
+// constant is the negated bound.
+struct RowParts {
   LinearItems items;
   std::vector<int> types;
   std::vector<std::string> names;
-  auto addPart = [&](const kelRec::Row& row, int type, double bound, std::string name) {
+
+  void add(const kelRec::Row& row, int type, double bound, std::string name, std::uint64_t space,
+           const ezo::idx::List& variables) {
     items.add(variablesOf(row.columns, space, variables), row.values, -bound);
     types.push_back(type);
     names.push_back(std::move(name));
-  };
+  }
+
+  ezo::opt::ConstraintContainer batch() {
+    auto domain = std::make_shared<BoundedDomain>();
+    domain->put(id::kDomainType, valueContainer(std::move(types)));
+    return {items.function(), ezo::attr::ContainerDict(domain),
+            nameAttributes(kConstraintAttributes, std::move(names))};
+  }
+};
+
+std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const RowLayout& layout,
+                                                      std::uint64_t space,
+                                                      const ezo::idx::List& variables) {
+  std::vector<ezo::opt::ConstraintContainer> batches;
+  RowParts parts;
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     const kelRec::Row& row = model.rows[i];
     if (layout.lowerOrOnly[i] < 0) {
       continue;
     }
     if (layout.upper[i] < 0) {
-      addPart(row, constraintTypeCode(row.sense), row.rhs, row.name);
-      continue;
+      parts.add(row, constraintTypeCode(row.sense), row.rhs, row.name, space, variables);
+    } else {
+      parts.add(row, kGreaterEqualCode, row.rhs, row.name, space, variables);
+      parts.add(row, kLessEqualCode, row.rhs + row.range,
+                row.name.empty() ? "" : row.name + "_upper", space, variables);
     }
-    addPart(row, kGreaterEqualCode, row.rhs, row.name);
-    addPart(row, kLessEqualCode, row.rhs + row.range, row.name.empty() ? "" : row.name + "_upper");
+    if (parts.types.size() >= kRowsPerBatch) {
+      batches.push_back(std::exchange(parts, {}).batch());
+    }
   }
-  auto domain = std::make_shared<BoundedDomain>();
-  domain->put(id::kDomainType, valueContainer(std::move(types)));
-  return {items.function(), ezo::attr::ContainerDict(domain),
-          nameAttributes(kConstraintAttributes, std::move(names))};
+  if (!parts.types.empty()) {
+    batches.push_back(parts.batch());
+  }
+  return batches;
 }
 
 ezo::opt::ConstraintContainer linearObjectiveBatch(const kelRec& model, std::uint64_t space,

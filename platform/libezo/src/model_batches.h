@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct RowLayout {
 RowLayout layoutRows(const kelRec& model);
 
 ezo::opt::VariableContainer variableBatch(const kelRec& model);
-ezo::opt::ConstraintContainer rowBatch(const kelRec& model, const RowLayout& layout,
-                                       std::uint64_t space, const ezo::idx::List& variables);
+// Rows go over in batches of about this many row parts, so that what the solver builds for one
+// add-rows call stays small beside the model itself.
+inline constexpr std::size_t kRowsPerBatch = 5000;
+
+// The row parts in layout order, in batches of kRowsPerBatch parts (one more where a ranged row's
+// two parts would be split; the last batch smaller); none when every row is free.
+std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const RowLayout& layout,
+                                                      std::uint64_t space,
+                                                      const ezo::idx::List& variables);
 ezo::opt::ConstraintContainer linearObjectiveBatch(const kelRec& model, std::uint64_t space,
                                                    const ezo::idx::List& variables);
 ezo::opt::ConstraintContainer quadraticObjectiveBatch(const kelRec& model, std::uint64_t space,

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "ezo/idx/lib/range.h"
 #include "ezo/opt/tags.h"
+#include "interrupt_on_signal.h"
 #include "loaded_model.h"
 #include "model_batches.h"
 #include "option_setter.h"
@@ -57,8 +59,24 @@ void loadRows(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel
   const auto adder =
       require(solver.createConstraintAdder(kLinearFunction, kStaticBoundedDomain, nullptr),
               "linear constraints");
-  loaded.rows =
-      adder->add(batch::rowBatch(model, loaded.layout, loaded.variableSpace, loaded.variables));
+  // The batches go to the end of the rows one after the other, so together their positions are
+  // one range.
+  int first = 0;
+  int count = 0;
+  for (const auto& rows :
+       batch::rowBatches(model, loaded.layout, loaded.variableSpace, loaded.variables)) {
+    const ezo::idx::List positions = adder->add(rows);
+    if (count == 0 && positions.size() > 0) {
+      first = positions.at(0);
+    }
+    for (int k = 0; k < positions.size(); ++k) {
+      if (positions.at(k) != first + count + k) {
+        throw std::runtime_error("The solver did not put the rows one after the other.");
+      }
+    }
+    count += positions.size();
+  }
+  loaded.rows = ezo::idx::List(std::make_shared<ezo::idx::lib::Range>(first, count));
   loaded.rowSpace = adder->space();
   requireCount(*loaded.rows, static_cast<std::size_t>(loaded.layout.partCount), "rows");
 }
@@ -101,7 +119,10 @@ void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kel
   loadSets(solver, model, loaded);
   applyGenericAttributes(solver, model);
   applyOptions(solver, definition, model.options, *log);
-  model.results.solveStatus = static_cast<int>(solver.solve());
+  {
+    const InterruptOnSignal interruptible(solver);
+    model.results.solveStatus = static_cast<int>(solver.solve());
+  }
   readResults(solver, loaded, model);
 }
 

@@ -30,6 +30,12 @@ std::vector<Injection>& injections() {
   return pending;
 }
 
+// How many injections and scripted message lists are queued (at least): while both are zero and
+// the journal is off, a call skips the bookkeeping, so that it costs about what a real library's
+// call does. Changed under stateMutex().
+std::atomic<std::size_t> pendingInjections{0};
+std::atomic<std::size_t> queuedMessageLists{0};
+
 void storeError(const void* handle, Kind kind, const std::string& text) {
   std::lock_guard lock(stateMutex());
   if (handle == nullptr || !isLive(handle, kind)) {
@@ -80,7 +86,9 @@ std::deque<CallMessages>* callMessagesOf(const void* handle, Kind kind) {
 }
 
 std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
-                                                 const std::string& function) {
+                                                 std::string_view function) {
+  if (queuedMessageLists == 0)
+    return {};
   std::lock_guard lock(stateMutex());
   auto* queued = callMessagesOf(handle, kind);
   if (queued == nullptr)
@@ -91,6 +99,7 @@ std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
     return {};
   auto messages = std::move(it->messages);
   queued->erase(it);
+  --queuedMessageLists;
   return messages;
 }
 
@@ -103,13 +112,10 @@ std::atomic<bool>& journalling() {
 }  // namespace
 
 CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
-    : function_(function), handle_(handle), kind_(kind) {
-  call_.function = function;
-  call_.handle = handle;
-}
+    : function_(function), handle_(handle), kind_(kind), journalled_(journalling()) {}
 
 CallRecord& CallRecord::add(const char* name, xprs_test::Value value) {
-  if (!journalling()) {
+  if (!journalled_) {
     return *this;
   }
   call_.args.push_back({name, std::move(value)});
@@ -137,13 +143,15 @@ CallRecord& CallRecord::text(const char* name, const char* value) {
 CallRecord& CallRecord::chars(const char* name, const char* values, long long count) {
   if (values == nullptr)
     return null(name);
+  if (!journalled_)
+    return *this;
   return add(name, count > 0 ? std::string(values, static_cast<std::size_t>(count)) : "");
 }
 
 CallRecord& CallRecord::ints(const char* name, const int* values, long long count) {
   if (values == nullptr)
     return null(name);
-  if (!journalling())
+  if (!journalled_)
     return *this;
   return add(name, widenedCopy(values, count));
 }
@@ -151,7 +159,7 @@ CallRecord& CallRecord::ints(const char* name, const int* values, long long coun
 CallRecord& CallRecord::longs(const char* name, const long* values, long long count) {
   if (values == nullptr)
     return null(name);
-  if (!journalling())
+  if (!journalled_)
     return *this;
   return add(name, widenedCopy(values, count));
 }
@@ -159,7 +167,7 @@ CallRecord& CallRecord::longs(const char* name, const long* values, long long co
 CallRecord& CallRecord::reals(const char* name, const double* values, long long count) {
   if (values == nullptr)
     return null(name);
-  if (!journalling())
+  if (!journalled_)
     return *this;
   return add(name, copyArray(values, count));
 }
@@ -167,7 +175,7 @@ CallRecord& CallRecord::reals(const char* name, const double* values, long long 
 CallRecord& CallRecord::names(const char* name, const char* values, long long count) {
   if (values == nullptr)
     return null(name);
-  if (!journalling())
+  if (!journalled_)
     return *this;
   std::vector<std::string> list;
   const char* next = values;
@@ -179,12 +187,16 @@ CallRecord& CallRecord::names(const char* name, const char* values, long long co
 }
 
 std::optional<Failure> CallRecord::takeInjection() {
+  if (!journalled_ && pendingInjections == 0)
+    return std::nullopt;
   std::lock_guard lock(stateMutex());
   auto& entries = journalEntries();
   entry_ = entries.size();
   generation_ = journalGeneration();
   const std::string_view function(function_);
-  if (journalling()) {
+  if (journalled_) {
+    call_.function = function_;
+    call_.handle = handle_;
     entries.push_back(std::move(call_));
   }
   std::optional<Failure> fired;
@@ -193,6 +205,7 @@ std::optional<Failure> CallRecord::takeInjection() {
     if (it->function == function && --it->countdown <= 0 && !fired) {
       fired = it->failure;
       it = pending.erase(it);
+      --pendingInjections;
     } else {
       ++it;
     }
@@ -224,6 +237,8 @@ int CallRecord::report(const Failure& failure) {
 }
 
 void CallRecord::finish(int result) {
+  if (!journalled_)
+    return;
   std::lock_guard lock(stateMutex());
   auto& entries = journalEntries();
   if (generation_ == journalGeneration() && entry_ < entries.size())
@@ -234,9 +249,14 @@ void setJournalling(bool on) {
   journalling() = on;
 }
 
+bool journallingOn() {
+  return journalling();
+}
+
 void addInjection(std::string function, int nth, Failure failure) {
   std::lock_guard lock(stateMutex());
   injections().push_back({std::move(function), nth, std::move(failure)});
+  ++pendingInjections;
 }
 
 std::vector<xprs_test::Call> journalCopy() {
@@ -250,6 +270,7 @@ void addCallMessages(const void* handle, Kind kind, std::string function,
   if (queued == nullptr)
     throw std::invalid_argument("Not a live handle.");
   queued->push_back({std::move(function), std::move(messages)});
+  ++queuedMessageLists;
 }
 
 void clearJournalEntries() {
@@ -259,6 +280,7 @@ void clearJournalEntries() {
 
 void clearInjections() {
   injections().clear();
+  pendingInjections = 0;
 }
 
 }  // namespace xprs_impl

@@ -57,9 +57,10 @@ class CallRecord {
   CallRecord& add(const char* name, xprs_test::Value value);
 
   xprs_test::Call call_;
-  std::string function_;
+  const char* function_;  // the C function's name, a literal
   const void* handle_;
   Kind kind_;
+  bool journalled_;  // whether this call goes into the journal
   std::size_t entry_ = 0;
   std::size_t generation_ = 0;
 };
@@ -69,6 +70,8 @@ void clearInjections();
 void clearJournalEntries();
 void addInjection(std::string function, int nth, Failure failure);
 void setJournalling(bool on);
+// Whether calls and optimisation runs are recorded.
+bool journallingOn();
 // Queues messages for the next call of function on a live object; the caller holds stateMutex().
 void addCallMessages(const void* handle, Kind kind, std::string function,
                      std::vector<xprs_test::Message> messages);

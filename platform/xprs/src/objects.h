@@ -113,8 +113,9 @@ enum class Kind { Problem, Pool, Enumerator };
 // Guards the registry, the journal, injections and scripts; never held while a callback runs.
 std::mutex& stateMutex();
 
-// Live handles. Destroyed objects are kept until reset so that their addresses are not reused
-// and a stale handle is always recognised.
+// Live handles. Destroyed objects are kept, emptied, so that their addresses are not reused at once
+// and a stale handle is recognised; only the latest few hundred of each kind, so that a process
+// that creates and destroys objects without end keeps flat memory.
 void registerObject(const void* handle, Kind kind);
 void retireObject(const void* handle);
 bool isLive(const void* handle, Kind kind);

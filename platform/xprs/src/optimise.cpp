@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -29,6 +30,15 @@ std::vector<xprs_test::RunRecord>& runRecordList() {
 std::atomic<int>& activeRuns() {
   static std::atomic<int> count{0};
   return count;
+}
+
+// COIN-OR keeps process-wide state that its runs change: every branch and bound draws from
+// CoinDrand48, whose seed is one static shared by Cbc, Clp and Cgl. Two engine runs on different
+// threads would race on it, so engine runs take turns. Recursive, so that a callback may still
+// optimise another problem on its own thread.
+std::recursive_mutex& engineMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
 }
 
 bool hasFormulas(const xo_prob_struct& prob) {
@@ -89,7 +99,10 @@ class Runner : public xprs_engine::RunEvents {
   // The engine's run; the script describes the model's kind until the outcome replaces it.
   RunOutcome runEngine() {
     begin();
-    xprs_engine::Outcome outcome = xprs_engine::solve(*prob_, *this);
+    xprs_engine::Outcome outcome = [this] {
+      const std::lock_guard engineTurn(engineMutex());
+      return xprs_engine::solve(*prob_, *this);
+    }();
     script_ = std::move(outcome.run);
     failure_ = std::move(outcome.failure);
     return end();
@@ -104,6 +117,8 @@ class Runner : public xprs_engine::RunEvents {
     currentSolution_ = nullptr;
   }
   bool stopRequested() const override { return stopped_ || prob_->interruptReason != 0; }
+  bool enumerates() const override { return enumeration_ != nullptr; }
+  bool keptLastSolution() const override { return keptLast_; }
 
   void handle(const xprs_test::Message& message);
   void handle(const xprs_test::IntSol& event);
@@ -129,6 +144,7 @@ class Runner : public xprs_engine::RunEvents {
   XPRSprob child_ = nullptr;
   bool stopped_ = false;
   bool limitReached_ = false;
+  bool keptLast_ = true;  // whether the enumeration stored the last solution it was offered
   std::string failure_;
   const std::vector<double>* currentSolution_ = nullptr;
 };
@@ -185,7 +201,7 @@ RunOutcome Runner::end() {
   prob_->running = false;
   --activeRuns();
   record_.stopStatus = stop;
-  {
+  if (journallingOn()) {
     std::lock_guard lock(stateMutex());
     runRecordList().push_back(record_);
   }
@@ -296,6 +312,10 @@ void Runner::handle(const xprs_test::Candidate& candidate) {
       storeSolution(msp, candidate.x, candidate.objective);
     return;
   }
+  // Once stopped, the enumeration offers nothing more.
+  if (stopped_)
+    return;
+  keptLast_ = false;
   int maxsols = INT_MAX;
   int* limit = enumeration_->maxsols != nullptr ? enumeration_->maxsols : &maxsols;
   double modified = candidate.objective;
@@ -318,6 +338,7 @@ void Runner::handle(const xprs_test::Candidate& candidate) {
     return;
   }
   storeSolution(enumeration_->msp, candidate.x, candidate.objective);
+  keptLast_ = true;
 }
 
 void Runner::handle(const xprs_test::WaitForInterrupt& wait) {

@@ -67,8 +67,23 @@ void requireModelChangeAllowed(const xo_prob_struct& prob) {
   require(!prob.running, "Problem is being optimised.");
 }
 
+namespace {
+
+// Whether the results are already those of noResults(): model changes come in long runs of calls.
+bool retired(const Results& results) {
+  return !results.available && results.dblAttribs.empty() && !results.x && !results.slacks &&
+         !results.duals && !results.redCosts && !results.rowBasis && !results.colBasis &&
+         results.infeasibleCols.empty() && results.infeasibleRows.empty() &&
+         results.intAttribs.size() == 1 &&
+         results.intAttribs.begin()->first == XPRS_ATTR_OPTIMIZATIONTYPE &&
+         results.intAttribs.begin()->second == -1;
+}
+
+}  // namespace
+
 void modelChanged(xo_prob_struct& prob) {
-  prob.results = noResults();
+  if (!retired(prob.results))
+    prob.results = noResults();
 }
 
 }  // namespace xprs_impl

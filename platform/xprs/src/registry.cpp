@@ -8,11 +8,17 @@
 namespace xprs_impl {
 namespace {
 
+// Enough for any stale handle a caller still holds from its recent destructions.
+constexpr std::size_t kRetiredKept = 256;
+
+template <typename Object>
+using Retired = std::deque<std::unique_ptr<Object>>;
+
 struct Registry {
   std::vector<std::pair<const void*, Kind>> live;  // in creation order
-  std::vector<std::unique_ptr<xo_prob_struct>> retiredProblems;
-  std::vector<std::unique_ptr<xo_solpool_struct>> retiredPools;
-  std::vector<std::unique_ptr<xo_solenum_struct>> retiredEnumerators;
+  Retired<xo_prob_struct> retiredProblems;
+  Retired<xo_solpool_struct> retiredPools;
+  Retired<xo_solenum_struct> retiredEnumerators;
   std::string libraryError;
   int initCount = 0;
 };
@@ -20,6 +26,13 @@ struct Registry {
 Registry& registry() {
   static Registry instance;
   return instance;
+}
+
+template <typename Object>
+void keep(Retired<Object>& retired, std::unique_ptr<Object> object) {
+  retired.push_back(std::move(object));
+  if (retired.size() > kRetiredKept)
+    retired.pop_front();
 }
 
 void lookupFailed(const void* handle, const char* what) {
@@ -73,21 +86,22 @@ void keepRetired(std::unique_ptr<xo_prob_struct> prob) {
   prob->results = {};
   prob->scripts.clear();
   prob->callMessages.clear();
-  registry().retiredProblems.push_back(std::move(prob));
+  keep(registry().retiredProblems, std::move(prob));
 }
 
 void keepRetired(std::unique_ptr<xo_solpool_struct> pool) {
   pool->solutions.clear();
   pool->callMessages.clear();
-  registry().retiredPools.push_back(std::move(pool));
+  keep(registry().retiredPools, std::move(pool));
 }
 
 void keepRetired(std::unique_ptr<xo_solenum_struct> mse) {
   mse->callMessages.clear();
-  registry().retiredEnumerators.push_back(std::move(mse));
+  keep(registry().retiredEnumerators, std::move(mse));
 }
 
-// Live objects are retired, not freed: a handle kept from before is never mistaken for a new one.
+// Live objects are retired, not freed: a handle kept from before is refused, not mistaken for a
+// new one.
 void destroyAll() {
   auto& state = registry();
   for (const auto& [handle, kind] : state.live) {

@@ -208,8 +208,9 @@ XPRS_TEST_API std::vector<Call> journal();
 XPRS_TEST_API std::vector<Call> calls(std::string_view function);
 XPRS_TEST_API std::size_t callCount(std::string_view function);
 XPRS_TEST_API void clearJournal();
-// Whether calls are journalled (on after reset); benchmarks turn it off, since copying every
-// argument costs more than most calls do. Failure injection works either way.
+// Whether calls and optimisation runs (runs()) are journalled (on after reset); benchmarks and the
+// soak turn it off, since copying every argument costs more than most calls do and a long run
+// would keep every record. Failure injection works either way.
 XPRS_TEST_API void setJournalling(bool on);
 
 // The nth call of function from now on (1: the next one) does nothing, returns code and leaves

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <CoinFinite.hpp>
+
 #include "objectives.h"
 #include "solvers.h"
 
@@ -130,6 +132,57 @@ bool solvedToTheEnd(const Solved& solved) {
          (solved.found == Found::Optimal || solved.found == Found::Feasible);
 }
 
+// The next best solutions can be told apart by their binaries alone: a model whose discrete
+// columns are all binary, without sets, semi-continuous columns or a quadratic objective.
+bool enumerable(const ColumnModel& model) {
+  if (!model.isMip() || !model.sets.empty() || !model.semiContinuous.empty() ||
+      model.hasQuadratic()) {
+    return false;
+  }
+  for (int j = 0; j < model.ncols; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    if (model.integer[k] != 0 && (model.colLower[k] < 0.0 || model.colUpper[k] > 1.0))
+      return false;
+  }
+  return true;
+}
+
+// A row that x alone of all binary points violates: at least one binary must differ from x.
+void excludeBinaries(ColumnModel& model, const std::vector<double>& x) {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double ones = 0.0;
+  for (int j = 0; j < model.ncols; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    if (model.integer[k] == 0)
+      continue;
+    const bool one = x[k] > 0.5;
+    cols.push_back(j);
+    coefs.push_back(one ? -1.0 : 1.0);
+    ones += one ? 1.0 : 0.0;
+  }
+  model.addRow(cols, coefs, 1.0 - ones, COIN_DBL_MAX);
+}
+
+// An enumeration goes on after the best solution: every solution found so far is excluded and the
+// search runs again, so that the next best one is found and offered to the enumeration's handler,
+// until there is none, the handler or a full pool ends the run, a search stops early, or the
+// enumeration did not keep a search's best solution (no later search finds a better one). No
+// solution is offered twice. The outcome is that of the best solution, with the nodes of every
+// search.
+void enumerateNextBest(ColumnModel& model, const Settings& settings, Progress& progress,
+                       Solved& best) {
+  Solved last = best;
+  while (last.found == Found::Optimal && last.stop == Stop::Normal && !progress.stopRequested() &&
+         progress.keptLastSolution()) {
+    for (const std::vector<double>& x : progress.takeIncumbents())
+      excludeBinaries(model, x);
+    last = solveMip(model, settings, progress);
+    best.nodes += last.nodes;
+    best.iterations += last.iterations;
+  }
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
@@ -163,6 +216,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     settings.basisRows.reset();
     settings.basisCols.reset();
     settings.cutoff.reset();
+  }
+  if (events.enumerates() && groups.size() == 1 && solved.found == Found::Optimal &&
+      enumerable(model)) {
+    enumerateNextBest(model, settings, progress, solved);
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   outcome.run = describe(prob, model, solved, groups.size() == 1, seconds.count());

@@ -20,6 +20,10 @@ class RunEvents {
   virtual void fire(const xprs_test::Event& event, const std::vector<double>& x) = 0;
   // An interrupt, a check-time answer or the enumeration asked the run to end.
   virtual bool stopRequested() const = 0;
+  // The run enumerates solutions: after the best one, the next best ones are wanted too, as long
+  // as the enumeration kept the last solution it was offered.
+  virtual bool enumerates() const { return false; }
+  virtual bool keptLastSolution() const { return true; }
 };
 
 struct Outcome {

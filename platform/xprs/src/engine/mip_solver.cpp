@@ -14,6 +14,7 @@
 #include <CglProbing.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -83,6 +84,9 @@ void addCutsAndHeuristics(CbcModel& cbc) {
   CglKnapsackCover knapsack;
   CglMixedIntegerRounding2 rounding;
   CglClique clique;
+  // Its reports go straight to standard output, past the message handler.
+  clique.setStarCliqueReport(false);
+  clique.setRowCliqueReport(false);
   CglFlowCover flow;
   cbc.addCutGenerator(&probing, kCutFrequency, "Probing");
   cbc.addCutGenerator(&gomory, kCutFrequency, "Gomory");
@@ -94,7 +98,21 @@ void addCutsAndHeuristics(CbcModel& cbc) {
   cbc.addHeuristic(&heuristic);
 }
 
-void setLimits(CbcModel& cbc, const Settings& settings) {
+// The improvement a new solution must bring: the absolute one, or the relative one of the root
+// LP's objective where that is more. The root LP is solved here for it; the search starts from
+// its basis.
+double cutoffIncrement(OsiClpSolverInterface& solver, const Settings& settings) {
+  if (settings.relativeCutoff <= 0.0)
+    return settings.cutoffIncrement;
+  solver.messageHandler()->setLogLevel(0);
+  solver.initialSolve();
+  if (!solver.isProvenOptimal())
+    return settings.cutoffIncrement;
+  return std::max(settings.cutoffIncrement,
+                  settings.relativeCutoff * std::abs(solver.getObjValue()));
+}
+
+void setLimits(CbcModel& cbc, const Settings& settings, double increment) {
   if (settings.timeLimit > 0)
     cbc.setMaximumSeconds(settings.timeLimit);
   if (settings.nodeLimit > 0)
@@ -103,7 +121,7 @@ void setLimits(CbcModel& cbc, const Settings& settings) {
   cbc.setAllowableGap(settings.absoluteGap);
   if (settings.cutoff)
     cbc.setCutoff(*settings.cutoff);
-  cbc.setCutoffIncrement(settings.cutoffIncrement);
+  cbc.setCutoffIncrement(increment);
 }
 
 // A start that names every integer column is completed by the LP over the other columns; Cbc
@@ -159,19 +177,25 @@ Found foundOf(const CbcModel& cbc) {
 Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress) {
   // The handlers outlive the models, which keep pointers to them.
   MessageForwarder messages(progress);
+  // The LP solves inside the search stay quiet, as in the cbc program: one per node would bury
+  // the search's own log.
+  CoinMessageHandler quietLp;
+  quietLp.setLogLevel(0);
   MipEvents events(progress);
   OsiClpSolverInterface solver;
   loadSolver(solver, model);
+  const double increment = cutoffIncrement(solver, settings);
   CbcModel cbc(solver);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
+  cbc.solver()->passInMessageHandler(&quietLp);
   cbc.passInEventHandler(&events);
   progress.watch(&cbc);
   cbc.findIntegers(false);
   addObjects(cbc, model);
   setPriorities(cbc, settings.priorities);
   addCutsAndHeuristics(cbc);
-  setLimits(cbc, settings);
+  setLimits(cbc, settings, increment);
   offerStarts(cbc, model, settings);
   cbc.branchAndBound();
   progress.lookForIncumbent(cbc);

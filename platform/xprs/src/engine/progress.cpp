@@ -5,6 +5,9 @@
 #include <CbcModel.hpp>
 #include <OsiSolverInterface.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace xprs_engine {
 namespace {
 
@@ -69,13 +72,29 @@ xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double o
   return state;
 }
 
+namespace {
+
+bool samePoint(const std::vector<double>& a, const std::vector<double>& b) {
+  constexpr double kTolerance = 1e-6;  // Cbc's integer tolerance
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double u, double v) {
+           return std::abs(u - v) <= kTolerance;
+         });
+}
+
+}  // namespace
+
 void Progress::lookForIncumbent(const CbcModel& model) {
   const double* best = model.bestSolution();
   const double value = model.getMinimizationObjValue();
   if (best == nullptr || value >= incumbent_)
     return;
-  incumbent_ = value;
   std::vector<double> x(best, best + model_.ncols);
+  // Cbc reports an incumbent again once it has cleaned its values: a rounding error apart.
+  if (samePoint(x, lastIncumbent_))
+    return;
+  incumbent_ = value;
+  lastIncumbent_ = x;
+  incumbents_.push_back(x);
   if (listeners_.intSol)
     events_.fire(xprs_test::IntSol{callbackState(model, value)}, x);
   events_.fire(xprs_test::Candidate{std::move(x), model_.callerObjective(value)});

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "column_model.h"
@@ -37,6 +38,7 @@ class Progress {
   void message(const char* text, char severity);
   void checkTime();
   bool stopRequested() const { return events_.stopRequested(); }
+  bool keptLastSolution() const { return events_.keptLastSolution(); }
   bool listensToMessages() const { return listeners_.messages; }
 
   // Branch and bound of mainModel; events of the sub-models Cbc runs inside are only polled.
@@ -44,6 +46,12 @@ class Progress {
   const CbcModel* watched() const { return mainModel_; }
   // A new incumbent of the watched model since the last look becomes an integer solution.
   void lookForIncumbent(const CbcModel& model);
+  // The incumbents found since the last call; the next search may find worse solutions, and each
+  // of them is new then.
+  std::vector<std::vector<double>> takeIncumbents() {
+    incumbent_ = std::numeric_limits<double>::max();
+    return std::exchange(incumbents_, {});
+  }
   void node(const CbcModel& model);
 
  private:
@@ -56,6 +64,8 @@ class Progress {
   const ColumnModel& model_;
   const CbcModel* mainModel_ = nullptr;
   double incumbent_ = std::numeric_limits<double>::max();
+  std::vector<std::vector<double>> incumbents_;
+  std::vector<double> lastIncumbent_;
 };
 
 // Log lines of Clp and Cbc as messages.

@@ -62,6 +62,7 @@ Settings readSettings(const xo_prob_struct& prob, const ColumnModel& model) {
       settings.cutoff = model.sense * it->second - model.constant;
   }
   settings.cutoffIncrement = -dblControlOf(prob, XPRS_MIPADDCUTOFF);
+  settings.relativeCutoff = std::max(0.0, dblControlOf(prob, XPRS_MIPRELCUTOFF));
   settings.presolve = intControlOf(prob, XPRS_PRESOLVE) != 0;
   settings.algorithm = intControlOf(prob, XPRS_DEFAULTALG);
   settings.checkTimeIntervalMs = std::max(0, intControlOf(prob, XPRS_CHECKTIMEINTERVAL));

@@ -18,6 +18,7 @@ struct Settings {
   double absoluteGap = 0.0;
   std::optional<double> cutoff;  // of the minimised objective
   double cutoffIncrement = 0.0;  // a new solution must improve by this much
+  double relativeCutoff = 0.0;   // or by this share of the root LP's objective, if more
   bool presolve = true;
   int algorithm = 1;  // 1 automatic, 2 dual, 3 primal, 4 barrier
   int checkTimeIntervalMs = 0;

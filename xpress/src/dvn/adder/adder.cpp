@@ -243,34 +243,35 @@ ezo::idx::List itemColumns(const Data& data, const Symbol<double>& symbol) {
   return variables.indices;
 }
 
-// The stored entries of a coefficient vector, each index mapped from a position in the item's
-// variables to its column.
-struct SparseEntries {
+// The linear functions of a batch's items in the arrays of one add-rows call, read and checked in
+// full before the optimiser is called, so that a refused batch changes nothing. Entries are
+// written straight into these arrays, sized beforehand: a batch can hold millions of them.
+struct LinearItems {
+  std::vector<long> starts;  // one more than there are items
   std::vector<int> columns;
   std::vector<double> values;
+  std::vector<double> constants;
 };
 
-SparseEntries mappedEntries(const Vector<double>& vector, const ezo::idx::List& columns) {
-  const ezo::math::VectorData<double> stored = vector.data(ezo::math::kSparseVector);
-  SparseEntries entries{std::vector<int>(stored.indices.size()),
-                        std::vector<double>(stored.indices.size())};
-  stored.copyIndices(entries.columns);
-  stored.copyValues(entries.values);
-  for (const int position : entries.columns) {
+// Copies the stored entries of one coefficient vector to the end of the arrays, each index mapped
+// from a position in the item's variables to its column.
+void appendMappedEntries(const ezo::math::VectorData<double>& stored, const ezo::idx::List& columns,
+                         LinearItems& items) {
+  const std::size_t first = items.columns.size();
+  const std::size_t count = stored.indices.size();
+  items.columns.resize(first + count);
+  items.values.resize(first + count);
+  const std::span<int> mapped(items.columns.data() + first, count);
+  stored.copyIndices(mapped);
+  stored.copyValues(std::span<double>(items.values.data() + first, count));
+  for (const int position : mapped) {
     if (position < 0 || position >= columns.size()) {
       throwInputNotSupported();
     }
   }
-  columns.mapInPlace(entries.columns);
-  return entries;
+  columns.mapInPlace(mapped);
+  items.starts.push_back(static_cast<long>(items.columns.size()));
 }
-
-// The linear function of every item of a batch, read and checked in full before the optimiser is
-// called, so that a refused batch changes nothing.
-struct LinearItems {
-  std::vector<SparseEntries> entries;
-  std::vector<double> constants;
-};
 
 // The coefficients sit under id 1 of a linear function and id 2 of a quadratic one.
 LinearItems readLinearItems(const Data& data, const ContainerDict& function, int coefficientsId,
@@ -282,15 +283,30 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   requireOptionalValues(vectors, n);
   requireOptionalValues(constants, n);
 
+  const auto count = static_cast<std::size_t>(n);
   std::vector<ezo::idx::List> columns;
-  columns.reserve(static_cast<std::size_t>(n));
+  columns.reserve(count);
   for (int i = 0; i < n; ++i) {
     columns.push_back(itemColumns(data, symbols.get(i, 0)));
   }
-  LinearItems items;
-  items.entries.reserve(static_cast<std::size_t>(n));
+  // The handles keep the host's arrays alive while their contents are borrowed.
+  std::vector<Vector<double>> handles;
+  std::vector<ezo::math::VectorData<double>> stored;
+  handles.reserve(count);
+  stored.reserve(count);
+  std::size_t entryCount = 0;
   for (int i = 0; i < n; ++i) {
-    items.entries.push_back(mappedEntries(readOptional(vectors, i), columns[i]));
+    handles.push_back(readOptional(vectors, i));
+    stored.push_back(handles.back().data(ezo::math::kSparseVector));
+    entryCount += stored.back().indices.size();
+  }
+  LinearItems items;
+  items.starts.reserve(count + 1);
+  items.starts.push_back(0);
+  items.columns.reserve(entryCount);
+  items.values.reserve(entryCount);
+  for (std::size_t i = 0; i < count; ++i) {
+    appendMappedEntries(stored[i], columns[i], items);
   }
   items.constants = readAll(constants, n);
   return items;
@@ -299,56 +315,54 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
 // ---- Rows
 // ----------------------------------------------------------------------------------------
 
-// A batch of rows in the arrays of one add-rows call.
+// A batch of rows in the arrays of one add-rows call. Entries keep the host's order; repeated
+// columns are left for the optimiser to add up.
 struct LinearRows {
   std::vector<char> types;
   std::vector<double> rhs;
-  std::vector<long> starts;  // one more than there are rows
-  std::vector<int> columns;
-  std::vector<double> coefficients;
+  LinearItems items;
 };
 
 LinearRows buildLinearRows(const Data& data, const ContainerDict& function, int coefficientsId,
                            const Container<int>& typeCodes, int n) {
   LinearRows rows;
   rows.types = mapAll<char>(readAll(typeCodes, n), constrTypeToXpress);
-  LinearItems items = readLinearItems(data, function, coefficientsId, n);
+  rows.items = readLinearItems(data, function, coefficientsId, n);
   const ezo::attr::view::TransformContainer<Container<double>, ezo::attr::transform::Negate>
       negated(containerOf<double>(function, kFnConstants));
   rows.rhs = std::vector<double>(static_cast<std::size_t>(n));
   negated.get(std::span<double>(rows.rhs), 0);
-  rows.starts.reserve(static_cast<std::size_t>(n) + 1);
-  rows.starts.push_back(0);
-  for (SparseEntries& row : items.entries) {
-    // Entries keep the host's order; repeated columns are left for the optimiser to add up.
-    rows.columns.insert(rows.columns.end(), row.columns.begin(), row.columns.end());
-    rows.coefficients.insert(rows.coefficients.end(), row.values.begin(), row.values.end());
-    rows.starts.push_back(static_cast<long>(rows.columns.size()));
-  }
   return rows;
 }
 
 void addLinearConstr(Data& data, const LinearRows& rows) {
-  data.xprob->addRows(static_cast<int>(rows.types.size()), rows.starts.back(), rows.types.data(),
-                      rows.rhs.data(), nullptr, rows.starts.data(), rows.columns.data(),
-                      rows.coefficients.data());
+  const LinearItems& entries = rows.items;
+  data.xprob->addRows(static_cast<int>(rows.types.size()), entries.starts.back(), rows.types.data(),
+                      rows.rhs.data(), nullptr, entries.starts.data(), entries.columns.data(),
+                      entries.values.data());
 }
 
 // ---- Objectives
 // ------------------------------------------------------------------------------------
 
+struct SparseEntries {
+  std::vector<int> columns;
+  std::vector<double> values;
+};
+
 // The optimiser's change call sets a coefficient rather than adding to it, so a column named
 // twice in one objective is summed first (first appearance keeps its place).
-SparseEntries summedByColumn(SparseEntries entries) {
+SparseEntries summedByColumn(const LinearItems& items, std::size_t item) {
   SparseEntries summed;
   std::unordered_map<int, std::size_t> slot;
-  for (std::size_t k = 0; k < entries.columns.size(); ++k) {
-    const auto [found, isNew] = slot.emplace(entries.columns[k], summed.columns.size());
+  const auto last = static_cast<std::size_t>(items.starts[item + 1]);
+  for (auto k = static_cast<std::size_t>(items.starts[item]); k < last; ++k) {
+    const auto [found, isNew] = slot.emplace(items.columns[k], summed.columns.size());
     if (isNew) {
-      summed.columns.push_back(entries.columns[k]);
-      summed.values.push_back(entries.values[k]);
+      summed.columns.push_back(items.columns[k]);
+      summed.values.push_back(items.values[k]);
     } else {
-      summed.values[found->second] += entries.values[k];
+      summed.values[found->second] += items.values[k];
     }
   }
   return summed;
@@ -357,7 +371,8 @@ SparseEntries summedByColumn(SparseEntries entries) {
 // A batch of objectives with the controls the host gave for them.
 struct LinearObjectives {
   std::vector<int> senses;  // framework sense codes, every one valid
-  LinearItems items;
+  std::vector<SparseEntries> entries;
+  std::vector<double> constants;
   Container<double> weights;
   Container<int> priorities;
   Container<double> absTolerances;
@@ -371,10 +386,11 @@ LinearObjectives readLinearObjectives(const Data& data, const ContainerDict& fun
   for (const int code : objectives.senses) {
     objTypeToXpress(code);
   }
-  objectives.items = readLinearItems(data, function, coefficientsId, n);
-  for (SparseEntries& entries : objectives.items.entries) {
-    entries = summedByColumn(std::move(entries));
+  LinearItems items = readLinearItems(data, function, coefficientsId, n);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    objectives.entries.push_back(summedByColumn(items, i));
   }
+  objectives.constants = std::move(items.constants);
   objectives.weights = containerOf<double>(domain, kObjWeights);
   objectives.priorities = containerOf<int>(domain, kObjPriorities);
   objectives.absTolerances = containerOf<double>(domain, kObjAbsTolerances);
@@ -423,8 +439,8 @@ void chgLinearObjs(Data& data, const ezo::idx::List& indices, const LinearObject
   const int sense = problemSense(data, indices.at(0), objectives.senses[0]);
   for (int i = 0; i < m; ++i) {
     const int objIndex = indices.at(i);
-    const SparseEntries& entries = objectives.items.entries[static_cast<std::size_t>(i)];
-    const double negatedConstant = -objectives.items.constants[static_cast<std::size_t>(i)];
+    const SparseEntries& entries = objectives.entries[static_cast<std::size_t>(i)];
+    const double negatedConstant = -objectives.constants[static_cast<std::size_t>(i)];
     data.xprob->chgObjN(objIndex, 1, &kObjConstantColumn, &negatedConstant);
     const bool stored = !entries.columns.empty();
     data.xprob->chgObjN(objIndex, static_cast<int>(entries.columns.size()),
@@ -748,7 +764,7 @@ ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
   const std::scoped_lock lock(data->mutex);
   requireExistingColumns(*data, terms);
-  requireExistingColumns(*data, objectives.items.entries.front().columns);
+  requireExistingColumns(*data, objectives.entries.front().columns);
   // The only objective: objective 0, whose sense is the problem's.
   chgLinearObjs(*data, listOf({0, 1}), objectives);
   data->xprob->chgMQObj(objective.size(), objective.first.data(), objective.second.data(),

@@ -23,7 +23,6 @@ using ezo::math::Symbol;
 constexpr double kInfinity = 1e20;
 
 // Operator and built-in function codes the conversion treats specially.
-constexpr int kUnaryMinus = 1;
 constexpr int kExponent = 2;
 constexpr int kMultiply = 3;
 constexpr int kDivide = 4;

@@ -1,0 +1,6 @@
+1BJSENSE
+    MAX
+Cmize
+ value: x + y
+Subject To
+End
