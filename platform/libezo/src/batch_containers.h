@@ -17,6 +17,7 @@
 #include "ezo/exception.h"
 #include "ezo/math/array/matrix.h"
 #include "ezo/math/array/vector.h"
+#include "ezo/view.h"
 
 // The containers, dictionaries, vectors and matrices in which the library hands a model to the
 // solver's adders. They own copies of the host's values and are read-only.
@@ -54,6 +55,14 @@ class ValueContainer : public ezo::attr::AbstractContainer<T> {
       return;
     }
     std::copy(values_.begin(), values_.end(), values.begin());
+  }
+
+  // The values themselves, lent for as long as the container lives.
+  ezo::View<const std::vector<T>> viewAll(ezo::Index pos) const override {
+    if (pos != 0) {
+      return ezo::attr::AbstractContainer<T>::viewAll(pos);
+    }
+    return ezo::View<const std::vector<T>>::borrowed(&values_);
   }
 
  private:

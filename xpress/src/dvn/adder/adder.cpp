@@ -23,6 +23,7 @@
 #include "ezo/math/symbol/symbol.h"
 #include "ezo/opt/lib/container_dict_view.h"
 #include "ezo/opt/tags.h"
+#include "ezo/view.h"
 
 namespace dvn {
 
@@ -36,6 +37,7 @@ using ezo::math::Matrix;
 using ezo::math::Symbol;
 using ezo::math::Vector;
 using SenseDict = ezo::opt::lib::sense_domain::ContainerDictView<double>;
+using VectorItems = ezo::View<const std::vector<Vector<double>>>;
 
 // Where a batch's dictionaries hold their containers; every value is read at position 0.
 constexpr int kTypeCodes = 0;  // every domain: its item count is the batch size
@@ -231,8 +233,8 @@ int batchSize(const ContainerDict& domain) {
 }
 
 // The list of columns of an item's variables, which must be a vector of variables of the
-// variable adder's space.
-ezo::idx::List itemColumns(const Data& data, const Symbol<double>& symbol) {
+// variable adder's space; it refers into symbol.
+const ezo::idx::List& itemColumns(const Data& data, const Symbol<double>& symbol) {
   if (symbol.kind() != ezo::math::kVectorOfVariables) {
     throwInputNotSupported();
   }
@@ -284,20 +286,22 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   requireOptionalValues(constants, n);
 
   const auto count = static_cast<std::size_t>(n);
-  std::vector<ezo::idx::List> columns;
-  columns.reserve(count);
-  for (int i = 0; i < n; ++i) {
-    columns.push_back(itemColumns(data, symbols.get(i, 0)));
+  // Whole columns at once: a host that keeps its items in arrays lends them without a copy.
+  const auto symbolItems = symbols.viewAll(0);
+  const auto vectorItems = holdsValues(vectors) ? vectors.viewAll(0) : VectorItems();
+  if (!symbolItems || symbolItems->size() != count ||
+      (vectorItems && vectorItems->size() != count)) {
+    throwInputNotSupported();
   }
-  // The handles keep the host's arrays alive while their contents are borrowed.
-  std::vector<Vector<double>> handles;
+  std::vector<const ezo::idx::List*> columns;
   std::vector<ezo::math::VectorData<double>> stored;
-  handles.reserve(count);
+  columns.reserve(count);
   stored.reserve(count);
   std::size_t entryCount = 0;
-  for (int i = 0; i < n; ++i) {
-    handles.push_back(readOptional(vectors, i));
-    stored.push_back(handles.back().data(ezo::math::kSparseVector));
+  const Vector<double> none;
+  for (std::size_t i = 0; i < count; ++i) {
+    columns.push_back(&itemColumns(data, (*symbolItems)[i]));
+    stored.push_back((vectorItems ? (*vectorItems)[i] : none).data(ezo::math::kSparseVector));
     entryCount += stored.back().indices.size();
   }
   LinearItems items;
@@ -306,7 +310,7 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   items.columns.reserve(entryCount);
   items.values.reserve(entryCount);
   for (std::size_t i = 0; i < count; ++i) {
-    appendMappedEntries(stored[i], columns[i], items);
+    appendMappedEntries(stored[i], *columns[i], items);
   }
   items.constants = readAll(constants, n);
   return items;
