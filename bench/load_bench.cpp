@@ -92,21 +92,12 @@ void resetPeakMemory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakMemoryMb() {
+// A size line of /proc/self/status ("VmRSS:" resident now, "VmHWM:" peak resident), in MB.
+double memoryMb(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      return std::stod(line.substr(6)) / 1024.0;
-    }
-  }
-  return 0.0;
-}
-
-double residentMemoryMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) {
+      return std::stod(line.substr(field.size())) / 1024.0;
     }
   }
   return 0.0;
@@ -131,7 +122,7 @@ void BM_LoadThroughAdders(benchmark::State& state) {
     data->xprob->start();
     const Batches batches = makeBatches(model, data->spaceIds[dvn::kVariableSpace]);
     resetPeakMemory();
-    const double before = residentMemoryMb();
+    const double before = memoryMb("VmRSS:");
     state.ResumeTiming();
     dvn::VarAdder(data).add(batches.variables);
     dvn::LinConstrAdder rowAdder(data);
@@ -139,7 +130,7 @@ void BM_LoadThroughAdders(benchmark::State& state) {
       rowAdder.add(rows);
     }
     state.PauseTiming();
-    peakAdded = std::max(peakAdded, peakMemoryMb() - before);
+    peakAdded = std::max(peakAdded, memoryMb("VmHWM:") - before);
     state.ResumeTiming();
   }
   state.counters["peak_rss_mb"] = peakAdded;
@@ -155,14 +146,14 @@ void BM_LoadDirect(benchmark::State& state) {
     XPRSprob prob = nullptr;
     XPRScreateprob(&prob);
     resetPeakMemory();
-    const double before = residentMemoryMb();
+    const double before = memoryMb("VmRSS:");
     state.ResumeTiming();
     XPRSaddcols64(prob, kColumns, 0, nullptr, nullptr, nullptr, nullptr, arrays.lower.data(),
                   arrays.upper.data());
     XPRSaddrows64(prob, kRows, arrays.starts.back(), arrays.rowTypes.data(), arrays.rhs.data(),
                   nullptr, arrays.starts.data(), arrays.columns.data(), arrays.values.data());
     state.PauseTiming();
-    peakAdded = std::max(peakAdded, peakMemoryMb() - before);
+    peakAdded = std::max(peakAdded, memoryMb("VmHWM:") - before);
     XPRSdestroyprob(prob);
     state.ResumeTiming();
   }

@@ -35,7 +35,7 @@ std::atomic<int>& activeRuns() {
 // COIN-OR keeps process-wide state that its runs change: every branch and bound draws from
 // CoinDrand48, whose seed is one static shared by Cbc, Clp and Cgl. Two engine runs on different
 // threads would race on it, so engine runs take turns. Recursive, so that a callback may still
-// optimise another problem on its own thread.
+// optimise another problem from inside a run.
 std::recursive_mutex& engineMutex() {
   static std::recursive_mutex mutex;
   return mutex;

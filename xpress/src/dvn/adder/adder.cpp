@@ -221,15 +221,12 @@ struct BatchFrame {
   int n;
 };
 
-BatchFrame frameOf(const ezo::opt::ConstraintContainer& batch) {
+// Batch: a ConstraintContainer or a LinkedConstraintContainer.
+template <typename Batch>
+BatchFrame frameOf(const Batch& batch) {
   const auto typeCodes = containerOf<int>(batch.domain, kTypeCodes);
   return {batch.function, batch.domain, attributesOf(batch.attributes, kConstraintAttributes),
           typeCodes, typeCodes.itemCount()};
-}
-
-// The batch size: the item count of domain container 0 when it holds int values.
-int batchSize(const ContainerDict& domain) {
-  return containerOf<int>(domain, kTypeCodes).itemCount();
 }
 
 // The list of columns of an item's variables, which must be a vector of variables of the
@@ -866,10 +863,7 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
 ezo::idx::List SOSConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
-  const int n = typeCodes.itemCount();
+  const auto [function, domain, attributes, typeCodes, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
@@ -915,10 +909,7 @@ IndicConstrAdder::IndicConstrAdder(std::weak_ptr<Data> data,
 
 ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& batch) {
   const std::shared_ptr<Data> data = lockData();
-  const ContainerDict function = batch.function;
-  const ContainerDict domain = batch.domain;
-  const auto typeCodes = containerOf<int>(domain, kTypeCodes);
-  const int n = typeCodes.itemCount();
+  const auto [function, domain, attributes, typeCodes, n] = frameOf(batch);
   if (n < 1) {
     return {};
   }
@@ -938,7 +929,7 @@ ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& 
     indicatorColumns.push_back(symbol.index());
   }
   // One row per indicator, checked before any row is added.
-  if (batchSize(batch.rows.domain) != n) {
+  if (frameOf(batch.rows).n != n) {
     throwInputNotSupported();
   }
 
