@@ -119,9 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedStartTest,
 // every message of the problem, the pool and the enumerator reaches its log exactly once.
 struct LifecycleCase {
   const char* what;
-  const char* refused;  // refused at its first call, so the first step raises; null: none
+  const char* refused;  // refused at its call number `call`, so step `failing` raises; null: none
   // "start", "clear", or "host": start or clear, as isStarted() tells a host to.
   std::vector<std::string> steps;
+  int call = 1;
+  std::size_t failing = 0;
 };
 
 class LifecycleTest : public SolverTest {
@@ -175,20 +177,31 @@ TEST_F(LifecycleTest, EveryMessageReachesTheLogOnceWhateverTheHostDid) {
       {"host after the pool's handler was refused",
        "XPRS_msp_setcbmsghandler",
        {"start", "host", "host"}},
+      {"start after a clear could not renew the pool",
+       "XPRS_msp_create",
+       {"start", "clear", "start"},
+       2,
+       1},
+      {"start after a clear could not renew the enumerator",
+       "XPRS_mse_create",
+       {"start", "clear", "start"},
+       2,
+       1},
   };
   const std::vector<std::string> once = {"write(Problem says\n)", "write(Pool says\n)",
                                          "write(Enumerator says\n)"};
   for (const auto& c : cases) {
     TearDown();
     SetUp();
-    std::size_t first = 0;
     if (c.refused != nullptr) {
-      xprs_test::injectFailure(c.refused, 1, 7, "refused");
-      EXPECT_THROW(run(c.steps[0]), dvn::XpressException) << c.what;
-      first = 1;
+      xprs_test::injectFailure(c.refused, c.call, 7, "refused");
     }
-    for (std::size_t i = first; i < c.steps.size(); ++i) {
-      EXPECT_NO_THROW(run(c.steps[i])) << c.what << ", step " << i;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      if (c.refused != nullptr && i == c.failing) {
+        EXPECT_THROW(run(c.steps[i]), dvn::XpressException) << c.what;
+      } else {
+        EXPECT_NO_THROW(run(c.steps[i])) << c.what << ", step " << i;
+      }
     }
     if (!solver->isStarted()) {
       ADD_FAILURE() << c.what << ": not started";

@@ -30,10 +30,11 @@ void emptied(Container& container) {
   container = Container();
 }
 
-// The pool or the enumerator, made when a start refused at it left it out.
+// The pool or the enumerator, made when a refused start left it out or a refused clear left it
+// without a library object.
 template <typename Wrapper>
 void makeIfMissing(std::shared_ptr<Wrapper>& object) {
-  if (!object) {
+  if (!object || object->handle() == nullptr) {
     object = std::make_shared<Wrapper>();
   }
 }
