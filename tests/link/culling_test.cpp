@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -105,6 +112,7 @@ struct CullCase {
 
 constexpr int kObj = XPRS_CULL_BY_OBJECTIVE;
 constexpr int kDiv = XPRS_CULL_BY_DIVERSITY;
+constexpr int kHuge = std::numeric_limits<int>::max();
 
 TEST_F(CullingTest, CullRoundFollowsTheTruthTable) {
   const std::vector<CullCase> cases = {
@@ -134,6 +142,15 @@ TEST_F(CullingTest, CullRoundFollowsTheTruthTable) {
        0,
        1},
       {"diversity culls one", -1, 1, {{{2}, false}}, {{kDiv, 1}}, {2}, 0, 0},
+      {"objective control beyond the pool",
+       kHuge,
+       -1,
+       {{{0, 1}, false}},
+       {{kObj, 3}},
+       {0, 1},
+       0,
+       0},
+      {"diversity control beyond the pool", -1, kHuge, {{{2}, false}}, {{kDiv, 3}}, {2}, 0, 0},
       {"both cull one each",
        1,
        1,
@@ -291,6 +308,66 @@ TEST_F(CullingTest, FailedCullChoiceAnswerEndsTheHandlerWithOne) {
   const auto record = enumerate(1, {failing});
   EXPECT_EQ(record.handlerResults, std::vector<int>{1});
   EXPECT_EQ(xprs_test::callCount("XPRS_msp_delsol"), 0u);
+}
+
+// On a host that limits the process's memory, a control as large as it can be is no reason to
+// fail; only a buffer that truly cannot be had answers 1. The limit is set in a child process.
+class CullingDeathTest : public CullingTest {
+ protected:
+  // Lets the process map at most `headroom` bytes beyond what it maps now.
+  static void limitMemory(std::size_t headroom) {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const auto mapped = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{mapped + headroom, mapped + headroom};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+
+  // What a round on a full pool did: the handler's answer, the choices asked for and what left
+  // the pool.
+  std::string roundOutcome() {
+    const auto record = enumerate(1, {answer({0, 1})});
+    std::string outcome = "handler " + std::to_string(record.handlerResults.at(0)) + ", " +
+                          std::to_string(cullChoices().size()) + " choices, deleted";
+    for (int position : deletedPositions()) {
+      outcome += " " + std::to_string(position);
+    }
+    return outcome;
+  }
+};
+
+TEST_F(CullingDeathTest, HugeControlWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators reserve more address space than the limit leaves";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct LimitCase {
+    const char* what;
+    int reportedSolutions;  // what the enumerator says it holds; 0: the truth
+    const char* outcome;
+  };
+  const std::vector<LimitCase> cases = {
+      {"pool of three", 0, "handler 0, 1 choices, deleted 0 1"},
+      // Only a library that claims more solutions than memory holds makes the buffer fail.
+      {"enumerator claiming the most solutions", kHuge, "handler 1, 0 choices, deleted"},
+  };
+  for (const auto& c : cases) {
+    restart();
+    context().verbosity = 0;
+    setCullControls(kHuge, -1);
+    if (c.reportedSolutions > 0) {
+      xprs_test::setEnumIntAttrib(enumerator(), XPRS_ENUM_ATTR_SOLUTIONS, c.reportedSolutions);
+    }
+    EXPECT_EXIT(
+        {
+          limitMemory(std::size_t{1} << 30);
+          std::fprintf(stderr, "[%s]\n", roundOutcome().c_str());
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), std::string("\\[") + c.outcome + "\\]")
+        << c.what;
+  }
 }
 
 TEST_F(CullingTest, RefusedInterruptStillRejects) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -12,6 +14,7 @@
 #include "dvn/xpress/xpress_exception.h"
 #include "dvn/xpress/xpress_prob.h"
 #include "ezo/exception.h"
+#include "link_run_fixture.h"
 #include "support/batch_builders.h"
 #include "xprs_testapi.h"
 
@@ -111,6 +114,113 @@ TEST_P(FailedStartTest, LeavesABalancedUsableSolver) {
 INSTANTIATE_TEST_SUITE_P(Steps, FailedStartTest,
                          ::testing::Values("XPRScreateprob", "XPRS_msp_create", "XPRS_mse_create",
                                            "XPRSaddcbmessage"));
+
+// A host drives start and clear, one library call refused on its first try, and then solves:
+// every message of the problem, the pool and the enumerator reaches its log exactly once.
+struct LifecycleCase {
+  const char* what;
+  const char* refused;  // refused at its call number `call`, so step `failing` raises; null: none
+  // "start", "clear", or "host": start or clear, as isStarted() tells a host to.
+  std::vector<std::string> steps;
+  int call = 1;
+  std::size_t failing = 0;
+};
+
+class LifecycleTest : public SolverTest {
+ protected:
+  void run(const std::string& step) {
+    if (step == "host") {
+      run(solver->isStarted() ? "clear" : "start");
+    } else if (step == "start") {
+      solver->start({}, "");
+    } else {
+      solver->clear();
+    }
+  }
+
+  // Solves with a message from the problem, then lets the pool and the enumerator speak; the log
+  // lines these messages became, in order.
+  std::vector<std::string> messagesAfterSolving() {
+    const auto log = std::make_shared<dvn_test::RecordingLog>();
+    solver->setLog(log);
+    XPRSprob prob = solver->data->xprob->handle();
+    xprs_test::setScriptedOnly(prob);
+    xprs_test::scriptMessages(prob, "XPRSoptimize", {{.text = "Problem says\n"}});
+    solver->solve();
+    xprs_test::emitMessage(solver->data->solPool->handle(), "Pool says\n", 1, 0);
+    xprs_test::emitMessage(solver->data->solEnum->handle(), "Enumerator says\n", 1, 0);
+    std::vector<std::string> lines;
+    std::copy_if(log->entries.begin(), log->entries.end(), std::back_inserter(lines),
+                 [](const std::string& line) { return line.find(" says") != std::string::npos; });
+    return lines;
+  }
+};
+
+TEST_F(LifecycleTest, EveryMessageReachesTheLogOnceWhateverTheHostDid) {
+  const std::vector<LifecycleCase> cases = {
+      {"second start", nullptr, {"start", "start"}},
+      {"start after the problem's callback was refused", "XPRSaddcbmessage", {"start", "start"}},
+      {"start after the pool's handler was refused",
+       "XPRS_msp_setcbmsghandler",
+       {"start", "start"}},
+      {"start after the enumerator's handler was refused",
+       "XPRS_mse_setcbmsghandler",
+       {"start", "start"}},
+      {"start after the pool was refused", "XPRS_msp_create", {"start", "start"}},
+      {"clear", nullptr, {"start", "clear"}},
+      {"clear twice, then start", nullptr, {"start", "clear", "clear", "start"}},
+      {"clear before start", nullptr, {"clear", "start"}},
+      {"host after the problem was refused", "XPRScreateprob", {"start", "host"}},
+      {"host after the pool was refused", "XPRS_msp_create", {"start", "host"}},
+      {"host after the enumerator was refused", "XPRS_mse_create", {"start", "host"}},
+      {"host after the problem's callback was refused", "XPRSaddcbmessage", {"start", "host"}},
+      {"host after the pool's handler was refused",
+       "XPRS_msp_setcbmsghandler",
+       {"start", "host", "host"}},
+      {"start after a clear could not renew the pool",
+       "XPRS_msp_create",
+       {"start", "clear", "start"},
+       2,
+       1},
+      {"start after a clear could not renew the enumerator",
+       "XPRS_mse_create",
+       {"start", "clear", "start"},
+       2,
+       1},
+  };
+  const std::vector<std::string> once = {"write(Problem says\n)", "write(Pool says\n)",
+                                         "write(Enumerator says\n)"};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    if (c.refused != nullptr) {
+      xprs_test::injectFailure(c.refused, c.call, 7, "refused");
+    }
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      if (c.refused != nullptr && i == c.failing) {
+        EXPECT_THROW(run(c.steps[i]), dvn::XpressException) << c.what;
+      } else {
+        EXPECT_NO_THROW(run(c.steps[i])) << c.what << ", step " << i;
+      }
+    }
+    if (!solver->isStarted()) {
+      ADD_FAILURE() << c.what << ": not started";
+      continue;
+    }
+    std::vector<std::string> lines;
+    EXPECT_NO_THROW(lines = messagesAfterSolving()) << c.what;
+    EXPECT_EQ(lines, once) << c.what;
+    EXPECT_EQ(xprs_test::callbacks(solver->data->xprob->handle()).message.size(), 1u) << c.what;
+  }
+}
+
+TEST_F(SolverTest, ClearOfASolverNeverStartedMakesNoLibraryCall) {
+  solver->clear();
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_FALSE(solver->isStarted());
+  EXPECT_EQ(solver->data->solPool, nullptr);
+  EXPECT_EQ(solver->data->solEnum, nullptr);
+}
 
 TEST_F(SolverTest, FailedInitialisationIsReported) {
   xprs_test::injectFailure("XPRSinit", 1, 3, "no licence");

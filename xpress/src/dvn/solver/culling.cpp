@@ -79,8 +79,8 @@ int stopEnumeration(const EnumContext& context, XPRSprob prob, int maxSolutions,
   return kHandled;
 }
 
-int runCullRound(EnumContext& context, XPRSsolenum mse, XPRSsolpool msp, const double* x, int ncols,
-                 double objective, int* reject, int* updateCutoff) {
+int runCullRound(EnumContext& context, XPRSsolenum mse, XPRSsolpool msp, int stored,
+                 const double* x, int ncols, double objective, int* reject, int* updateCutoff) {
   ++context.cullRoundsDone;
   if (context.verbosity > 0) {
     sendLine(context, "MIP soln pool is full: starting cull round " +
@@ -92,6 +92,10 @@ int runCullRound(EnumContext& context, XPRSsolenum mse, XPRSsolpool msp, const d
       XPRS_mse_getintcontrol(mse, XPRS_SOLNPOOLCULLDIVERSITY, &byDiversity) != 0) {
     return kFailed;
   }
+  // The enumerator can choose no more solutions than it holds, so neither the buffer nor the
+  // choices ask for more: a control far above the pool's size costs nothing.
+  byObjective = std::min(byObjective, stored);
+  byDiversity = std::min(byDiversity, stored);
   CullRound round(mse, msp, std::max({byObjective, byDiversity, 1}), reject);
   int culled = 0;
   int count = 0;
@@ -150,7 +154,7 @@ int solEnumHandler(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, void* contex
     if (enumContext.cullRoundsDone >= enumContext.maxCullRounds) {
       return stopEnumeration(enumContext, prob, limit, reject);
     }
-    return runCullRound(enumContext, mse, msp, x, ncols, objective, reject, updateCutoff);
+    return runCullRound(enumContext, mse, msp, stored, x, ncols, objective, reject, updateCutoff);
   } catch (...) {
     // Called from inside the optimiser: a message that could not be built or sent, or a buffer
     // that could not be allocated, is reported as a failed handler instead.

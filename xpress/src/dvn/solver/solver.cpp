@@ -30,6 +30,26 @@ void emptied(Container& container) {
   container = Container();
 }
 
+// The pool or the enumerator, made when a refused start left it out or a refused clear left it
+// without a library object.
+template <typename Wrapper>
+void makeIfMissing(std::shared_ptr<Wrapper>& object) {
+  if (!object || object->handle() == nullptr) {
+    object = std::make_shared<Wrapper>();
+  }
+}
+
+// A fresh pool or enumerator for a cleared problem. A started solver may lack one when its start
+// was refused there; a host that picks clear for a started solver must still be able to solve.
+template <typename Wrapper>
+void renew(std::shared_ptr<Wrapper>& object, bool started) {
+  if (object) {
+    object->clear();
+  } else if (started) {
+    makeIfMissing(object);
+  }
+}
+
 template <typename Adder>
 std::shared_ptr<Adder> makeAdder(const std::shared_ptr<Data>& data) {
   return std::make_shared<Adder>(std::weak_ptr<Data>(data));
@@ -132,25 +152,28 @@ void Solver::start(std::span<const std::string>, std::string_view) {
   data->xprob->start();
   // A start that failed after the problem was made is finished by the next one; the pool and
   // the enumerator of an earlier start are kept.
-  if (!data->solPool) {
-    data->solPool = std::make_shared<XpressSolPool>();
+  makeIfMissing(data->solPool);
+  makeIfMissing(data->solEnum);
+  routeMessagesToLog();
+}
+
+void Solver::routeMessagesToLog() {
+  if (!problemMessagesRouted_) {
+    data->xprob->addCBMessage(cbMessage, data.get(), 0);
+    problemMessagesRouted_ = true;
   }
-  if (!data->solEnum) {
-    data->solEnum = std::make_shared<XpressSolEnum>();
-  }
-  data->xprob->addCBMessage(cbMessage, data.get(), 0);
+  // These replace the handler the pool and the enumerator had, so repeating them is harmless.
   data->solPool->setCBMessage(cbMessage, data.get());
   data->solEnum->setCBMessage(cbMessage, data.get());
 }
 
 void Solver::clear() {
+  // The problem that replaces the current one comes without the message callback.
+  problemMessagesRouted_ = false;
   data->xprob->clear();
-  if (data->solPool) {
-    data->solPool->clear();
-  }
-  if (data->solEnum) {
-    data->solEnum->clear();
-  }
+  const bool started = isStarted();
+  renew(data->solPool, started);
+  renew(data->solEnum, started);
   data->log = std::make_shared<ezo::opt::AbstractLog>();
   data->contextHandler.reset();
   for (const auto& range : {data->columns, data->rows}) {
@@ -174,6 +197,11 @@ void Solver::clear() {
   emptied(*data->rowBasis);
   emptied(*data->columnInfeasible);
   emptied(*data->rowInfeasible);
+  // Last, so that a refused registration leaves a cleared model; the next clear or start
+  // registers again.
+  if (started) {
+    routeMessagesToLog();
+  }
 }
 
 bool Solver::setLog(const std::shared_ptr<ezo::opt::AbstractLog>& log) {

@@ -58,10 +58,15 @@ class Solver : public ezo::opt::AbstractSolver {
 
  private:
   void releaseLibraryObjects() noexcept;
+  // Sends the messages of the problem, the pool and the enumerator to the log.
+  void routeMessagesToLog();
 
   // Every successful library initialisation is matched by one release, also when a later step of
   // start failed and left no problem behind.
   bool libraryInitialised_ = false;
+  // Whether the current problem has the message callback. The library adds a callback with every
+  // registration, and each one would write every message to the log again.
+  bool problemMessagesRouted_ = false;
 };
 
 }  // namespace dvn
