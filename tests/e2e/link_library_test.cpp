@@ -7,13 +7,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "e2e/link_library.h"
+#include "ezo/attr/container_dict.h"
+#include "ezo/attr/item.h"
+#include "ezo/idx/lib/range.h"
+#include "ezo/opt/tags.h"
 #include "kel_rec.h"
 #include "tovi/entry_points.h"
 #include "tovi/link.h"
@@ -47,9 +54,9 @@ TEST(LinkLibraryLoading, LoadingInitialisesTheHostLibrary) {
   EXPECT_TRUE(tovi::Link::isInitialized());
 }
 
-// The library cannot be unloaded before the process ends (the standard library gives it unique
-// symbols), so its unload hook runs at exit: a child process loads it and exits, and reports
-// through a pipe what finalize saw.
+// A host may keep the library until the process ends (a host-side library that stays loaded binds
+// to its exception types), so its unload hook also runs at exit: a child process loads it and
+// exits, and reports through a pipe what finalize saw.
 int finalizeReportFd = -1;
 
 void reportFinalize() {
@@ -211,49 +218,83 @@ std::vector<std::string> exportedSymbols() {
   return symbols;
 }
 
-bool isExportedByDesign(const std::string& symbol) {
-  static const std::vector<std::string> entryPoints = {"dvnCreate", "dvnFree", "dvnReadyAPI",
-                                                       "dvnCallSolver"};
-  static const std::vector<std::string> exceptions = {"ezo::Exception",
-                                                      "ezo::CheckException",
-                                                      "ezo::attr::Exception",
-                                                      "ezo::yaml::ParserException",
-                                                      "ezo::yaml::EmitterException",
-                                                      "ezo::opt::SupportException"};
-  if (std::find(entryPoints.begin(), entryPoints.end(), symbol) != entryPoints.end()) {
-    return true;
+// The host reaches the link through the entry points alone and catches the framework's exceptions
+// by type; nothing else leaves, neither the exception classes' other members nor the standard
+// library's instantiations.
+TEST(LinkLibraryExports, ExactlyTheEntryPointsAndTheExceptionTypeInformationLeaveTheLibrary) {
+  std::vector<std::string> expected = {"dvnCreate", "dvnFree", "dvnReadyAPI", "dvnCallSolver"};
+  for (const char* type : {"ezo::Exception", "ezo::CheckException", "ezo::attr::Exception",
+                           "ezo::yaml::ParserException", "ezo::yaml::EmitterException",
+                           "ezo::opt::SupportException"}) {
+    expected.push_back(std::string("typeinfo for ") + type);
+    expected.push_back(std::string("typeinfo name for ") + type);
   }
-  for (const std::string& type : exceptions) {
-    for (const char* prefix : {"typeinfo for ", "typeinfo name for ", "vtable for ", ""}) {
-      const std::string owner = std::string(prefix) + type;
-      if (symbol == owner || symbol.starts_with(owner + "::")) {
-        return true;
-      }
-    }
-  }
-  // The standard library's own instantiations keep the visibility its headers give them; nothing
-  // of the link or the framework may be among them, and no other C name may leave.
-  for (const char* own : {"ezo::", "dvn::", "tovi::", "XPRS", "xprs"}) {
-    if (symbol.find(own) != std::string::npos) {
-      return false;
-    }
-  }
-  return symbol.find("::") != std::string::npos || symbol.starts_with("__asan") ||
-         symbol.starts_with("__odr_asan") || symbol.starts_with("__sanitizer");
+  EXPECT_THAT(exportedSymbols(), ::testing::UnorderedElementsAreArray(expected));
 }
 
-TEST(LinkLibraryExports, OnlyTheEntryPointsAndTheFrameworkExceptionTypesLeaveTheLibrary) {
-  const std::vector<std::string> symbols = exportedSymbols();
-  ASSERT_FALSE(symbols.empty());
-  for (const char* required :
-       {"dvnCreate", "dvnFree", "dvnReadyAPI", "dvnCallSolver", "typeinfo for ezo::Exception",
-        "typeinfo for ezo::CheckException", "typeinfo for ezo::attr::Exception",
-        "typeinfo for ezo::yaml::ParserException", "typeinfo for ezo::yaml::EmitterException",
-        "typeinfo for ezo::opt::SupportException"}) {
-    EXPECT_THAT(symbols, ::testing::Contains(std::string(required)));
-  }
-  for (const std::string& symbol : symbols) {
-    EXPECT_TRUE(isExportedByDesign(symbol)) << symbol;
+// Ids of the generic solver attribute that reads an optimiser attribute, and of the primal values
+// in the variable domain.
+constexpr int kIntAttribute = 4;
+constexpr int kPrimalValues = 7;
+
+// A call through the solver of a link made by the entry points, which throws in the link's code.
+struct LinkThrow {
+  const char* caughtAs;
+  std::string message;
+  std::function<void(LinkLibrary&, tovi::Link*&)> call;
+};
+
+// The tiny model solved through the link, then its primal values read into too short a span.
+void readPrimalValuesIntoTooShortASpan(LinkLibrary& library, tovi::Link*& link) {
+  kelRec model = tinyModel();
+  ASSERT_EQ(library.readyAPI(link, &model), tovi::kOk);
+  ::testing::internal::CaptureStdout();
+  const int solved = library.callSolver(link);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(solved, tovi::kOk) << model.results.message;
+  ezo::opt::AbstractSolver& solver = *link->solver();
+  const std::uint64_t space =
+      solver.createVariableAdder(ezo::opt::tags::kIntervalDomain, nullptr)->space();
+  const ezo::attr::Container<double> primal = ezo::attr::typedContainer<double>(
+      solver.getVariableDomain(space, nullptr).domain, kPrimalValues);
+  std::vector<double> values(1);
+  primal.get(ezo::idx::List(std::make_shared<ezo::idx::lib::Range>(0, 2)),
+             std::span<double>(values), 0);
+}
+
+// The host-side library catches each exception thrown in the link by its class, and the thrown
+// object carries the one type information of that class in the process.
+TEST_F(LinkLibraryTest, TheHostLibraryCatchesTheLinksExceptionsByTheirClass) {
+  const std::vector<LinkThrow> cases = {
+      {"ezo::Exception", ": Requires model to be started first.",
+       [](LinkLibrary&, tovi::Link*& link) { link->solver()->solve(); }},
+      {"ezo::attr::Exception", "Attribute Error (1): Attribute does not support to set.",
+       [](LinkLibrary&, tovi::Link*& link) {
+         link->solver()->start({}, {});
+         const auto set = link->solver()->createAttribs("ezo:solver", nullptr);
+         ezo::attr::Item<unsigned long>(set->item(kIntAttribute)).set(1, 0);
+       }},
+      {"ezo::CheckException", "Check Error (4): 'values.size()' (which is 1) must be equal to 2.",
+       readPrimalValuesIntoTooShortASpan},
+      {"ezo::opt::SupportException", "Support Error: Adder inactive",
+       [](LinkLibrary& library, tovi::Link*& link) {
+         link->solver()->start({}, {});
+         const auto adder =
+             link->solver()->createVariableAdder(ezo::opt::tags::kIntervalDomain, nullptr);
+         library.free(&link);
+         adder->add({});
+       }},
+  };
+  for (const LinkThrow& thrown : cases) {
+    SCOPED_TRACE(thrown.caughtAs);
+    tovi::Link* link = nullptr;
+    ASSERT_EQ(library.create(&link, nullptr, 0), 0);
+    const tovi::testing::CaughtException caught =
+        tovi::testing::catchFrameworkException([&] { thrown.call(library, link); });
+    EXPECT_EQ(caught.caughtAs, thrown.caughtAs);
+    EXPECT_EQ(caught.message, thrown.message);
+    EXPECT_EQ(caught.thrownType, caught.caughtAsType);
+    library.free(&link);
   }
 }
 
