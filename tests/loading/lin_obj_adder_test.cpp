@@ -148,6 +148,13 @@ class RefusedObjTest : public LinObjAdderTest,
           .coefficients({support::denseVector({1.0}), support::sparseVector(4, {3}, {1.0})})
           .build();
     }
+    if (what == "column past the problem") {
+      // Objective 0 is fine; objective 1 names column 5 of a problem with three.
+      return objectives(two, {0, 0})
+          .symbols(
+              {support::variables(variableSpace(), {0}), support::variables(variableSpace(), {5})})
+          .build();
+    }
     throw std::logic_error("unknown case");
   }
 };
@@ -169,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedObjCase{"symbol of another space", "Support Error: Input not supported"},
         RefusedObjCase{"short weights", "Support Error: Input not supported"},
         RefusedObjCase{"long priorities", "Support Error: Input not supported"},
-        RefusedObjCase{"index past the variables", "Support Error: Input not supported"}),
+        RefusedObjCase{"index past the variables", "Support Error: Input not supported"},
+        RefusedObjCase{"column past the problem", "Support Error: Input not supported"}),
     NamedByWhat());
 
 TEST_F(LinObjAdderTest, RefusedAfterAQuadraticObjective) {

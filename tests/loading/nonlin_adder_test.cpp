@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,82 @@ TEST_F(NonlinAdderTest, ObjectiveIsAFreeColumnAndAnEqualityRow) {
   EXPECT_EQ(data->linRows->size(), 1);
   EXPECT_TRUE(data->hasObjective());
   EXPECT_TRUE(data->hasNonlinearTerms());
+}
+
+TEST_F(NonlinAdderTest, ObjectiveCallsComeInTheirOrder) {
+  addVariables(2);
+  data->xprob->setIntControl(XPRS_MPSNAMELENGTH, 8);
+  std::vector<Symbol<double>> withLinear =
+      support::linearCall(variableSpace(), {0, 1}, support::denseVector({1.0, 2.0}), 0.0);
+  withLinear.push_back(hostCall(tag::kExp));
+  xprs_test::clearJournal();
+
+  dvn::NonlinObjAdder(data).add(objective({expr(withLinear)}, {0}).names({"f"}).build());
+
+  // Names, the column z, the row f(x) - z = 0, the sense, then the formula with the auxiliary
+  // column and row of its linear function.
+  std::vector<std::string> functions;
+  for (const auto& call : xprs_test::journal()) {
+    functions.push_back(call.function);
+  }
+  EXPECT_EQ(functions,
+            (std::vector<std::string>{"XPRSgetintcontrol", "XPRSaddnames", "XPRSaddcols64",
+                                      "XPRSaddrows64", "XPRSchgobjsense", "XPRSaddcols64",
+                                      "XPRSaddrows64", "XPRSnlpaddformulas"}));
+}
+
+// Without names the column z is the objective's first call: it counts from that call's success on.
+struct UnnamedFailureCase {
+  const char* function;
+  bool counted;
+};
+
+class UnnamedObjectiveFailureTest : public NonlinAdderTest,
+                                    public ::testing::WithParamInterface<UnnamedFailureCase> {};
+
+TEST_P(UnnamedObjectiveFailureTest, CountsFromItsColumnOn) {
+  addVariables(2);
+  const UnnamedFailureCase& c = GetParam();
+  xprs_test::injectFailure(c.function, 1, 32, "injected failure");
+  EXPECT_EQ(
+      raised<ezo::Exception>([&] {
+        dvn::NonlinObjAdder(data).add(objective({expr({x(0), hostCall(tag::kExp)})}, {0}).build());
+      }),
+      std::string("Xpress (32): injected failure [Trace: ") + c.function + "]");
+  EXPECT_EQ(data->hasObjective(), c.counted);
+
+  // A different objective takes the position only when the failed one never counted.
+  const auto other = objective({expr({x(1), hostCall(tag::kSin)})}, {1}).build();
+  if (c.counted) {
+    EXPECT_EQ(raised<ezo::opt::SupportException>([&] { dvn::NonlinObjAdder(data).add(other); }),
+              "Support Error: Multiple objectives only supported with linear objectives.");
+  } else {
+    expectRange(dvn::NonlinObjAdder(data).add(other), 0, 1);
+    EXPECT_EQ(model().columns.size(), 3u);
+    EXPECT_EQ(model().rows.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UnnamedObjectiveFailureTest,
+                         ::testing::Values(UnnamedFailureCase{"XPRSaddcols64", false},
+                                           UnnamedFailureCase{"XPRSaddrows64", true}),
+                         [](const auto& info) { return std::string(info.param.function); });
+
+TEST_F(NonlinAdderTest, ObjectiveItemOfAnotherKindIsAnInvalidVariant) {
+  addVariables(2);
+  xprs_test::clearJournal();
+  std::string text;
+  try {
+    dvn::NonlinObjAdder(data).add(objective({x(0)}, {0}).build());
+  } catch (const std::exception& e) {
+    EXPECT_EQ(typeid(e), typeid(std::runtime_error));
+    text = e.what();
+  }
+  EXPECT_EQ(text, "Invalid variant option");
+  // Read before anything is added.
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_FALSE(data->hasObjective());
+  EXPECT_TRUE(mutexFree());
 }
 
 TEST_F(NonlinAdderTest, AfterTheNonlinearObjectiveNoOtherObjective) {
@@ -393,9 +472,7 @@ TEST_P(RefusedNonlinObjTest, NothingChanges) {
   xprs_test::clearJournal();
   const std::string what = GetParam().what;
   ConstraintBatchBuilder builder(Fn::kIdentity, Dom::kSense);
-  if (what == "not an expression") {
-    builder.symbols({x(0)}).types({0});
-  } else if (what == "no expression") {
+  if (what == "no expression") {
     builder.types({0});
   } else if (what == "bad sense") {
     builder.symbols({expr({x(0)})}).types({2});
@@ -417,8 +494,7 @@ TEST_P(RefusedNonlinObjTest, NothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batches, RefusedNonlinObjTest,
-    ::testing::Values(RefusedCase{"not an expression", kInputNotSupported},
-                      RefusedCase{"no expression", kInputNotSupported},
+    ::testing::Values(RefusedCase{"no expression", kInputNotSupported},
                       RefusedCase{"bad sense", "Support Error: Domain type not supported."},
                       RefusedCase{"unknown function",
                                   "Support Error: Function not supported: test:unary"},

@@ -6,6 +6,7 @@
 
 #include "adder_fixture.h"
 #include "dvn/xpress/xpress_exception.h"
+#include "ezo/opt/exception.h"
 #include "support/expression_evaluation.h"
 
 // Failure injection into every optimiser call the quadratic, nonlinear, set and indicator adders
@@ -48,6 +49,8 @@ struct FailureCase {
   Adder adder;
   const char* function;
   int nth;
+  // Objectives: whether the failed batch's objective counts as present (a call of it succeeded).
+  bool counted = false;
 };
 
 class NonlinearFailureTest : public AdderTest, public ::testing::WithParamInterface<FailureCase> {
@@ -131,8 +134,12 @@ class NonlinearFailureTest : public AdderTest, public ::testing::WithParamInterf
     }
   }
 
-  // Whether the failed batch still counts as an objective of the problem.
-  bool objectiveCounted() const { return data->hasObjective(); }
+  void addLinearObjective() {
+    dvn::LinObjAdder(data).add(ConstraintBatchBuilder(Fn::kLinear, Dom::kSense)
+                                   .linearParts(variableSpace(), {{{2}, {1.0}, 0.0}})
+                                   .types({0})
+                                   .build());
+  }
 };
 
 TEST_P(NonlinearFailureTest, NamedInTheExceptionAndTheNextBatchWorks) {
@@ -148,10 +155,19 @@ TEST_P(NonlinearFailureTest, NamedInTheExceptionAndTheNextBatchWorks) {
   EXPECT_TRUE(mutexFree());
 
   const bool objective = c.adder == Adder::kQuadObjective || c.adder == Adder::kNonlinObjective;
-  if (objective && objectiveCounted()) {
-    // Only the names were refused: the objective is in place, so a row batch of its kind must go.
-    EXPECT_EQ(std::string(c.function), "XPRSaddnames");
+  if (objective) {
+    EXPECT_EQ(data->hasObjective(), c.counted);
+  }
+  if (objective && c.counted) {
+    // The objective stands with whatever part of it the optimiser took: no other objective
+    // joins it, and a batch of rows of its kind still goes.
+    xprs_test::clearJournal();
+    EXPECT_EQ(raised<ezo::opt::SupportException>([&] { addLinearObjective(); }),
+              "Support Error: Multiple objectives only supported with linear objectives.");
+    EXPECT_TRUE(xprs_test::journal().empty());
+    const auto rows = data->rows->count;
     addBatch(c.adder == Adder::kQuadObjective ? Adder::kQuadRows : Adder::kNonlinRows);
+    EXPECT_GT(data->rows->count, rows);
     return;
   }
   const auto rows = data->rows->count;
@@ -168,23 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Adder::kQuadRows, "XPRSgetintcontrol", 1},
                       FailureCase{Adder::kQuadRows, "XPRSaddnames", 2},
                       FailureCase{Adder::kQuadRows, "XPRSaddqmatrix64", 2},
-                      FailureCase{Adder::kQuadObjective, "XPRSchgobjsense", 1},
-                      FailureCase{Adder::kQuadObjective, "XPRSchgobjn", 2},
-                      FailureCase{Adder::kQuadObjective, "XPRSsetobjdblcontrol", 1},
-                      FailureCase{Adder::kQuadObjective, "XPRSchgmqobj64", 1},
-                      FailureCase{Adder::kQuadObjective, "XPRSaddnames", 1},
+                      FailureCase{Adder::kQuadObjective, "XPRSchgobjsense", 1, false},
+                      FailureCase{Adder::kQuadObjective, "XPRSchgobjn", 2, true},
+                      FailureCase{Adder::kQuadObjective, "XPRSsetobjdblcontrol", 1, true},
+                      // The linear part stays behind: the objective counts.
+                      FailureCase{Adder::kQuadObjective, "XPRSchgmqobj64", 1, true},
+                      FailureCase{Adder::kQuadObjective, "XPRSaddnames", 1, true},
                       FailureCase{Adder::kNonlinRows, "XPRSaddrows64", 1},
                       FailureCase{Adder::kNonlinRows, "XPRSaddnames", 2},
                       FailureCase{Adder::kNonlinRows, "XPRSaddcols64", 1},
                       FailureCase{Adder::kNonlinRows, "XPRSaddrows64", 2},
                       FailureCase{Adder::kNonlinRows, "XPRSnlpaddformulas", 1},
-                      FailureCase{Adder::kNonlinObjective, "XPRSaddcols64", 1},
-                      FailureCase{Adder::kNonlinObjective, "XPRSaddrows64", 1},
-                      FailureCase{Adder::kNonlinObjective, "XPRSchgobjsense", 1},
-                      FailureCase{Adder::kNonlinObjective, "XPRSaddcols64", 2},
-                      FailureCase{Adder::kNonlinObjective, "XPRSaddrows64", 2},
-                      FailureCase{Adder::kNonlinObjective, "XPRSnlpaddformulas", 1},
-                      FailureCase{Adder::kNonlinObjective, "XPRSaddnames", 1},
+                      // Names come first; from their success on the objective counts.
+                      FailureCase{Adder::kNonlinObjective, "XPRSgetintcontrol", 1, false},
+                      FailureCase{Adder::kNonlinObjective, "XPRSaddnames", 1, false},
+                      FailureCase{Adder::kNonlinObjective, "XPRSaddcols64", 1, true},
+                      FailureCase{Adder::kNonlinObjective, "XPRSaddrows64", 1, true},
+                      FailureCase{Adder::kNonlinObjective, "XPRSchgobjsense", 1, true},
+                      FailureCase{Adder::kNonlinObjective, "XPRSaddcols64", 2, true},
+                      FailureCase{Adder::kNonlinObjective, "XPRSaddrows64", 2, true},
+                      FailureCase{Adder::kNonlinObjective, "XPRSnlpaddformulas", 1, true},
                       FailureCase{Adder::kSets, "XPRSaddsets64", 1},
                       FailureCase{Adder::kIndicators, "XPRSaddrows64", 1},
                       FailureCase{Adder::kIndicators, "XPRSaddnames", 1},

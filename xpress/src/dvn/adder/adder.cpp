@@ -78,11 +78,52 @@ constexpr int kMinimise = 0;
   throw ezo::opt::SupportException("Multiple objectives only supported with linear objectives.");
 }
 
-// The quadratic and nonlinear objectives are the only objective of their problem.
-void requireOnlyObjective(const Data& data, int n) {
-  if (data.hasObjective() || n > 1) {
+// What keeps an objective batch out: linear objectives stand only beside linear ones, and a
+// quadratic or nonlinear objective is the only objective of its problem.
+using ObjectivesInTheWay = bool (*)(const Data&);
+
+bool otherKindOfObjective(const Data& data) {
+  return data.quadObj->size() > 0 || data.nonlinObj->size() > 0;
+}
+
+bool anyObjective(const Data& data) {
+  return data.hasObjective();
+}
+
+// Under the mutex: another adder may have added an objective since the early refusal.
+void refuseObjectiveIf(const Data& data, ObjectivesInTheWay inTheWay) {
+  if (inTheWay(data)) {
     throwMultipleObjectives();
   }
+}
+
+// The early refusal, before the batch is read. Other threads' adders change the objective sets
+// under the mutex, so they are read under it here too.
+void refuseObjectiveEarlyIf(Data& data, ObjectivesInTheWay inTheWay) {
+  const std::scoped_lock lock(data.mutex);
+  refuseObjectiveIf(data, inTheWay);
+}
+
+void requireOnlyObjective(Data& data, int n) {
+  if (n > 1) {
+    throwMultipleObjectives();
+  }
+  refuseObjectiveEarlyIf(data, anyObjective);
+}
+
+// An objective counts as present from its first successful optimiser call on: a batch that fails
+// halfway keeps the objectives it began, so that a later batch neither writes over them nor
+// stands beside them as an objective of another kind. Each position is counted once, in order.
+void countObjective(ezo::idx::lib::Range& objectives, int position) {
+  if (followingPositions(objectives, 1).start == position) {
+    reservePositions(objectives, 1);
+  }
+}
+
+// Checks against the problem's columns mean nothing before start: the batch then gets the
+// refusal of its first optimiser call.
+void requireStarted(const Data& data) {
+  static_cast<void>(data.xprob->prob());
 }
 
 // Framework domain codes to the optimiser's codes.
@@ -432,17 +473,26 @@ void chgObjControls(Data& data, const LinearObjectives& objectives, int i, int o
   }
 }
 
-void chgLinearObjs(Data& data, const ezo::idx::List& indices, const LinearObjectives& objectives) {
+// Writes the objectives at indices; each is counted in counted, the adder's objective set, as
+// soon as its first call succeeded.
+void chgLinearObjs(Data& data, ezo::idx::lib::Range& counted, const ezo::idx::List& indices,
+                   const LinearObjectives& objectives) {
   const int m = indices.size();
   if (m < 1) {
     return;
   }
-  const int sense = problemSense(data, indices.at(0), objectives.senses[0]);
+  const int first = indices.at(0);
+  const int sense = problemSense(data, first, objectives.senses[0]);
+  if (first == 0) {
+    // Setting the problem's sense is objective 0's first call.
+    countObjective(counted, 0);
+  }
   for (int i = 0; i < m; ++i) {
     const int objIndex = indices.at(i);
     const SparseEntries& entries = objectives.entries[static_cast<std::size_t>(i)];
     const double negatedConstant = -objectives.constants[static_cast<std::size_t>(i)];
     data.xprob->chgObjN(objIndex, 1, &kObjConstantColumn, &negatedConstant);
+    countObjective(counted, objIndex);
     const bool stored = !entries.columns.empty();
     data.xprob->chgObjN(objIndex, static_cast<int>(entries.columns.size()),
                         stored ? entries.columns.data() : nullptr,
@@ -460,14 +510,15 @@ constexpr int kColumnNames = XPRS_NAMES_COLUMN;
 constexpr int kObjectiveNames = XPRS_NAMES_OBJECTIVE;
 
 // Names only reach the optimiser when the host gave some and the optimiser keeps names at all.
-// Never more names than new items: a surplus name would rename an existing item.
-void addItemNames(Data& data, int nameType, const Container<std::string>& names,
+// Never more names than new items: a surplus name would rename an existing item. Returns whether
+// a name reached the optimiser.
+bool addItemNames(Data& data, int nameType, const Container<std::string>& names,
                   const ezo::idx::List& positions) {
   if (!holdsValues(names)) {
-    return;
+    return false;
   }
   if (data.xprob->getIntControl(XPRS_MPSNAMELENGTH) == 0) {
-    return;
+    return false;
   }
   const int count = std::min(names.itemCount(), positions.size());
   for (int i = 0; i < count; ++i) {
@@ -475,6 +526,7 @@ void addItemNames(Data& data, int nameType, const Container<std::string>& names,
     const int position = positions.at(i);
     data.xprob->addNames(nameType, name.c_str(), position, position);
   }
+  return count > 0;
 }
 
 // ---- Quadratic terms
@@ -562,8 +614,10 @@ QuadTerms toObjectiveConvention(const QuadTerms& terms) {
 }
 
 // Columns a batch names must exist (and not be negative) before the first call, so that a
-// refused batch leaves no rows without their quadratic parts, and no objective sense, behind.
+// refused batch leaves no rows without their quadratic parts, and no objective half written,
+// behind.
 void requireExistingColumns(const Data& data, const std::vector<int>& columns) {
+  requireStarted(data);
   for (const int c : columns) {
     if (c < 0 || c >= data.columns->count) {
       throwInputNotSupported();
@@ -575,6 +629,12 @@ void requireExistingColumns(const Data& data, const std::vector<QuadTerms>& item
   for (const QuadTerms& terms : items) {
     requireExistingColumns(data, terms.first);
     requireExistingColumns(data, terms.second);
+  }
+}
+
+void requireExistingColumns(const Data& data, const std::vector<SparseEntries>& objectives) {
+  for (const SparseEntries& entries : objectives) {
+    requireExistingColumns(data, entries.columns);
   }
 }
 
@@ -599,6 +659,13 @@ Symbol<double> itemExpression(const Symbol<double>& symbol) {
   if (symbol.kind() != ezo::math::kExpression) {
     throwInputNotSupported();
   }
+  return symbol;
+}
+
+// The objective's item read as an Expression; a symbol of another kind raises std::runtime_error
+// "Invalid variant option", as every symbol read as a kind it is not.
+const Symbol<double>& asExpression(const Symbol<double>& symbol) {
+  static_cast<void>(symbol.expression());
   return symbol;
 }
 
@@ -700,9 +767,7 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
     return {};
   }
   const SenseDict domain(senseDomain);
-  if (data->quadObj->size() > 0 || data->nonlinObj->size() > 0) {
-    throwMultipleObjectives();
-  }
+  refuseObjectiveEarlyIf(*data, otherKindOfObjective);
   requireValuesForAll(senses, n);
   const LinearObjectives objectives =
       readLinearObjectives(*data, function, kFnCoefficients, domain, n);
@@ -710,10 +775,10 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   requireOptionalValues(names, n);
 
   const std::scoped_lock lock(data->mutex);
-  // The objectives count as added only once the optimiser took them all.
+  refuseObjectiveIf(*data, otherKindOfObjective);
+  requireExistingColumns(*data, objectives.entries);
   const ezo::idx::List positions = listOf(followingPositions(*data->linObjs, n));
-  chgLinearObjs(*data, positions, objectives);
-  reservePositions(*data->linObjs, n);
+  chgLinearObjs(*data, *data->linObjs, positions, objectives);
   addItemNames(*data, kObjectiveNames, names, positions);
   return positions;
 }
@@ -764,14 +829,15 @@ ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   requireOptionalValues(names, n);
 
   const std::scoped_lock lock(data->mutex);
+  refuseObjectiveIf(*data, anyObjective);
   requireExistingColumns(*data, terms);
-  requireExistingColumns(*data, objectives.entries.front().columns);
-  // The only objective: objective 0, whose sense is the problem's.
-  chgLinearObjs(*data, listOf({0, 1}), objectives);
+  requireExistingColumns(*data, objectives.entries);
+  // The only objective: objective 0, whose sense is the problem's. It counts once its linear
+  // part is begun, also when the quadratic part is then refused.
+  const ezo::idx::List positions = listOf({0, 1});
+  chgLinearObjs(*data, *data->quadObj, positions, objectives);
   data->xprob->chgMQObj(objective.size(), objective.first.data(), objective.second.data(),
                         objective.values.data());
-  // Counted only once the optimiser took it.
-  const ezo::idx::List positions = listOf(reservePositions(*data->quadObj, 1));
   addItemNames(*data, kObjectiveNames, names, positions);
   return positions;
 }
@@ -803,6 +869,7 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   }
 
   const std::scoped_lock lock(data->mutex);
+  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
   // Empty rows f(x) ? 0: the formulas give them their terms.
   const std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
@@ -829,7 +896,7 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const int sense = objTypeToXpress(senses.get(0, 0));
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
-  const Symbol<double> expression = itemExpression(symbols.get(0, 0));
+  const Symbol<double> expression = asExpression(symbols.get(0, 0));
   const auto names = containerOf<std::string>(attributes, kItemNames);
   requireOptionalValues(names, n);
   FormulaTokens tokens;
@@ -838,12 +905,21 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::vector<int> formulaStarts{0, ezo::numCast<int>(tokens.size())};
 
   const std::scoped_lock lock(data->mutex);
+  refuseObjectiveIf(*data, anyObjective);
+  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
+  ezo::idx::lib::Range& counted = *data->nonlinObj;
+  const ezo::idx::List positions = listOf(followingPositions(counted, 1));
+  const int position = positions.at(0);
+  if (addItemNames(*data, kObjectiveNames, names, positions)) {
+    countObjective(counted, position);
+  }
   // The objective is a free column z with coefficient 1, and the row f(x) - z = 0.
   const double objCoef = 1.0;
   const double lower = -kInfinity;
   const double upper = kInfinity;
   data->xprob->addCols(1, 0, &objCoef, nullptr, nullptr, nullptr, &lower, &upper);
+  countObjective(counted, position);
   const int z = data->reserveColumns(1).start;
   const char rowType = 'E';
   const double rhs = 0.0;
@@ -855,9 +931,6 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   addAuxiliaryColumns(*data, &tokens);
   data->xprob->nlpAddFormulas(1, &r, formulaStarts.data(), 1, tokens.types.data(),
                               tokens.values.data());
-  // Counted only once the optimiser took it.
-  const ezo::idx::List positions = listOf(reservePositions(*data->nonlinObj, 1));
-  addItemNames(*data, kObjectiveNames, names, positions);
   return positions;
 }
 
@@ -922,8 +995,7 @@ ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& 
   for (int k = 0; k < n; ++k) {
     const Symbol<double> symbol = symbols.get(k, 0);
     if (symbol.kind() != ezo::math::kScalarVariable ||
-        symbol.space() != data->spaceIds[kVariableSpace] || symbol.index() < 0 ||
-        symbol.index() >= data->columns->count) {
+        symbol.space() != data->spaceIds[kVariableSpace]) {
       throwInputNotSupported();
     }
     indicatorColumns.push_back(symbol.index());
@@ -932,6 +1004,7 @@ ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& 
   if (frameOf(batch.rows).n != n) {
     throwInputNotSupported();
   }
+  requireExistingColumns(*data, indicatorColumns);
 
   // The inner adder takes and releases the mutex itself; it must not be held here.
   const ezo::idx::List rows = inner_->add(batch.rows);
