@@ -1,5 +1,10 @@
 # Run by CTest (cmake -P, with CTEST and BUILD_DIR set): the tests that start threads, in each way
 # threads.cmake knows, carry the label "threads", and a test that starts none does not.
+execute_process(COMMAND "${CTEST}" -N WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE all)
+if(all MATCHES "_NOT_BUILT")
+  message("threads_label: skipped, as not every test executable is built")
+  return()
+endif()
 execute_process(COMMAND "${CTEST}" -N -L threads WORKING_DIRECTORY "${BUILD_DIR}"
                 OUTPUT_VARIABLE listed RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
