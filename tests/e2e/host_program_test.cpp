@@ -75,6 +75,11 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
   const std::vector<SolveCase> cases = {
       {"ranged_lp.mps", "", "solution (0)", "optimal (0)", -16.0},
       {"free_names.mps", "", "solution (0)", "optimal (0)", 10.5},
+      // cbc 2.10.8 aborts on mip_sos.mps with its default preprocessing ("Illegal index 4 in
+      // OsiClpSolverInterface::setColLower"); cbc mip_sos.mps -preprocess off -solve: "Objective
+      // value: -19.25000000", at ITEMS 3, PARTB 1.5, EXTRA 4, the optimum of the LP relaxation
+      // ("Continuous objective value is -19.25"), which already meets the integrality, the set
+      // and the semi-continuous bound, so it is the MIP's optimum.
       {"mip_sos.mps", "", "solution (0)", "optimal (0)", -19.25},
       {"semicont.mps", "", "solution (0)", "optimal (0)", 2.0},
       {"quadratic.mps", "", "solution (0)", "optimal (0)", 2.375, 1e-5},

@@ -139,6 +139,36 @@ TEST(SymbolTest, MoveLeavesTheSourceHandleEmpty) {
   EXPECT_EQ(self.variableVector().indices.at(0), 2);
 }
 
+// A host may nest expressions as deeply as it likes, through Expression and ExpressionView
+// symbols alike; releasing the outermost handle, a symbol or a sequence, releases every level
+// without taking call stack per level.
+TEST(SymbolTest, DeeplyNestedExpressionsAreReleasedWithoutExhaustingTheStack) {
+  constexpr int kDepth = 200000;
+  for (const bool releaseThroughSequence : {false, true}) {
+    SCOPED_TRACE(releaseThroughSequence ? "outermost sequence" : "outermost symbol");
+    auto object = std::make_shared<support::HostVector>(ezo::math::kDenseVector, 1,
+                                                        std::vector<int>{}, std::vector<double>{1});
+    const std::weak_ptr<const ezo::math::AbstractVector<double>> innermost = object;
+    Symbol<double> nested = num(ezo::math::Vector<double>(std::move(object)));
+    for (int level = 0; level < kDepth; ++level) {
+      nested = level % 2 == 0 ? expression({nested, num(1.0)})
+                              : Symbol<double>::makeExpressionView(
+                                    support::sequence({num(2.0), nested}), 1, 1);
+    }
+    ezo::math::ExpressionSymbol<double> outer = support::sequence({nested});
+    if (releaseThroughSequence) {
+      nested = Symbol<double>();
+      EXPECT_FALSE(innermost.expired());
+      outer = ezo::math::ExpressionSymbol<double>();
+    } else {
+      outer = ezo::math::ExpressionSymbol<double>();
+      EXPECT_FALSE(innermost.expired());
+      nested = Symbol<double>();
+    }
+    EXPECT_TRUE(innermost.expired());
+  }
+}
+
 TEST(SymbolTest, Shapes) {
   const support::TestFunction vectorResult({"test:vec", ezo::math::kVectorShape, {}, {}});
   const auto viewOf = [](ezo::math::ExpressionSymbol<double> sequence, ezo::Size offset,

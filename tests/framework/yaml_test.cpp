@@ -147,8 +147,10 @@ T convert(const std::string& text) {
   return value;
 }
 
+// Expects text to be refused as a value of type; returns the refusal's message (empty when the
+// text was accepted).
 template <typename T>
-void expectRefused(const std::string& text, const char* type) {
+std::string expectRefused(const std::string& text, const char* type) {
   try {
     convert<T>(text);
     ADD_FAILURE() << "accepted " << text;
@@ -157,7 +159,9 @@ void expectRefused(const std::string& text, const char* type) {
     EXPECT_EQ(e.message().rfind("Cannot convert '", 0), 0u) << e.message();
     EXPECT_NE(e.message().find(std::string("' to '") + type + "' (at: "), std::string::npos)
         << e.message();
+    return e.message();
   }
+  return "";
 }
 
 TEST(YamlConvertTest, Bool) {
@@ -170,14 +174,9 @@ TEST(YamlConvertTest, Bool) {
   for (const char* text : {"y", "t", "''", "'\xc3\x84'", "2"}) {
     expectRefused<bool>(text, "bool");
   }
-  try {
-    convert<bool>("TruE_");
-  } catch (const ParserException& e) {
-    EXPECT_EQ(e.message(),
-              "Cannot convert 'TruE_' to 'bool' (at: line 1, col 8; start at: line "
-              "1, col 3).")
-        << "the text is quoted as written";
-  }
+  EXPECT_EQ(expectRefused<bool>("TruE_", "bool"),
+            "Cannot convert 'TruE_' to 'bool' (at: line 1, col 8; start at: line 1, col 3).")
+      << "the text is quoted as written";
 }
 
 TEST(YamlConvertTest, Int) {

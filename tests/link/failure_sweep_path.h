@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dvn/solver/callbacks.h"
@@ -45,12 +46,15 @@ struct StepRecord {
   std::string what;
   std::optional<int> code;
   std::string message;
-  std::string trace;  // the first trace entry
+  std::string trace;           // the first trace entry
+  std::optional<int> result;   // what the step returned: solve's status, a container's value count
+  std::vector<double> values;  // what a read step read at value position 0
 };
 
 struct RunRecord {
   std::vector<xprs_test::Call> calls;
   std::vector<StepRecord> steps;
+  std::vector<xprs_test::RunRecord> optimisations;  // what happened inside each run
   // Left behind after the solver was freed.
   int initCount = 0;
   std::size_t liveProblems = 0;
@@ -142,7 +146,7 @@ class HostPath {
       step("fix", [this] { solver_->createCommand({"ezo:command", 0}, nullptr)->run(); });
     }
     scriptFirstSolve();
-    step("solve", [this] { solver_->solve(); });
+    step("solve", [this] { return static_cast<int>(solver_->solve()); });
     step("interrupt", [this] { solver_->interrupt(); });
     readResults("1");
     step("clear", [this] { clear(); });
@@ -151,9 +155,10 @@ class HostPath {
       loadLp();
     });
     step("options again", [this] { setLpOptions(); });
-    step("solve again", [this] { solver_->solve(); });
+    step("solve again", [this] { return static_cast<int>(solver_->solve()); });
     readResults("2");
     step("free", [this] { solver_.reset(); });
+    record_.optimisations = xprs_test::runs();
     record_.initCount = xprs_test::initCount();
     record_.liveProblems = xprs_test::problems().size();
     record_.livePools = xprs_test::pools().size();
@@ -219,7 +224,11 @@ class HostPath {
     StepRecord record;
     record.name = std::move(name);
     try {
-      body();
+      if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+      } else {
+        record.result = body();
+      }
     } catch (const dvn::XpressException& e) {
       describe(record, e);
       record.xpress = true;
@@ -356,28 +365,37 @@ class HostPath {
     step(where + " count", [&] {
       container = fetch();
       positions = container.valueCount();
+      return positions;
     });
     if (positions < 1) {
       return;
     }
+    std::vector<double> read;
     step(where + " read", [&] {
       if (container.tag() == ezo::kIntType) {
-        readAll(ezo::attr::Container<int>(container), positions);
+        read = readAll(ezo::attr::Container<int>(container), positions);
       } else {
-        readAll(ezo::attr::Container<double>(container), positions);
+        read = readAll(ezo::attr::Container<double>(container), positions);
       }
     });
+    record_.steps.back().values = std::move(read);
   }
 
+  // Returns the values of position 0.
   template <typename T>
-  static void readAll(const ezo::attr::Container<T>& container, int positions) {
+  static std::vector<double> readAll(const ezo::attr::Container<T>& container, int positions) {
     std::vector<T> values(static_cast<std::size_t>(container.itemCount()));
+    std::vector<double> first;
     for (int pos = 0; pos < positions; ++pos) {
       container.get(std::span<T>(values), pos);
+      if (pos == 0) {
+        first.assign(values.begin(), values.end());
+      }
       if (!values.empty()) {
         container.get(0, pos);
       }
     }
+    return first;
   }
 
   std::shared_ptr<ezo::attr::AbstractItemDict> options() {

@@ -176,12 +176,15 @@ const std::vector<ModelRow>& modelRows() {
 
 // ---- What a failure of a call site must look like --------------------------------------------
 
-// The calls whose outcome shows elsewhere: the three runs (in the status attributes) and the
-// release calls, which nothing checks.
-bool neverRaises(const std::string& function) {
-  static const std::set<std::string> functions = {
-      "XPRSoptimize",     "XPRStune",         "XPRS_mse_opt", "XPRSdestroyprob",
-      "XPRS_msp_destroy", "XPRS_mse_destroy", "XPRSfree"};
+const std::set<std::string>& runFunctions() {
+  static const std::set<std::string> functions = {"XPRSoptimize", "XPRStune", "XPRS_mse_opt"};
+  return functions;
+}
+
+// The release calls, which nothing checks: what they fail to release is left behind.
+bool isRelease(const std::string& function) {
+  static const std::set<std::string> functions = {"XPRSdestroyprob", "XPRS_msp_destroy",
+                                                  "XPRS_mse_destroy", "XPRSfree"};
   return functions.contains(function);
 }
 
@@ -206,10 +209,9 @@ std::string creationMessage(const std::string& function) {
 // the journal and come before solve reads the run's outcome from the problem it ran. Their
 // failures end in the callback or in the handler's result, never in solve.
 bool insideARun(const RunRecord& clean, std::size_t k) {
-  static const std::set<std::string> runs = {"XPRSoptimize", "XPRStune", "XPRS_mse_opt"};
   const StepRecord& step = *clean.stepOfCall(k);
   std::size_t run = k;
-  while (run > step.firstCall && !runs.contains(clean.calls[run - 1].function)) {
+  while (run > step.firstCall && !runFunctions().contains(clean.calls[run - 1].function)) {
     --run;
   }
   if (run == step.firstCall) {
@@ -227,25 +229,75 @@ bool insideARun(const RunRecord& clean, std::size_t k) {
   return true;
 }
 
-// Whether the failure of clean run entry k must leave its step without an exception.
-bool failsQuietly(const RunRecord& clean, std::size_t k, int nth) {
+// How the failure of a call must show when its step raises nothing.
+enum class Quiet {
+  kNo,                  // the step raises
+  kRelease,             // the object stays behind (see expectCleanAftermath)
+  kRun,                 // the run did not happen; solve reports what the status attributes say
+  kCallback,            // the callback returns normally and the run goes on as it would have
+  kCullingHandler,      // the handler returns 1, which ends the enumeration
+  kHandlerInterrupt,    // the handler still rejects and returns 0; the run is not interrupted
+  kValueCountProbe,     // the container holds no values
+  kInfeasibilityProbe,  // no infeasible index is asked for, none is marked
+};
+
+Quiet quietKind(const RunRecord& clean, std::size_t k, int nth) {
   const std::string& function = clean.calls[k].function;
   const std::string& step = clean.stepOfCall(k)->name;
-  if (neverRaises(function) || step == "free") {
-    return true;
+  if (isRelease(function) || step == "free") {
+    return Quiet::kRelease;
+  }
+  if (runFunctions().contains(function)) {
+    return Quiet::kRun;
   }
   // Each list of infeasible indices is asked for with a probe first, so the probes are the odd
   // calls.
   if (function == "XPRSgetscaledinfeas" && nth % 2 == 1) {
-    return true;
+    return Quiet::kInfeasibilityProbe;
   }
   // Counting the values a result container holds asks the optimiser, and a refusal means none.
   static const std::set<std::string> probes = {"XPRSgetsolution", "XPRSgetredcosts",
                                                "XPRSgetslacks", "XPRSgetduals", "XPRSgetbasisval"};
   if (step.ends_with(" count") && probes.contains(function)) {
-    return true;
+    return Quiet::kValueCountProbe;
   }
-  return insideARun(clean, k);
+  if (!insideARun(clean, k)) {
+    return Quiet::kNo;
+  }
+  if (function == "XPRSinterrupt") {
+    return Quiet::kHandlerInterrupt;
+  }
+  if (function.starts_with("XPRS_mse_") || function == "XPRS_msp_delsol") {
+    return Quiet::kCullingHandler;
+  }
+  return Quiet::kCallback;
+}
+
+// The position among the runs of the run that clean entry k is, or is made inside of.
+std::size_t runIndexOfCall(const RunRecord& clean, std::size_t k) {
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    runs += runFunctions().contains(clean.calls[i].function) ? 1 : 0;
+  }
+  return runFunctions().contains(clean.calls[k].function) ? runs : runs - 1;
+}
+
+std::size_t callsOf(const RunRecord& run, const StepRecord& step, const std::string& function) {
+  return static_cast<std::size_t>(
+      std::count_if(run.calls.begin() + static_cast<std::ptrdiff_t>(step.firstCall),
+                    run.calls.begin() + static_cast<std::ptrdiff_t>(step.endCall),
+                    [&](const xprs_test::Call& call) { return call.function == function; }));
+}
+
+// What the callbacks and the culling handler answered inside a run, and how it ended.
+void expectSameAnswers(const xprs_test::RunRecord& run, const xprs_test::RunRecord& clean,
+                       const std::string& where) {
+  EXPECT_EQ(run.nodeFeasible, clean.nodeFeasible) << where;
+  EXPECT_EQ(run.checkTimeResults, clean.checkTimeResults) << where;
+  EXPECT_EQ(run.handlerResults, clean.handlerResults) << where;
+  EXPECT_EQ(run.rejectFlags, clean.rejectFlags) << where;
+  EXPECT_EQ(run.cutoffFlags, clean.cutoffFlags) << where;
+  EXPECT_EQ(run.interrupted, clean.interrupted) << where;
 }
 
 // The functions of a run's journal entries [first, end).
@@ -282,6 +334,74 @@ class FailureSweepTest : public ::testing::Test {
     EXPECT_EQ(step.message, fixed.empty() ? "injected " + function : fixed) << where;
     EXPECT_EQ(step.trace, function) << where;
     EXPECT_NE(step.what.find(function), std::string::npos) << where << ": " << step.what;
+  }
+
+  // What the quiet failure of clean entry k left to be seen.
+  static void expectQuietOutcome(Quiet quiet, const RunRecord& clean, const RunRecord& run,
+                                 std::size_t k, const std::string& where) {
+    const StepRecord& cleanStep = *clean.stepOfCall(k);
+    const StepRecord& step = *run.step(cleanStep.name);
+    switch (quiet) {
+      case Quiet::kNo:
+      case Quiet::kRelease:
+        return;
+      case Quiet::kRun:
+        // Nothing ran: the problem has no solution to report.
+        EXPECT_EQ(run.optimisations.size(), clean.optimisations.size() - 1) << where;
+        EXPECT_EQ(step.result, static_cast<int>(ezo::opt::SolveStatus::kNoSolution)) << where;
+        return;
+      case Quiet::kValueCountProbe:
+        EXPECT_EQ(step.result, 0) << where;
+        EXPECT_EQ(run.step(cleanStep.name.substr(0, cleanStep.name.size() - 5) + "read"), nullptr)
+            << where;
+        return;
+      case Quiet::kInfeasibilityProbe:
+        EXPECT_EQ(callsOf(run, step, "XPRSgetscaledinfeas"),
+                  callsOf(clean, cleanStep, "XPRSgetscaledinfeas") - 1)
+            << where << ": the indices were asked for after the probe failed";
+        expectNoInfeasibilityMarks(run, cleanStep.name == "solve" ? "1: " : "2: ", where);
+        return;
+      default:
+        break;
+    }
+    // A failure inside a run: the run took place, and what its callbacks and the culling handler
+    // answered shows in the run's record.
+    const std::size_t index = runIndexOfCall(clean, k);
+    ASSERT_LT(index, run.optimisations.size()) << where;
+    const xprs_test::RunRecord& cleanRun = clean.optimisations[index];
+    const xprs_test::RunRecord& failedRun = run.optimisations[index];
+    if (quiet == Quiet::kCallback) {
+      expectSameAnswers(failedRun, cleanRun, where);
+      EXPECT_EQ(step.result, cleanStep.result) << where;
+    } else if (quiet == Quiet::kHandlerInterrupt) {
+      EXPECT_EQ(failedRun.handlerResults, cleanRun.handlerResults) << where;
+      EXPECT_EQ(failedRun.rejectFlags, cleanRun.rejectFlags) << where;
+      EXPECT_TRUE(cleanRun.interrupted) << where;
+      EXPECT_FALSE(failedRun.interrupted) << where;
+    } else {
+      // The handler reports the failure with 1 at the call the failure came in; the calls before
+      // answered as in the clean run.
+      ASSERT_FALSE(failedRun.handlerResults.empty()) << where;
+      EXPECT_EQ(failedRun.handlerResults.back(), 1) << where;
+      const std::vector<int> before(failedRun.handlerResults.begin(),
+                                    failedRun.handlerResults.end() - 1);
+      EXPECT_EQ(before, std::vector<int>(cleanRun.handlerResults.begin(),
+                                         cleanRun.handlerResults.begin() +
+                                             static_cast<std::ptrdiff_t>(before.size())))
+          << where;
+    }
+  }
+
+  static void expectNoInfeasibilityMarks(const RunRecord& run, const std::string& phase,
+                                         const std::string& where) {
+    for (const std::string& name : {phase + "variables " + std::to_string(dvn::kVarInfeasible),
+                                    phase + "rows " + std::to_string(dvn::kRowInfeasible)}) {
+      const StepRecord* read = run.step(name + " read");
+      ASSERT_NE(read, nullptr) << where << ": " << name;
+      for (const double mark : read->values) {
+        EXPECT_EQ(mark, 0.0) << where << ": " << name;
+      }
+    }
   }
 
   // Nothing outside the framework's family, and nothing the library handed out left behind
@@ -322,6 +442,11 @@ class FailureSweepTest : public ::testing::Test {
       ASSERT_FALSE(step.threw) << row.name << ": the clean run's " << step.name << ": "
                                << step.what;
     }
+    for (const auto& optimisation : clean.optimisations) {
+      EXPECT_EQ(
+          std::count(optimisation.handlerResults.begin(), optimisation.handlerResults.end(), 1), 0)
+          << row.name << ": a handler of the clean run failed";
+    }
     expectCleanAftermath(clean, "", std::string(row.name) + ", clean run");
     const std::size_t end =
         row.sweepFromTheClear ? clean.calls.size() : clean.step("clear")->firstCall;
@@ -345,8 +470,10 @@ class FailureSweepTest : public ::testing::Test {
       ASSERT_EQ(failedStep->name, cleanStep.name) << where;
 
       const std::size_t stepIndex = static_cast<std::size_t>(&cleanStep - clean.steps.data());
-      if (failsQuietly(clean, k, nth)) {
+      const Quiet quiet = quietKind(clean, k, nth);
+      if (quiet != Quiet::kNo) {
         EXPECT_FALSE(failedStep->threw) << where << ": " << failedStep->what;
+        expectQuietOutcome(quiet, clean, run, k, where);
       } else {
         expectRaised(*failedStep, function, where);
       }

@@ -15,17 +15,42 @@ using dvn_test::ModelSpec;
 
 constexpr int kInjectedCode = 77;
 
-// Calls whose failure solve does not see as an exception: the three runs, whose outcome shows in
-// the status attributes, and the calls of the culling handler, which reports a failure to the
-// enumerator by its result.
-bool failureIsNotRaised(const std::string& function, int nth) {
-  static const std::vector<std::string> unchecked = {
-      "XPRSoptimize",           "XPRStune",        "XPRS_mse_opt",  "XPRS_mse_getintattrib",
-      "XPRS_mse_getintcontrol", "XPRS_msp_delsol", "XPRSinterrupt", "XPRS_mse_getcullchoice"};
-  // Each list of infeasible indices is asked for with a probe first, which fails quietly.
-  const bool probe = function == "XPRSgetscaledinfeas" && nth % 2 == 1;
-  return probe || std::find(unchecked.begin(), unchecked.end(), function) != unchecked.end();
+// Calls whose failure solve does not raise, by how the failure shows instead.
+enum class Quiet {
+  kNo,
+  kRun,                // nothing ran: solve reports what the status attributes say, no solution
+  kCullingHandler,     // the culling handler returns 1, which ends the enumeration
+  kHandlerInterrupt,   // the handler still rejects and returns 0; the run is not interrupted
+  kInfeasibleColumns,  // the probe of the column list: no column is marked
+  kInfeasibleRows,     // the probe of the row list: no row is marked
+};
+
+Quiet quietKind(const std::string& function, int nth) {
+  if (function == "XPRSoptimize" || function == "XPRStune" || function == "XPRS_mse_opt") {
+    return Quiet::kRun;
+  }
+  if (function == "XPRS_mse_getintattrib" || function == "XPRS_mse_getintcontrol" ||
+      function == "XPRS_mse_getcullchoice" || function == "XPRS_msp_delsol") {
+    return Quiet::kCullingHandler;
+  }
+  if (function == "XPRSinterrupt") {
+    return Quiet::kHandlerInterrupt;
+  }
+  // Each list of infeasible indices is asked for with a probe first, the columns' and then the
+  // rows'.
+  if (function == "XPRSgetscaledinfeas" && nth % 2 == 1) {
+    return nth % 4 == 1 ? Quiet::kInfeasibleColumns : Quiet::kInfeasibleRows;
+  }
+  return Quiet::kNo;
 }
+
+// What a clean solve of a scenario left.
+struct CleanSolve {
+  std::vector<std::string> calls;
+  std::vector<xprs_test::RunRecord> runs;
+  std::vector<int> columnMarks;
+  std::vector<int> rowMarks;
+};
 
 class SolveFailureTest : public dvn_test::SolveTest {
  public:
@@ -77,6 +102,7 @@ class SolveFailureTest : public dvn_test::SolveTest {
     script(first);
     auto second = run(0, 3, 0);
     second.infeasibleCols = {0};
+    second.infeasibleRows = {0};
     script(second);
   }
 
@@ -106,15 +132,86 @@ class SolveFailureTest : public dvn_test::SolveTest {
     EXPECT_EQ(xprs_test::intControl(prob(), XPRS_XSLP_NLPSOLVER), -1) << where;
   }
 
-  void sweep(const Scenario& scenario) {
+  // What the quiet failure of a call left, in a solve that returned status.
+  void expectQuietOutcome(Quiet quiet, const CleanSolve& clean, ezo::opt::SolveStatus status,
+                          const std::string& where) {
+    switch (quiet) {
+      case Quiet::kNo:
+        return;
+      case Quiet::kRun:
+        EXPECT_EQ(status, ezo::opt::SolveStatus::kNoSolution) << where;
+        return;
+      case Quiet::kInfeasibleColumns:
+      case Quiet::kInfeasibleRows:
+        expectNoMarksFromFailedProbe(quiet == Quiet::kInfeasibleRows, clean, where);
+        return;
+      case Quiet::kCullingHandler:
+      case Quiet::kHandlerInterrupt:
+        expectHandlerAnswers(quiet == Quiet::kHandlerInterrupt, clean, where);
+        return;
+    }
+  }
+
+  // The list whose probe failed is not asked for and marks nothing; the other list marks as in
+  // the clean solve.
+  void expectNoMarksFromFailedProbe(bool rows, const CleanSolve& clean, const std::string& where) {
+    EXPECT_EQ(xprs_test::callCount("XPRSgetscaledinfeas") + 1,
+              static_cast<std::size_t>(
+                  std::count(clean.calls.begin(), clean.calls.end(), "XPRSgetscaledinfeas")))
+        << where;
+    const std::vector<int> noColumns(clean.columnMarks.size(), 0);
+    const std::vector<int> noRows(clean.rowMarks.size(), 0);
+    EXPECT_EQ(data->columnInfeasible->getAll(0), rows ? clean.columnMarks : noColumns) << where;
+    EXPECT_EQ(data->rowInfeasible->getAll(0), rows ? noRows : clean.rowMarks) << where;
+  }
+
+  // A failed call of the culling handler ends the handler call it came in with 1, the calls
+  // before it answered as in the clean solve; a failed interrupt leaves the handler's answers as
+  // they were, but the run is not interrupted.
+  static void expectHandlerAnswers(bool interrupt, const CleanSolve& clean,
+                                   const std::string& where) {
+    const std::vector<xprs_test::RunRecord> runs = xprs_test::runs();
+    ASSERT_EQ(runs.size(), clean.runs.size()) << where;
+    const xprs_test::RunRecord& failed = runs.back();
+    const xprs_test::RunRecord& cleanRun = clean.runs.back();
+    if (interrupt) {
+      EXPECT_EQ(failed.handlerResults, cleanRun.handlerResults) << where;
+      EXPECT_EQ(failed.rejectFlags, cleanRun.rejectFlags) << where;
+      EXPECT_TRUE(cleanRun.interrupted) << where;
+      EXPECT_FALSE(failed.interrupted) << where;
+      return;
+    }
+    ASSERT_FALSE(failed.handlerResults.empty()) << where;
+    EXPECT_EQ(failed.handlerResults.back(), 1) << where;
+    const std::vector<int> before(failed.handlerResults.begin(), failed.handlerResults.end() - 1);
+    EXPECT_EQ(before, std::vector<int>(cleanRun.handlerResults.begin(),
+                                       cleanRun.handlerResults.begin() +
+                                           static_cast<std::ptrdiff_t>(before.size())))
+        << where;
+  }
+
+  CleanSolve cleanSolve(const Scenario& scenario) {
     restart();
     (this->*scenario.prepare)();
     xprs_test::clearJournal();
     solve();
-    std::vector<std::string> reference;
+    CleanSolve clean;
     for (const auto& call : xprs_test::journal()) {
-      reference.push_back(call.function);
+      clean.calls.push_back(call.function);
     }
+    clean.runs = xprs_test::runs();
+    clean.columnMarks = data->columnInfeasible->getAll(0);
+    clean.rowMarks = data->rowInfeasible->getAll(0);
+    for (const auto& record : clean.runs) {
+      EXPECT_EQ(std::count(record.handlerResults.begin(), record.handlerResults.end(), 1), 0)
+          << scenario.name << ": a handler of the clean solve failed";
+    }
+    return clean;
+  }
+
+  void sweep(const Scenario& scenario) {
+    const CleanSolve clean = cleanSolve(scenario);
+    const std::vector<std::string>& reference = clean.calls;
     ASSERT_FALSE(reference.empty());
     for (std::size_t k = 0; k < reference.size(); ++k) {
       const std::string& function = reference[k];
@@ -126,11 +223,13 @@ class SolveFailureTest : public dvn_test::SolveTest {
       (this->*scenario.prepare)();
       xprs_test::clearJournal();
       xprs_test::injectFailure(function, nth, kInjectedCode, "injected " + function);
+      const Quiet quiet = quietKind(function, nth);
       try {
-        solve();
-        EXPECT_TRUE(failureIsNotRaised(function, nth)) << where << ": no exception";
+        const ezo::opt::SolveStatus status = solve();
+        EXPECT_NE(quiet, Quiet::kNo) << where << ": no exception";
+        expectQuietOutcome(quiet, clean, status, where);
       } catch (const dvn::XpressException& e) {
-        EXPECT_FALSE(failureIsNotRaised(function, nth)) << where;
+        EXPECT_EQ(quiet, Quiet::kNo) << where;
         EXPECT_EQ(e.code(), kInjectedCode) << where;
         EXPECT_EQ(e.message(), "injected " + function) << where;
         EXPECT_EQ(e.traces().front(), function) << where;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,18 @@ class ConversionExampleTest : public NonlinConvertTest,
       return {x(),      hostCall(tag::kSin),        y(), y(), hostCall(tag::kMultiply, 2),
               num(1.0), hostCall(tag::kSubtract, 3)};
     }
+    if (what == "difference of functions") {
+      return {x(), hostCall(tag::kExp), y(), x(), hostCall(tag::kSin), hostCall(tag::kSubtract, 3)};
+    }
+    if (what == "quotient in a minimum") {
+      return {x(),
+              y(),
+              x(),
+              hostCall(tag::kCos),
+              hostCall(tag::kDivide, 3),
+              num(3.0),
+              hostCall(tag::kMin, 2)};
+    }
     if (what == "nested expressions in place") {
       return {expr({x(), expr({y(), hostCall(tag::kCos)}), hostCall(tag::kAdd, 2)}), num(2.0),
               hostCall(tag::kMultiply, 2)};
@@ -180,6 +193,30 @@ INSTANTIATE_TEST_SUITE_P(
                      {31, 6},
                      {1, 1},
                      {31, 6},
+                     {0, 0}}},
+        // The operator in front of an operand comes before that operand's bracket.
+        ExampleCase{"difference of functions",
+                    {{22, 0},
+                     {10, 3},
+                     {12, 16},
+                     {10, 4},
+                     {31, 6},
+                     {22, 0},
+                     {10, 3},
+                     {12, 27},
+                     {31, 6},
+                     {0, 0}}},
+        ExampleCase{"quotient in a minimum",
+                    {{22, 0},
+                     {10, 3},
+                     {10, 4},
+                     {31, 4},
+                     {22, 0},
+                     {10, 3},
+                     {12, 28},
+                     {31, 4},
+                     {1, 3},
+                     {12, 33},
                      {0, 0}}},
         ExampleCase{"nested expressions in place",
                     {{10, 3}, {22, 0}, {10, 4}, {12, 28}, {31, 5}, {1, 2}, {31, 3}, {0, 0}}},
@@ -263,30 +300,49 @@ TEST_F(NonlinConvertTest, MissingOperandsNeverReachAnEarlierFormula) {
             "Support Error: Expression lacks operands of function: ezo:function:basic:Divide");
 }
 
+// A difference or quotient of many operands, some of them built-in functions with their
+// brackets: the operands in order, the operator after every one from the second on.
+TEST_F(NonlinConvertTest, LongDifferencesAndQuotientsAreWrittenLeftToRight) {
+  constexpr std::uint64_t kOperands = 50000;
+  for (const std::string_view function : {tag::kSubtract, tag::kDivide}) {
+    SCOPED_TRACE(function);
+    const double code = function == tag::kSubtract ? 6.0 : 4.0;
+    std::vector<Symbol<double>> symbols;
+    Tokens expected;
+    for (std::uint64_t k = 0; k < kOperands; ++k) {
+      const int column = static_cast<int>(k % 9);
+      symbols.push_back(var(variableSpace(), column));
+      if (k % 3 == 1) {
+        symbols.push_back(hostCall(tag::kSin));
+        expected.emplace_back(22, 0.0);
+      }
+      expected.emplace_back(10, column);
+      if (k % 3 == 1) {
+        expected.emplace_back(12, 27.0);
+      }
+      if (k > 0) {
+        expected.emplace_back(31, code);
+      }
+    }
+    symbols.push_back(hostCall(function, kOperands));
+    expected.emplace_back(0, 0.0);
+    dvn::FormulaTokens tokens;
+    convert(tokens, {x()});
+    EXPECT_EQ(convert(tokens, std::move(symbols)), 1u);
+    EXPECT_EQ(tokensOf(tokens, 2), expected);
+  }
+}
+
 TEST_F(NonlinConvertTest, DeepNestingNeedsNoCallStack) {
   Symbol<double> nested = expr({x()});
   for (int depth = 0; depth < 20000; ++depth) {
     nested = expr({nested, hostCall(tag::kNegate)});
   }
-  std::optional<ezo::math::ExpressionSymbol<double>> outer(std::in_place,
-                                                           std::vector<Symbol<double>>{nested});
+  const ezo::math::ExpressionSymbol<double> outer(std::vector<Symbol<double>>{nested});
   dvn::FormulaTokens tokens;
-  EXPECT_EQ(dvn::nonlinConvert(variableSpace(), &tokens, ezo::math::ExpressionView<double>(*outer)),
+  EXPECT_EQ(dvn::nonlinConvert(variableSpace(), &tokens, ezo::math::ExpressionView<double>(outer)),
             1u);
   EXPECT_EQ(tokens.size(), 20002u);
-
-  // Release the chain from the outside in, so that no level frees the next one recursively:
-  // every level is also held by the chain until its outer level is gone.
-  std::vector<Symbol<double>> chain;
-  while (nested.kind() == ezo::math::kExpression && !nested.expression().empty()) {
-    Symbol<double> inner = nested.expression().symbols().front();
-    chain.push_back(std::move(nested));
-    nested = std::move(inner);
-  }
-  outer.reset();
-  for (Symbol<double>& level : chain) {
-    level = Symbol<double>();
-  }
 }
 
 }  // namespace

@@ -72,21 +72,93 @@ bool takesOperands(const FunctionToken& token, Size n) {
   return n == 1;
 }
 
+// Tokens that go in front of tokens already written: the brackets that open the argument lists of
+// built-in functions and the operators between the operands of a difference or a quotient. They
+// are collected while the formula is written and put in place in one pass at its end, since
+// inserting each at once would move every later token again and make long or deeply nested
+// formulas cost quadratic time.
+class Insertions {
+ public:
+  explicit Insertions(std::size_t origin) : origin_(origin) {}
+
+  // count tokens (type, value) in front of the token at position, and in front of what was
+  // inserted there before.
+  void add(std::size_t position, Size count, int type, double value) {
+    const std::size_t slot = position - origin_;
+    if (slot >= newestAt_.size()) {
+      newestAt_.resize(std::max(slot + 1, 2 * newestAt_.size()), kNone);
+    }
+    entries_.push_back(Entry{count, type, value, newestAt_[slot]});
+    newestAt_[slot] = entries_.size() - 1;
+    tokenCount_ += count;
+  }
+
+  // Writes the collected tokens into the lists from origin on.
+  void apply(FormulaTokens& tokens) {
+    if (entries_.empty()) {
+      return;
+    }
+    std::vector<int> types;
+    std::vector<double> values;
+    types.reserve(tokens.size() - origin_ + tokenCount_);
+    values.reserve(types.capacity());
+    for (std::size_t position = origin_; position < tokens.size(); ++position) {
+      const std::size_t slot = position - origin_;
+      for (std::size_t e = slot < newestAt_.size() ? newestAt_[slot] : kNone; e != kNone;
+           e = entries_[e].older) {
+        types.insert(types.end(), entries_[e].count, entries_[e].type);
+        values.insert(values.end(), entries_[e].count, entries_[e].value);
+      }
+      types.push_back(tokens.types[position]);
+      values.push_back(tokens.values[position]);
+    }
+    tokens.types.resize(origin_);
+    tokens.values.resize(origin_);
+    tokens.types.insert(tokens.types.end(), types.begin(), types.end());
+    tokens.values.insert(tokens.values.end(), values.begin(), values.end());
+    entries_.clear();
+    newestAt_.clear();
+    tokenCount_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  struct Entry {
+    Size count;
+    int type;
+    double value;
+    std::size_t older;  // the entry inserted at the same position before this one
+  };
+
+  std::size_t origin_;
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> newestAt_;  // per position from origin: its newest entry
+  std::size_t tokenCount_ = 0;
+};
+
 // One conversion: the frame stack over the expression and the token position at which each
 // complete operand written so far begins.
 class Converter {
  public:
   Converter(std::uint64_t variableSpace, FormulaTokens& tokens)
-      : variableSpace_(variableSpace), tokens_(tokens) {}
+      : variableSpace_(variableSpace), tokens_(tokens), insertions_(tokens.size()) {}
 
   std::size_t run(ExpressionView<double> expression) {
-    // Nested expressions go through this stack, not through recursion.
-    std::vector<ExpressionView<double>> frames{expression};
-    while (!frames.empty()) {
-      const ExpressionView<double> frame = frames.back();
-      frames.pop_back();
-      walk(frame, frames);
+    try {
+      // Nested expressions go through this stack, not through recursion.
+      std::vector<ExpressionView<double>> frames{expression};
+      while (!frames.empty()) {
+        const ExpressionView<double> frame = frames.back();
+        frames.pop_back();
+        walk(frame, frames);
+      }
+    } catch (...) {
+      // What was written before the failure stays, complete with its brackets.
+      insertions_.apply(tokens_);
+      throw;
     }
+    insertions_.apply(tokens_);
     append(kTokenEnd, 0.0);
     return operandStarts_.size();
   }
@@ -197,7 +269,7 @@ class Converter {
     if (token->type == kTokenFunction) {
       // A right bracket before the operands opens the argument list; a run of Min or Max calls
       // takes n - 1 of them, as it writes n - 1 function tokens.
-      insert(starts.front(), isMinOrMax(*token) ? n - 1 : 1, kTokenRightBracket, 0.0);
+      insertions_.add(starts.front(), isMinOrMax(*token) ? n - 1 : 1, kTokenRightBracket, 0.0);
     }
     writeCallTokens(*token, starts);
     operandStarts_.push_back(starts.front());
@@ -212,9 +284,9 @@ class Converter {
       return;
     }
     if (token.type == kTokenOperator && (token.code == kMinus || token.code == kDivide)) {
-      // Left to right: a b - c -, not a b c - -. From the back, so earlier starts stay valid.
-      for (Size k = n; k-- > 2;) {
-        insert(starts[k], 1, token.type, code);
+      // Left to right: a b - c -, not a b c - -.
+      for (Size k = 2; k < n; ++k) {
+        insertions_.add(starts[k], 1, token.type, code);
       }
       append(token.type, code, n > 1 ? 1 : 0);
       return;
@@ -235,14 +307,9 @@ class Converter {
     tokens_.values.insert(tokens_.values.end(), count, value);
   }
 
-  void insert(std::size_t position, Size count, int type, double value) {
-    const auto offset = static_cast<std::ptrdiff_t>(position);
-    tokens_.types.insert(tokens_.types.begin() + offset, count, type);
-    tokens_.values.insert(tokens_.values.begin() + offset, count, value);
-  }
-
   std::uint64_t variableSpace_;
   FormulaTokens& tokens_;
+  Insertions insertions_;
   std::vector<std::size_t> operandStarts_;
 };
 

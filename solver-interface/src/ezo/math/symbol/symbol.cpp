@@ -24,6 +24,37 @@ const fn::Abstract<double>* wordPointer(std::uint64_t word) {
   return reinterpret_cast<const fn::Abstract<double>*>(static_cast<std::uintptr_t>(word));
 }
 
+// The releases deferred by the outermost release running on this thread; null when none runs.
+thread_local std::vector<std::shared_ptr<const void>>* deferredReleases = nullptr;
+
+// Releases a handle of a nested sequence. Releasing the last handle of a sequence destroys its
+// symbols, which release their own nested sequences: done as it comes, that recursion is as deep
+// as the nesting, and a host can nest deeply enough to exhaust the call stack. So only the
+// outermost release on a thread destroys; it collects the handles that the destruction releases
+// and releases them one after another.
+void releaseNested(std::shared_ptr<const void> handle) noexcept {
+  if (!handle) {
+    return;
+  }
+  if (deferredReleases != nullptr) {
+    try {
+      deferredReleases->push_back(std::move(handle));
+    } catch (...) {
+      // No room to defer it: released here, one level deeper.
+    }
+    return;
+  }
+  std::vector<std::shared_ptr<const void>> pending;
+  deferredReleases = &pending;
+  handle.reset();
+  while (!pending.empty()) {
+    std::shared_ptr<const void> next = std::move(pending.back());
+    pending.pop_back();
+    next.reset();
+  }
+  deferredReleases = nullptr;
+}
+
 }  // namespace
 
 // --- ExpressionSymbol ---------------------------------------------------------------------------
@@ -143,9 +174,11 @@ void Symbol<double>::destroy() noexcept {
       payload_.variables.~shared_ptr();
       break;
     case kExpression:
+      releaseNested(std::move(payload_.expression.sequence_));
       payload_.expression.~ExpressionSymbol();
       break;
     case kExpressionView:
+      releaseNested(std::move(payload_.view));
       payload_.view.~shared_ptr();
       break;
     default:

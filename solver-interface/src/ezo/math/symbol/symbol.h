@@ -66,6 +66,8 @@ class ExpressionSymbol<double> {
   std::list<Symbol<double>> arguments(Size index, bool all) const;
 
  private:
+  friend class Symbol<double>;  // takes the handle over when it releases a nested sequence
+
   std::shared_ptr<const std::vector<Symbol<double>>> sequence_;
 };
 
