@@ -13,11 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "kel_rec.h"
+#include "model_reader.h"
 
 namespace {
 
@@ -106,6 +110,93 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
                   c.tolerance * std::max(1.0, std::abs(*c.objective)));
     }
   }
+}
+
+// The objective of the model file at the given values, by column name (absent columns are 0).
+double objectiveAt(const kelRec& model, const std::map<std::string, double>& values) {
+  std::vector<double> x(model.columns.size(), 0.0);
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    const auto found = values.find(model.columns[j].name);
+    x[j] = found == values.end() ? 0.0 : found->second;
+  }
+  double objective = model.objectiveConstant;
+  for (std::size_t j = 0; j < model.objective.size(); ++j) {
+    objective += model.objective[j] * x[j];
+  }
+  for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    objective += term.value * x[static_cast<std::size_t>(term.first)] *
+                 x[static_cast<std::size_t>(term.second)];
+  }
+  return objective;
+}
+
+// The "name = value" lines of the program's output.
+std::map<std::string, double> printedValues(const std::string& output) {
+  std::map<std::string, double> values;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find(" = ");
+    if (equals != std::string::npos && line.find(' ') == equals) {
+      values[line.substr(0, equals)] = std::strtod(line.c_str() + equals + 3, nullptr);
+    }
+  }
+  return values;
+}
+
+// The primal values of the solution file's column lines ("name primal reduced-cost basis").
+std::map<std::string, double> solutionFileValues(const std::string& path) {
+  std::map<std::string, double> values;
+  std::ifstream file(path);
+  bool inColumns = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with("Columns:")) {
+      inColumns = true;
+    } else if (line.empty()) {
+      inColumns = false;
+    } else if (inColumns) {
+      std::istringstream fields(line);
+      std::string name;
+      double value = 0.0;
+      fields >> name >> value;
+      values[name] = value;
+    }
+  }
+  return values;
+}
+
+struct ConsistencyCase {
+  std::string model;
+  std::string arguments;
+};
+
+// What the program prints must hang together: its primal values, on the terminal and in the
+// solution file, give the objective value it prints, with a solution pool too.
+TEST(HostProgram, ThePrintedValuesGiveThePrintedObjective) {
+  const std::vector<ConsistencyCase> cases = {
+      {kSamples + "lseu.mps", ""},
+      {kSamples + "lseu.mps", "solnpoolcapacity=10"},
+      {kSamples + "p0201.mps", ""},
+      {kSamples + "p0201.mps", "solnpoolcapacity=10"},
+      {kSamples + "p0033.mps", "solnpoolcapacity=5"},
+      {"mip_sos.mps", "solnpoolcapacity=10"},
+      {"production.lp", "solnpoolcapacity=10"},
+      {"quadratic.mps", ""},
+      {"ranged_lp.mps", "solnpoolcapacity=10"},
+  };
+  const std::string path = ::testing::TempDir() + "consistency.sol";
+  for (const ConsistencyCase& c : cases) {
+    const HostRun run = runHost(dataFile(c.model) + " " + c.arguments + " --solution " + path);
+    SCOPED_TRACE(c.model + " " + c.arguments + "\n" + run.output);
+    ASSERT_EQ(run.exitStatus, 0);
+    const std::optional<std::string> printed = lineValue(run.output, "Objective value: ");
+    ASSERT_TRUE(printed);
+    const double objective = std::strtod(printed->c_str(), nullptr);
+    const kelRec model = host::readModel(dataFile(c.model));
+    const double tolerance = 1e-6 * std::max(1.0, std::abs(objective));
+    EXPECT_NEAR(objectiveAt(model, printedValues(run.output)), objective, tolerance);
+    EXPECT_NEAR(objectiveAt(model, solutionFileValues(path)), objective, tolerance);
+  }
+  std::remove(path.c_str());
 }
 
 TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
