@@ -83,6 +83,8 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {"semicont.mps", "", "solution (0)", "optimal (0)", 2.0},
       {"quadratic.mps", "", "solution (0)", "optimal (0)", 2.375, 1e-5},
       {"production.lp", "", "solution (0)", "optimal (0)", 24.5},
+      // cbc semicont.lp -solve: "Objective value: 0.70000000".
+      {"semicont.lp", "", "solution (0)", "optimal (0)", 0.7},
       {"production.lp", "maxnode=1000 MIPRELSTOP=0 --time-limit 60", "solution (0)", "optimal (0)",
        24.5},
       // Debian's COIN-OR samples; clp afiro.mps -solve: "Optimal objective -464.7531429",
@@ -276,8 +278,10 @@ TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
   const std::vector<BadRun> cases = {
       {"", 1, "dvnhost: No model file given.\n"},
       {dataFile("no_such_model.mps"), 1, "dvnhost: Cannot open model file"},
-      {dataFile("missing_end.lp"), 1, "the file is malformed.\n"},
+      {dataFile("missing_end.lp"), 1, "the file does not end with the End keyword.\n"},
       {dataFile("garbage.mps"), 1, "Unknown image THIS IS NOT AN MPS FILE"},
+      {dataFile("cone.mps"), 1, "the MPS reader would drop its CSECTION section at line 17"},
+      {dataFile("nan_rhs.lp"), 1, "the lower bound of row \"need\" is NaN.\n"},
       {dataFile("ranged_lp.mps") + " nosuchoption=1", 1,
        "dvnhost: Unknown option \"nosuchoption\".\n"},
       {dataFile("ranged_lp.mps") + " maxnode=lots", 1,

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "input_error.h"
+#include "printable_text.h"
 #include "report.h"
 
 namespace {
@@ -65,6 +66,38 @@ TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
 TEST(HostCommandLine, HelpNeedsNoModel) {
   EXPECT_TRUE(host::parseCommandLine({"--help"}).help);
   EXPECT_THAT(host::usage("dvnhost"), HasSubstr("Usage: dvnhost <model file"));
+}
+
+struct PrintableCase {
+  std::string text;
+  std::size_t limit;
+  std::string shown;
+};
+
+TEST(HostPrintableText, EscapesWhatATerminalWouldActOnAndCutsLongTextShort) {
+  const std::size_t all = std::string::npos;
+  const std::vector<PrintableCase> cases = {
+      {"plain text, \\ and ~", all, "plain text, \\ and ~"},
+      {"\x1b[2Jbell\x07\ttab\x7f", all, "\\x1b[2Jbell\\x07\\x09tab\\x7f"},
+      // Well-formed UTF-8 stays; stray, overlong and surrogate bytes and C1 controls do not.
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", all,
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xff\xfe\x9b", all, "\\xff\\xfe\\x9b"},
+      {"\xc2\x9b"
+       "2J",
+       all, "\\xc2\\x9b2J"},
+      {"\xc0\xaf \xed\xa0\x80 \xe2\x82", all, "\\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"},
+      // The limit counts characters as shown; a character is never split.
+      {"abcdef", 4, "abcd..."},
+      {"abcd", 4, "abcd"},
+      {"ab\x01"
+       "cd",
+       4, "ab..."},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+  };
+  for (const PrintableCase& c : cases) {
+    EXPECT_EQ(host::printable(c.text, c.limit), c.shown) << c.shown;
+  }
 }
 
 kelRec solvedModel() {
