@@ -204,6 +204,10 @@ TEST(HostProgram, ThePrintedValuesGiveThePrintedObjective) {
 TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
   const HostRun run = runHost(dataFile("ranged_lp.mps"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
+  // First what was read, as clp and cbc say it; last the time the run took.
+  EXPECT_THAT(run.output, ::testing::StartsWith("Model RANGEDLP has 4 rows, 4 columns and 7 "
+                                                "non-zeros\n"));
+  EXPECT_THAT(run.output, ::testing::ContainsRegex("\nTotal time: [0-9]+\\.[0-9][0-9] seconds\n$"));
   EXPECT_THAT(run.output, HasSubstr("--- XPRESS stop status: normal (0)\n"));
   EXPECT_THAT(run.output, HasSubstr("--- XPRESS sol status: optimal (1)\n"));
   // Clp: X1 = 1, X2 = 1, X3 = 8, X4 = 0.
@@ -276,7 +280,7 @@ struct BadRun {
 
 TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
   const std::vector<BadRun> cases = {
-      {"", 1, "dvnhost: No model file given.\n"},
+      {"", 1, "dvnhost: No model file given; dvnhost -h tells how to run it.\n"},
       {dataFile("no_such_model.mps"), 1, "dvnhost: Cannot open model file"},
       {dataFile("missing_end.lp"), 1, "the file does not end with the End keyword.\n"},
       {dataFile("garbage.mps"), 1, "Unknown image THIS IS NOT AN MPS FILE"},
