@@ -571,10 +571,4 @@ kelRec readModel(const std::string& path) {
   return read(path, format);
 }
 
-kelRec readModelInProcess(const std::string& path) {
-  const Format format = formatOf(path);
-  requireReadableFile(path);
-  return read(path, format);
-}
-
 }  // namespace host

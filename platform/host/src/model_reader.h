@@ -15,9 +15,4 @@ namespace host {
 // down.
 kelRec readModel(const std::string& path);
 
-// The same read in this process alone: no child, so no time limit, and no check of what the
-// reader prints (an OBJSENSE MAX section of an MPS file goes unnoticed). For callers that contain
-// crashes and hangs themselves, such as the fuzz target.
-kelRec readModelInProcess(const std::string& path);
-
 }  // namespace host
