@@ -154,6 +154,7 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
       {dataFile("cone.mps"),
        "the MPS reader would drop its CSECTION section at line 17 and everything after it."},
       {dataFile("quadratic_cone.mps"), "would drop its CSECTION section at line 16"},
+      {dataFile("endata_first.mps"), "endata_first.mps\": the MPS reader found no columns in it."},
       // A NaN right-hand side would leave the row free; infinite coefficients, a NaN objective.
       {dataFile("nan_rhs.lp"), "nan_rhs.lp\": the lower bound of row \"need\" is NaN."},
       {dataFile("infinite_coefficient.lp"),

@@ -346,6 +346,10 @@ kelRec readMps(const std::string& path) {
     readQuadraticObjective(mps, handler, path, model);
   }
   requireWholeMpsRead(mps);
+  // A misplaced ENDATA card makes CoinMpsIO stop before anything, and call that a success.
+  if (model.columns.empty()) {
+    throw FileFault("the MPS reader found no columns in it.");
+  }
   return model;
 }
 
