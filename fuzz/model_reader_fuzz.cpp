@@ -1,12 +1,22 @@
-// Reads arbitrary bytes as a model file through the host program's reader. Input: one byte
+// Reads arbitrary bytes as a model file through the host program's reader and solves what it
+// reads through the link library as the host program does, with small limits. Input: one byte
 // choosing the format (even: MPS, odd: LP), then the file's contents.
 //
-// What must hold: the reader either returns a model or throws its one-line InputError; no crash,
-// hang, leak or sanitizer report in this process. The reader tries each file in a child process
-// first, because CoinUtils' readers can crash or hang on malformed input: a crash of that child, a
-// sanitizer report whose first frame lies in CoinUtils, or a child stopped at the reader's time
-// limit is the containment working; any other sanitizer report in the child is a finding.
+// What must hold: the reader either returns a model or throws its InputError, whose message is
+// one line of printable text; a model it returns goes through the host-side library, the adders
+// and a short solve, which ends with a result code; no crash, hang, leak or sanitizer report in
+// this process.
+//
+// The reader is fuzzed with its own limits: CoinUtils' readers crash, hang, overrun their arrays,
+// make huge allocations and lose memory on malformed input (all seen in this target when it read
+// in process alone), so the reader tries each file in a child process with a time limit first, and
+// reads it in this process, where the coverage counts, only when that went well. The faults of
+// CoinUtils that are known the reader refuses before the file reaches it (an LP file without
+// End, which CoinLpIO crashes on or reads for ever); that keeps them out of the child too. A crash
+// of the child, a sanitizer report whose first frame lies in CoinUtils, or a child stopped at the
+// time limit is the containment working; any other sanitizer report in the child is a finding.
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
@@ -14,6 +24,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <xprs_testapi.h>
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +36,10 @@
 #include <string_view>
 
 #include "input_error.h"
+#include "kel_rec.h"
+#include "link_library.h"
 #include "model_reader.h"
+#include "tovi/result_code.h"
 
 namespace {
 
@@ -93,8 +107,37 @@ struct ModelFiles {
 };
 
 ModelFiles* files = nullptr;
+host::LinkLibrary* library = nullptr;
+
+void requireOneLineOfText(const std::string& message) {
+  for (const char c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      std::fprintf(stderr, "model_reader_fuzz: a control character in the message: %s\n",
+                   message.c_str());
+      std::abort();
+    }
+  }
+}
+
+// Small limits: the solve is there to reach the adders and the reading of results, not to finish.
+void solveBriefly(kelRec& model) {
+  model.limits.timeLimit = 0.5;
+  model.limits.nodeLimit = 20;
+  model.limits.iterationLimit = 2000;
+  const host::LinkHandle link(*library);
+  if (library->readyAPI(link.get(), &model) == tovi::kOk) {
+    library->callSolver(link.get());
+  }
+}
 
 }  // namespace
+
+// The host-side library and the link each carry their own copy of the framework, as they would
+// when built apart; the vtables of the exception classes that both export are the same
+// definitions. Definitions of different sizes are still reported.
+extern "C" const char* __asan_default_options() {
+  return "detect_odr_violation=1";
+}
 
 // CoinLpIO loses a few bytes of its own on some malformed files (lost_objective_name.lp of the
 // corpus); that memory is the library's, beyond the reader's reach.
@@ -111,8 +154,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   childReported = new (shared) std::atomic<int>(0);
   ::pthread_atfork(nullptr, nullptr, prepareChild);
+  // The optimiser stand-in journals every call for the tests; over a long run that would grow
+  // until the fuzzer reports running out of memory.
+  xprs_test::setJournalling(false);
+  // The solve log goes to standard output; the fuzzer reports on standard error.
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  if (devNull >= 0) {
+    ::dup2(devNull, STDOUT_FILENO);
+    ::close(devNull);
+  }
   static ModelFiles modelFiles;
   files = &modelFiles;
+  static host::LinkLibrary linkLibrary(DVN_LINK_LIBRARY);
+  library = &linkLibrary;
   return 0;
 }
 
@@ -126,9 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   try {
-    const kelRec model = host::readModel(path);
-    (void)model;
-  } catch (const host::InputError&) {
+    kelRec model = host::readModel(path);
+    solveBriefly(model);
+  } catch (const host::InputError& e) {
+    requireOneLineOfText(e.what());
   }
   if (childReported->exchange(0) != 0) {
     std::fprintf(stderr,

@@ -425,6 +425,12 @@ void compareMeaning(const dvn::FormulaTokens& tokens, const Sequence& host,
 
 }  // namespace
 
+// The stand-in journals every call for the tests; a long run would keep every record.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  xprs_test::setJournalling(false);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes bytes(data, size);
   const Sequence sequence = Decoder(bytes).decode();

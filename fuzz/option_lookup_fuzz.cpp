@@ -40,6 +40,9 @@ namespace {
 // A started problem state, made once: building it per input would dominate the run.
 struct StartedProblem {
   StartedProblem() {
+    // The stand-in journals every call for the tests; over a long run the journal would grow
+    // until the fuzzer reports running out of memory.
+    xprs_test::setJournalling(false);
     if (XPRSinit(nullptr) != 0) {
       std::fprintf(stderr, "option_lookup_fuzz: XPRSinit failed\n");
       std::abort();

@@ -13,11 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "kel_rec.h"
+#include "model_reader.h"
 
 namespace {
 
@@ -84,6 +88,8 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {"semicont.mps", "", "solution (0)", "optimal (0)", 2.0},
       {"quadratic.mps", "", "solution (0)", "optimal (0)", 2.375, 1e-5},
       {"production.lp", "", "solution (0)", "optimal (0)", 24.5},
+      // cbc semicont.lp -solve: "Objective value: 0.70000000".
+      {"semicont.lp", "", "solution (0)", "optimal (0)", 0.7},
       {"production.lp", "maxnode=1000 MIPRELSTOP=0 --time-limit 60", "solution (0)", "optimal (0)",
        24.5},
       // Debian's COIN-OR samples; clp afiro.mps -solve: "Optimal objective -464.7531429",
@@ -113,9 +119,100 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
   }
 }
 
+// The objective of the model file at the given values, by column name (absent columns are 0).
+double objectiveAt(const kelRec& model, const std::map<std::string, double>& values) {
+  std::vector<double> x(model.columns.size(), 0.0);
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    const auto found = values.find(model.columns[j].name);
+    x[j] = found == values.end() ? 0.0 : found->second;
+  }
+  double objective = model.objectiveConstant;
+  for (std::size_t j = 0; j < model.objective.size(); ++j) {
+    objective += model.objective[j] * x[j];
+  }
+  for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    objective += term.value * x[static_cast<std::size_t>(term.first)] *
+                 x[static_cast<std::size_t>(term.second)];
+  }
+  return objective;
+}
+
+// The "name = value" lines of the program's output.
+std::map<std::string, double> printedValues(const std::string& output) {
+  std::map<std::string, double> values;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find(" = ");
+    if (equals != std::string::npos && line.find(' ') == equals) {
+      values[line.substr(0, equals)] = std::strtod(line.c_str() + equals + 3, nullptr);
+    }
+  }
+  return values;
+}
+
+// The primal values of the solution file's column lines ("name primal reduced-cost basis").
+std::map<std::string, double> solutionFileValues(const std::string& path) {
+  std::map<std::string, double> values;
+  std::ifstream file(path);
+  bool inColumns = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with("Columns:")) {
+      inColumns = true;
+    } else if (line.empty()) {
+      inColumns = false;
+    } else if (inColumns) {
+      std::istringstream fields(line);
+      std::string name;
+      double value = 0.0;
+      fields >> name >> value;
+      values[name] = value;
+    }
+  }
+  return values;
+}
+
+struct ConsistencyCase {
+  std::string model;
+  std::string arguments;
+};
+
+// What the program prints must hang together: its primal values, on the terminal and in the
+// solution file, give the objective value it prints, with a solution pool too.
+TEST(HostProgram, ThePrintedValuesGiveThePrintedObjective) {
+  const std::vector<ConsistencyCase> cases = {
+      {kSamples + "lseu.mps", ""},
+      {kSamples + "lseu.mps", "solnpoolcapacity=10"},
+      {kSamples + "p0201.mps", ""},
+      {kSamples + "p0201.mps", "solnpoolcapacity=10"},
+      {kSamples + "p0033.mps", "solnpoolcapacity=5"},
+      {"mip_sos.mps", "solnpoolcapacity=10"},
+      {"production.lp", "solnpoolcapacity=10"},
+      {"quadratic.mps", ""},
+      {"ranged_lp.mps", "solnpoolcapacity=10"},
+  };
+  const std::string path = ::testing::TempDir() + "consistency.sol";
+  for (const ConsistencyCase& c : cases) {
+    const HostRun run = runHost(dataFile(c.model) + " " + c.arguments + " --solution " + path);
+    SCOPED_TRACE(c.model + " " + c.arguments + "\n" + run.output);
+    ASSERT_EQ(run.exitStatus, 0);
+    const std::optional<std::string> printed = lineValue(run.output, "Objective value: ");
+    ASSERT_TRUE(printed);
+    const double objective = std::strtod(printed->c_str(), nullptr);
+    const kelRec model = host::readModel(dataFile(c.model));
+    const double tolerance = 1e-6 * std::max(1.0, std::abs(objective));
+    EXPECT_NEAR(objectiveAt(model, printedValues(run.output)), objective, tolerance);
+    EXPECT_NEAR(objectiveAt(model, solutionFileValues(path)), objective, tolerance);
+  }
+  std::remove(path.c_str());
+}
+
 TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
   const HostRun run = runHost(dataFile("ranged_lp.mps"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
+  // First what was read, as clp and cbc say it; last the time the run took.
+  EXPECT_THAT(run.output, ::testing::StartsWith("Model RANGEDLP has 4 rows, 4 columns and 7 "
+                                                "non-zeros\n"));
+  EXPECT_THAT(run.output, ::testing::ContainsRegex("\nTotal time: [0-9]+\\.[0-9][0-9] seconds\n$"));
   EXPECT_THAT(run.output, HasSubstr("--- XPRESS stop status: normal (0)\n"));
   EXPECT_THAT(run.output, HasSubstr("--- XPRESS sol status: optimal (1)\n"));
   // Clp: X1 = 1, X2 = 1, X3 = 8, X4 = 0.
@@ -188,10 +285,12 @@ struct BadRun {
 
 TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
   const std::vector<BadRun> cases = {
-      {"", 1, "dvnhost: No model file given.\n"},
+      {"", 1, "dvnhost: No model file given; dvnhost -h tells how to run it.\n"},
       {dataFile("no_such_model.mps"), 1, "dvnhost: Cannot open model file"},
-      {dataFile("missing_end.lp"), 1, "the file is malformed.\n"},
+      {dataFile("missing_end.lp"), 1, "the file does not end with the End keyword.\n"},
       {dataFile("garbage.mps"), 1, "Unknown image THIS IS NOT AN MPS FILE"},
+      {dataFile("cone.mps"), 1, "the MPS reader would drop its CSECTION section at line 17"},
+      {dataFile("nan_rhs.lp"), 1, "the lower bound of row \"need\" is NaN.\n"},
       {dataFile("ranged_lp.mps") + " nosuchoption=1", 1,
        "dvnhost: Unknown option \"nosuchoption\".\n"},
       {dataFile("ranged_lp.mps") + " maxnode=lots", 1,

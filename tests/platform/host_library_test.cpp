@@ -312,6 +312,37 @@ TEST_F(HostLibraryTest, ResultsAreReadThroughTheDomainsAndRangedRowsCombined) {
   EXPECT_THAT(results.rowBasis, ElementsAre(2, 3, 1, 2, 3, 1));
 }
 
+struct PoolCase {
+  std::optional<double> objective;
+  std::vector<kelRec::QuadraticTerm> quadratic;
+  std::vector<double> expected;
+};
+
+// With a pool, the primal values' positions are the pool's solutions in its own order; the values
+// reported are those of the solution whose objective the solve reports.
+TEST_F(HostLibraryTest, WithAPoolThePrimalValuesAreThoseOfTheReportedObjective) {
+  // Objective 5 + x + 2n + 3s: 13, 19 and 7; with 1/2 x^2 + n*s: 13.5, 28.5 and 9.
+  const std::vector<std::vector<double>> pool = {{1, 1, 0, 2, 1}, {1, 2, 1, 3, 0}, {2, 0, 0, 0, 3}};
+  const std::vector<PoolCase> cases = {
+      {19, {}, pool[1]},
+      {7, {}, pool[2]},
+      {7.0000001, {}, pool[2]},
+      {13, {}, pool[0]},
+      {28.5, {{0, 0, 0.5}, {1, 3, 1}}, pool[1]},
+      {std::nullopt, {}, pool[0]},
+  };
+  for (const PoolCase& c : cases) {
+    SCOPED_TRACE(c.objective.value_or(-1));
+    model = smallModel();
+    model.quadraticObjective = c.quadratic;
+    solver->script.poolSolutions = pool;
+    solver->script.objectiveValue = c.objective;
+    ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
+    EXPECT_EQ(model.results.objectiveValue, c.objective);
+    EXPECT_EQ(model.results.primal, c.expected);
+  }
+}
+
 TEST_F(HostLibraryTest, WithoutASolutionOnlyTheStatusesAreReported) {
   solver->script.status = ezo::opt::SolveStatus::kInfeasible;
   solver->script.objectiveValue = 4;

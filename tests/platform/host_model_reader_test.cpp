@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,13 @@ TEST(HostModelReader, LpMaximisationKeepsItsSenseCoefficientsAndConstant) {
   EXPECT_THAT(model.sets[0].weights, ElementsAre(1, 2));
 }
 
+TEST(HostModelReader, LpSemiContinuousColumnsStaySemiContinuous) {
+  const kelRec model = host::readModel(dataFile("semicont.lp"));
+  EXPECT_THAT(columnNames(model), ElementsAre("x", "y"));
+  EXPECT_THAT(columnTypes(model), ElementsAre(Type::kSemiContinuous, Type::kContinuous));
+  EXPECT_THAT(model.columns[0], BoundsAre(0.5, 3));
+}
+
 struct BadFile {
   std::string path;
   std::string message;
@@ -135,14 +143,28 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
       {dataFile("production.txt"), "Unknown model file type"},
       {DVN_TEST_DATA_DIR, "Unknown model file type"},
       {dataFile("garbage.mps"), "Unknown image THIS IS NOT AN MPS FILE at line 1"},
-      // CoinLpIO crashes on this file; the program must not.
-      {dataFile("missing_end.lp"), "missing_end.lp\": the file is malformed."},
-      {dataFile("bad_term.lp"), "illegal character '*'"},
-      // CoinLpIO never finishes this file; the program gives up on it.
+      // CoinLpIO crashes on the first file and never finishes the second: neither reaches it.
+      {dataFile("missing_end.lp"), "missing_end.lp\": the file does not end with the End keyword."},
       {dataFile("endless_binaries.lp"),
-       "endless_binaries.lp\": the reader did not finish within 5 seconds."},
+       "endless_binaries.lp\": the file does not end with the End keyword."},
+      {dataFile("bad_term.lp"), "illegal character '*'"},
       // CoinMpsIO would minimise this maximisation.
       {dataFile("objsense_max.mps"), "the MPS reader ignores its OBJSENSE MAX section"},
+      // CoinMpsIO stops at a cone section, after the quadratic objective too.
+      {dataFile("cone.mps"),
+       "the MPS reader would drop its CSECTION section at line 17 and everything after it."},
+      {dataFile("quadratic_cone.mps"), "would drop its CSECTION section at line 16"},
+      // A misplaced ENDATA: CoinMpsIO takes nothing from the file, or crashes on sizes it never
+      // set (in the child); either way the file is refused.
+      {dataFile("endata_first.mps"), "endata_first.mps\": the "},
+      // A NaN right-hand side would leave the row free; infinite coefficients, a NaN objective.
+      {dataFile("nan_rhs.lp"), "nan_rhs.lp\": the lower bound of row \"need\" is NaN."},
+      {dataFile("infinite_coefficient.lp"),
+       "the coefficient of column \"x\" in row \"need\" is infinite."},
+      {dataFile("infinite_objective.lp"),
+       "infinite_objective.lp\": the objective coefficient of column \"x\" is infinite."},
+      // The file's bytes are shown escaped and cut short.
+      {dataFile("garbled.mps"), "Unknown image GARBLED\\x9b2J\\xff\\xfe\u00e9AAAA"},
   };
   for (const BadFile& bad : cases) {
     try {
@@ -152,6 +174,10 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
       const std::string message = e.what();
       EXPECT_THAT(message, HasSubstr(bad.message)) << bad.path;
       EXPECT_EQ(message.find('\n'), std::string::npos) << bad.path;
+      EXPECT_LT(message.size(), 300u) << bad.path;
+      EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+      })) << bad.path;
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "input_error.h"
+#include "printable_text.h"
 #include "report.h"
 
 namespace {
@@ -42,8 +43,8 @@ struct BadLine {
 
 TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
   const std::vector<BadLine> cases = {
-      {{}, "No model file given."},
-      {{"--solution", "x.sol"}, "No model file given."},
+      {{}, "No model file given; dvnhost -h tells how to run it."},
+      {{"--solution", "x.sol"}, "No model file given; dvnhost -h tells how to run it."},
       {{"m.mps", "maxnode"}, "Bad argument \"maxnode\": options are given as name=value."},
       {{"m.mps", "=5"}, "Bad argument \"=5\""},
       {{"m.mps", "--solution"}, "The flag --solution needs a value."},
@@ -62,9 +63,47 @@ TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
   }
 }
 
-TEST(HostCommandLine, HelpNeedsNoModel) {
+TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHonours) {
   EXPECT_TRUE(host::parseCommandLine({"--help"}).help);
-  EXPECT_THAT(host::usage("dvnhost"), HasSubstr("Usage: dvnhost <model file"));
+  EXPECT_TRUE(host::parseCommandLine({"m.mps", "-h"}).help);
+  const std::string usage = host::usage("dvnhost");
+  EXPECT_THAT(usage, HasSubstr("Usage: dvnhost <model file"));
+  EXPECT_THAT(usage, HasSubstr("Exit status: 0 the solve ran, whatever its outcome; 1 bad input"));
+  EXPECT_THAT(usage, HasSubstr("2 the link library failed."));
+  EXPECT_THAT(usage, HasSubstr("Options, as name=value, are the link's options"));
+  EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxnode"));
+}
+
+struct PrintableCase {
+  std::string text;
+  std::size_t limit;
+  std::string shown;
+};
+
+TEST(HostPrintableText, EscapesWhatATerminalWouldActOnAndCutsLongTextShort) {
+  const std::size_t all = std::string::npos;
+  const std::vector<PrintableCase> cases = {
+      {"plain text, \\ and ~", all, "plain text, \\ and ~"},
+      {"\x1b[2Jbell\x07\ttab\x7f", all, "\\x1b[2Jbell\\x07\\x09tab\\x7f"},
+      // Well-formed UTF-8 stays; stray, overlong and surrogate bytes and C1 controls do not.
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", all,
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xff\xfe\x9b", all, "\\xff\\xfe\\x9b"},
+      {"\xc2\x9b"
+       "2J",
+       all, "\\xc2\\x9b2J"},
+      {"\xc0\xaf \xed\xa0\x80 \xe2\x82", all, "\\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"},
+      // The limit counts characters as shown; a character is never split.
+      {"abcdef", 4, "abcd..."},
+      {"abcd", 4, "abcd"},
+      {"ab\x01"
+       "cd",
+       4, "ab..."},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+  };
+  for (const PrintableCase& c : cases) {
+    EXPECT_EQ(host::printable(c.text, c.limit), c.shown) << c.shown;
+  }
 }
 
 kelRec solvedModel() {
@@ -93,6 +132,21 @@ TEST(HostReport, PrintsTheStatusesTheObjectiveAndTheNonZeroPrimalValues) {
             "Objective value: -7.5\n"
             "x = 1.5\n"
             "z = -2\n");
+}
+
+TEST(HostReport, NamesFromTheFileAreShownEscaped) {
+  kelRec model = solvedModel();
+  model.columns[0].name = "x\x1b[2J";
+  std::ostringstream out;
+  host::printReport(model, out);
+  EXPECT_THAT(out.str(), HasSubstr("\nx\\x1b[2J = 1.5\n"));
+}
+
+TEST(HostReport, ModelSummaryAndTotalTime) {
+  kelRec model = solvedModel();
+  model.name = "small";
+  EXPECT_EQ(host::modelSummary(model), "Model small has 2 rows, 3 columns and 3 non-zeros");
+  EXPECT_EQ(host::totalTime(1.234), "Total time: 1.23 seconds");
 }
 
 TEST(HostReport, WithoutASolutionPrintsOnlyTheStatuses) {

@@ -274,6 +274,17 @@ ezo::attr::BaseContainer resultContainer(const std::vector<T>& values, int offse
   return support::hostContainer(std::move(items));
 }
 
+// One value position per solution, each laid out as resultContainer lays out its values.
+ezo::attr::BaseContainer poolContainer(const std::vector<std::vector<double>>& solutions,
+                                       int offset, int count) {
+  auto container = std::make_shared<support::TableContainer<double>>(
+      count, static_cast<int>(solutions.size()), -99.0);
+  for (std::size_t p = 0; p < solutions.size(); ++p) {
+    std::copy(solutions[p].begin(), solutions[p].end(), container->table[p].begin() + offset);
+  }
+  return ezo::attr::BaseContainer(container);
+}
+
 }  // namespace
 
 RecordingSolver::RecordingSolver() = default;
@@ -397,7 +408,9 @@ ezo::opt::VariableDomainDicts RecordingSolver::getVariableDomain(std::uint64_t s
   }
   const int count = kVariableOffset + static_cast<int>(variables->types.size());
   auto dict = std::make_shared<support::HostDict>();
-  dict->put(7, resultContainer(script.primal, kVariableOffset, count))
+  dict->put(7, script.poolSolutions.empty()
+                   ? resultContainer(script.primal, kVariableOffset, count)
+                   : poolContainer(script.poolSolutions, kVariableOffset, count))
       .put(8, resultContainer(script.reducedCosts, kVariableOffset, count))
       .put(9, resultContainer(script.columnBasis, kVariableOffset, count));
   return {ezo::attr::ContainerDict(dict), {}};

@@ -70,6 +70,8 @@ struct Script {
   std::function<void()> duringSolve;
   std::function<void()> duringStart;
   std::vector<double> primal;
+  // When set, the primal values have one value position per entry, as with a solution pool.
+  std::vector<std::vector<double>> poolSolutions;
   std::vector<double> reducedCosts;
   std::vector<int> columnBasis;
   std::vector<double> duals;

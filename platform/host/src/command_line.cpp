@@ -10,6 +10,8 @@ namespace host {
 
 namespace {
 
+constexpr std::string_view kHelpHint = "dvnhost -h tells how to run it";
+
 template <typename T>
 T numberFor(std::string_view flag, const std::string& text) {
   const std::optional<T> value = tovi::parseNumber<T>(text);
@@ -92,7 +94,7 @@ Request parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (!haveModel) {
-    throw InputError("No model file given.");
+    throw InputError("No model file given; " + std::string(kHelpHint) + ".");
   }
   return request;
 }
@@ -102,7 +104,26 @@ std::string usage(const std::string& program) {
          " <model file (.mps, .mps.gz or .lp)> [name=value ...] [--solution <file>]\n"
          "       [--library <link library>] [--time-limit <seconds>] [--iteration-limit <n>]\n"
          "       [--node-limit <n>] [--threads <n>] [--relative-gap <gap>]\n"
-         "       [--absolute-gap <gap>] [--cutoff <value>]\n";
+         "       [--absolute-gap <gap>] [--cutoff <value>]\n"
+         "\n"
+         "Reads the model file, solves it through the link library (libdvnlink.so next to this\n"
+         "program unless --library names another) and prints the solve log, the statuses, the\n"
+         "objective value and the non-zero primal values; --solution writes every value to a "
+         "file.\n"
+         "\n"
+         "Options, as name=value, are the link's options, named without regard to case: the\n"
+         "optimiser's controls (maxnode, miprelstop, presolve, ...), the nonlinear solver's\n"
+         "(xslp_...), KNITRO's (knitro_...) and the link's own (solnpoolcapacity, solnpoolpop,\n"
+         "loadmipsol, advbasis, rerun, writeprtsol, ...). An unknown name or a bad value stops\n"
+         "the program before the solve.\n"
+         "\n"
+         "The optimiser here is a stand-in that solves with COIN-OR's Clp and Cbc. It honours\n"
+         "timelimit, maxnode, lpiterlimit, miprelstop, mipabsstop, mipabscutoff, mipaddcutoff,\n"
+         "miprelcutoff, presolve and defaultalg (and the flags above but --threads); it emulates\n"
+         "the solution pool and the enumeration. It takes every other option and changes nothing.\n"
+         "\n"
+         "Exit status: 0 the solve ran, whatever its outcome; 1 bad input (command line, model\n"
+         "file or option); 2 the link library failed.\n";
 }
 
 }  // namespace host

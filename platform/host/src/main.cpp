@@ -1,6 +1,7 @@
 // dvnhost: reads a model file, solves it through a solver link library loaded with dlopen and
 // reports the outcome. Exit status 0 when the solve ran (whatever its outcome), 1 for bad input
 // (command line, model file, options), 2 when the link library failed.
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -41,7 +42,9 @@ void writeSolutionFile(const kelRec& model, const std::string& path) {
   }
 }
 
-int solve(const host::Request& request, kelRec& model) {
+using Clock = std::chrono::steady_clock;
+
+int solve(const host::Request& request, kelRec& model, Clock::time_point started) {
   const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
   const host::LinkHandle link(library);
   if (library.readyAPI(link.get(), &model) != tovi::kOk) {
@@ -58,12 +61,15 @@ int solve(const host::Request& request, kelRec& model) {
   if (request.solutionPath) {
     writeSolutionFile(model, *request.solutionPath);
   }
+  std::cout << host::totalTime(std::chrono::duration<double>(Clock::now() - started).count())
+            << '\n';
   return kSolved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Clock::time_point started = Clock::now();
   const std::string program = argc > 0 ? argv[0] : "dvnhost";
   try {
     const host::Request request =
@@ -73,9 +79,11 @@ int main(int argc, char** argv) {
       return kSolved;
     }
     kelRec model = host::readModel(request.modelPath);
+    // Flushed: the solve log that follows streams as it comes.
+    std::cout << host::modelSummary(model) << std::endl;
     model.options = request.options;
     model.limits = request.limits;
-    return solve(request, model);
+    return solve(request, model, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());
   } catch (const host::LinkFailure& e) {

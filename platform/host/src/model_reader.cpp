@@ -14,14 +14,18 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "input_error.h"
+#include "printable_text.h"
 
 namespace host {
 
@@ -67,6 +71,34 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+// Text of the file in a message: escaped and cut short.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kShownLength = 60;
+  return printable(text, kShownLength);
+}
+
+std::string nameText(std::string_view name) {
+  return "\"" + shown(name) + "\"";
+}
+
+// What the file holds that no model of this program can take; read() names the file.
+class FileFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void requireFinite(double value, const std::string& what) {
+  if (!std::isfinite(value)) {
+    throw FileFault(what + " is " + (std::isnan(value) ? "NaN" : "infinite") + ".");
+  }
+}
+
+void requireNumber(double value, const std::string& what) {
+  if (std::isnan(value)) {
+    throw FileFault(what + " is NaN.");
+  }
+}
+
 // Keeps the readers quiet: the first error and warning are kept for the report, nothing is
 // printed, and no message aborts the program.
 class CapturingHandler : public CoinMessageHandler {
@@ -77,7 +109,7 @@ class CapturingHandler : public CoinMessageHandler {
     const char severity = currentMessage().severity();
     std::string& slot = severity == 'W' ? firstWarning : firstError;
     if ((severity == 'E' || severity == 'S' || severity == 'W') && slot.empty()) {
-      slot = oneLine(messageBuffer());
+      slot = messageText();
     }
     return 0;
   }
@@ -87,6 +119,24 @@ class CapturingHandler : public CoinMessageHandler {
 
   std::string firstError;
   std::string firstWarning;
+
+ private:
+  // The message's text fields (a line of the file, a name) may hold any bytes: they are shown
+  // escaped and cut short. A message that is one text field as a whole (CoinLpIO's) is cut
+  // only where it gets long.
+  std::string messageText() const {
+    constexpr std::size_t kMessageLength = 200;
+    const bool wholeText = std::string_view(currentMessage().message()) == "%s";
+    std::string text = messageBuffer();
+    for (int i = 0; i < numberStringFields(); ++i) {
+      const std::string field = stringValue(i);
+      const std::size_t at = field.empty() ? std::string::npos : text.find(field);
+      if (at != std::string::npos) {
+        text.replace(at, field.size(), wholeText ? printable(field, kMessageLength) : shown(field));
+      }
+    }
+    return printable(oneLine(text));
+  }
 };
 
 std::string cannotRead(const std::string& path) {
@@ -108,6 +158,10 @@ void readColumns(const Reader& reader, kelRec& model) {
   for (int j = 0; j < reader.getNumCols(); ++j) {
     kelRec::Column column;
     column.name = reader.columnName(j);
+    const std::string where = "column " + nameText(column.name);
+    requireNumber(reader.getColLower()[j], "the lower bound of " + where);
+    requireNumber(reader.getColUpper()[j], "the upper bound of " + where);
+    requireFinite(objective[j], "the objective coefficient of " + where);
     column.lower = fromCoin(reader.getColLower()[j], infinity);
     column.upper = fromCoin(reader.getColUpper()[j], infinity);
     model.columns.push_back(std::move(column));
@@ -141,12 +195,21 @@ void readRows(const Reader& reader, kelRec& model) {
   for (int i = 0; i < reader.getNumRows(); ++i) {
     kelRec::Row row;
     row.name = reader.rowName(i);
+    const std::string where = "row " + nameText(row.name);
+    // Unchecked, a NaN bound would leave the row free.
+    requireNumber(reader.getRowLower()[i], "the lower bound of " + where);
+    requireNumber(reader.getRowUpper()[i], "the upper bound of " + where);
     setBounds(row, fromCoin(reader.getRowLower()[i], infinity),
               fromCoin(reader.getRowUpper()[i], infinity));
     const CoinBigIndex start = matrix.getVectorStarts()[i];
     const int length = matrix.getVectorLengths()[i];
     row.columns.assign(matrix.getIndices() + start, matrix.getIndices() + start + length);
     row.values.assign(matrix.getElements() + start, matrix.getElements() + start + length);
+    for (std::size_t k = 0; k < row.values.size(); ++k) {
+      requireFinite(row.values[k], "the coefficient of column " +
+                                       nameText(reader.columnName(row.columns[k])) + " in " +
+                                       where);
+    }
     model.rows.push_back(std::move(row));
   }
 }
@@ -160,6 +223,8 @@ void copySets(int count, CoinSet* const* sets, kelRec& model) {
     sos.columns.assign(set.which(), set.which() + set.numberEntries());
     for (int k = 0; k < set.numberEntries(); ++k) {
       sos.weights.push_back(set.weights() != nullptr ? set.weights()[k] : k + 1.0);
+      requireFinite(sos.weights.back(), "the weight of member " + std::to_string(k + 1) +
+                                            " of set " + std::to_string(s + 1));
     }
     model.sets.push_back(std::move(sos));
   }
@@ -190,9 +255,8 @@ std::string stemOf(const std::string& path) {
   return stem.substr(0, stem.find('.'));
 }
 
-// CoinMpsIO's column type codes.
-void setMpsColumnTypes(const CoinMpsIO& mps, kelRec& model) {
-  const char* types = mps.integerColumns();
+// The column type codes of both readers' integerColumns().
+void setColumnTypes(const char* types, kelRec& model) {
   for (std::size_t j = 0; j < model.columns.size(); ++j) {
     kelRec::Column& column = model.columns[j];
     switch (types == nullptr ? 0 : types[j]) {
@@ -209,7 +273,8 @@ void setMpsColumnTypes(const CoinMpsIO& mps, kelRec& model) {
         column.type = kelRec::ColumnType::kSemiInteger;
         break;
       default:
-        throw InputError("Column \"" + column.name + "\" has a type this program does not know.");
+        throw FileFault("column " + nameText(column.name) +
+                        " has a type this program does not know.");
     }
   }
 }
@@ -232,9 +297,26 @@ void readQuadraticObjective(CoinMpsIO& mps, const CapturingHandler& handler,
   for (int j = 0; j < static_cast<int>(model.columns.size()); ++j) {
     for (CoinBigIndex k = starts[j]; k < starts[j + 1]; ++k) {
       const int other = columns[k];
+      requireFinite(elements[k], "the quadratic objective coefficient of columns " +
+                                     nameText(model.columns[j].name) + " and " +
+                                     nameText(model.columns[other].name));
       model.quadraticObjective.push_back({j, other, j == other ? elements[k] / 2 : elements[k]});
     }
   }
+}
+
+// CoinMpsIO stops at the first section it does not read (CSECTION, say) and reports success with
+// the model read so far: whatever follows would be lost. A sound read ends at ENDATA.
+void requireWholeMpsRead(const CoinMpsIO& mps) {
+  const CoinMpsCardReader* reader = mps.reader();
+  if (reader == nullptr || reader->whichSection() == COIN_ENDATA_SECTION ||
+      reader->whichSection() == COIN_EOF_SECTION) {
+    return;
+  }
+  const std::string_view card = reader->card();
+  const std::string_view section = card.substr(0, card.find_first_of(" \t"));
+  throw FileFault("the MPS reader would drop its " + shown(section) + " section at line " +
+                  std::to_string(reader->cardNumber()) + " and everything after it.");
 }
 
 kelRec readMps(const std::string& path) {
@@ -255,7 +337,7 @@ kelRec readMps(const std::string& path) {
   model.name = name.empty() ? stemOf(path) : name;
   model.objectiveName = mps.getObjectiveName();
   readColumns(mps, model);
-  setMpsColumnTypes(mps, model);
+  setColumnTypes(mps.integerColumns(), model);
   readRows(mps, model);
   // The objective row's right-hand side is the negated constant.
   model.objectiveConstant = -mps.objectiveOffset();
@@ -263,19 +345,58 @@ kelRec readMps(const std::string& path) {
   if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
     readQuadraticObjective(mps, handler, path, model);
   }
+  requireWholeMpsRead(mps);
+  // A misplaced ENDATA card makes CoinMpsIO stop before anything, and call that a success.
+  if (model.columns.empty()) {
+    throw FileFault("the MPS reader found no columns in it.");
+  }
   return model;
+}
+
+// CoinLpIO crashes on a file that does not end in the End keyword, or reads it for ever (one that
+// ends in "Binaries" without a newline), so such a file never reaches it. A comment begins with a
+// backslash or slash at the start of a line or after a blank.
+void requireLpEnd(const std::string& path) {
+  constexpr std::streamoff kTailBytes = 64 * 1024;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file.tellg();
+  const std::streamoff from = std::max<std::streamoff>(0, size - kTailBytes);
+  std::string tail(static_cast<std::size_t>(std::max<std::streamoff>(0, size - from)), '\0');
+  file.seekg(from);
+  file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  std::string lastWord;
+  std::istringstream lines(tail);
+  for (std::string line; std::getline(lines, line);) {
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if ((line[k] == '\\' || line[k] == '/') &&
+          (k == 0 || std::isspace(static_cast<unsigned char>(line[k - 1])))) {
+        line.resize(k);
+        break;
+      }
+    }
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      lastWord = word;
+    }
+  }
+  std::transform(lastWord.begin(), lastWord.end(), lastWord.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!file || lastWord != "end") {
+    throw FileFault("the file does not end with the End keyword.");
+  }
 }
 
 // CoinLpIO turns a maximisation into a minimisation by negating the coefficients; the constant
 // stays as the file writes it.
 kelRec readLp(const std::string& path) {
+  requireLpEnd(path);
   CoinLpIO lp;
   CapturingHandler handler;
   lp.passInMessageHandler(&handler);
   try {
     lp.readLp(path.c_str());
   } catch (const CoinError& e) {
-    throw InputError(cannotRead(path) + ": " + oneLine(e.message()));
+    throw InputError(cannotRead(path) + ": " + printable(oneLine(e.message())));
   }
   // CoinLpIO goes on after what it only warns about (a name it cannot take, a missing End), but
   // the model it then holds is not the file's.
@@ -286,13 +407,7 @@ kelRec readLp(const std::string& path) {
   model.name = stemOf(path);
   model.objectiveName = lp.getObjName() != nullptr ? lp.getObjName() : "";
   readColumns(lp, model);
-  for (std::size_t j = 0; j < model.columns.size(); ++j) {
-    kelRec::Column& column = model.columns[j];
-    if (lp.isInteger(static_cast<int>(j))) {
-      column.type = column.lower == 0.0 && column.upper == 1.0 ? kelRec::ColumnType::kBinary
-                                                               : kelRec::ColumnType::kInteger;
-    }
-  }
+  setColumnTypes(lp.integerColumns(), model);
   readRows(lp, model);
   model.maximise = lp.wasMaximization();
   if (model.maximise) {
@@ -306,7 +421,13 @@ kelRec readLp(const std::string& path) {
 }
 
 kelRec read(const std::string& path, Format format) {
-  return format == Format::kLp ? readLp(path) : readMps(path);
+  try {
+    kelRec model = format == Format::kLp ? readLp(path) : readMps(path);
+    requireFinite(model.objectiveConstant, "the objective constant");
+    return model;
+  } catch (const FileFault& e) {
+    throw InputError(cannotRead(path) + ": " + e.what());
+  }
 }
 
 // CoinLpIO can also loop for ever on a malformed file, so the child gets a time limit: five

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "printable_text.h"
+
 namespace host {
 
 namespace {
+
+constexpr std::size_t kShownName = 60;
 
 std::string number(double value) {
   char text[32];
@@ -79,12 +83,29 @@ std::string solutionStatusText(std::optional<int> status) {
   return std::string(text) + " (" + std::to_string(*status) + ")";
 }
 
+std::string modelSummary(const kelRec& model) {
+  std::size_t nonZeros = 0;
+  for (const kelRec::Row& row : model.rows) {
+    nonZeros += row.columns.size();
+  }
+  return "Model " + printable(model.name, kShownName) + " has " +
+         std::to_string(model.rows.size()) + " rows, " + std::to_string(model.columns.size()) +
+         " columns and " + std::to_string(nonZeros) + " non-zeros";
+}
+
+std::string totalTime(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Total time: %.2f seconds", seconds);
+  return text;
+}
+
 void printReport(const kelRec& model, std::ostream& out) {
   writeStatuses(model, out);
   const std::vector<double>& primal = model.results.primal;
   for (std::size_t j = 0; j < primal.size() && j < model.columns.size(); ++j) {
     if (primal[j] != 0.0) {
-      out << nameOr(model.columns[j].name, "C", j) << " = " << number(primal[j]) << '\n';
+      // Names come from the file: on the terminal they are shown escaped.
+      out << printable(nameOr(model.columns[j].name, "C", j)) << " = " << number(primal[j]) << '\n';
     }
   }
 }

@@ -11,6 +11,13 @@ namespace host {
 std::string solveStatusText(int status);
 std::string solutionStatusText(std::optional<int> status);
 
+// One line on the model read, as the COIN-OR programs give it: its name, rows, columns and
+// non-zeros.
+std::string modelSummary(const kelRec& model);
+
+// The last line of a run, its wall-clock time.
+std::string totalTime(double seconds);
+
 // What the program prints after a solve: one line per status, the objective value when a
 // solution is available, and the non-zero primal values by column name.
 void printReport(const kelRec& model, std::ostream& out);

@@ -1,5 +1,6 @@
 #include "result_reader.h"
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,14 @@ constexpr int kSolutionStatus = 2;
 template <typename T>
 using Values = std::optional<std::vector<T>>;
 
+template <typename T>
+std::vector<T> readAt(const ezo::attr::Container<T>& container, const ezo::idx::List& items,
+                      ezo::Index position) {
+  std::vector<T> values(static_cast<std::size_t>(items.size()));
+  container.get(items, std::span<T>(values), position);
+  return values;
+}
+
 // The listed items at value position 0, or none when the container holds no values.
 template <typename T>
 Values<T> readItems(const ezo::attr::ContainerDict& dict, int id, const ezo::idx::List& items) {
@@ -29,9 +38,43 @@ Values<T> readItems(const ezo::attr::ContainerDict& dict, int id, const ezo::idx
   if (container.valueCount() < 1) {
     return std::nullopt;
   }
-  std::vector<T> values(static_cast<std::size_t>(items.size()));
-  container.get(items, std::span<T>(values), 0);
-  return values;
+  return readAt(container, items, 0);
+}
+
+// The host's objective at x, one value per host column.
+double objectiveAt(const kelRec& model, const std::vector<double>& x) {
+  double value = model.objectiveConstant;
+  for (std::size_t j = 0; j < model.objective.size() && j < x.size(); ++j) {
+    value += model.objective[j] * x[j];
+  }
+  for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    value += term.value * x[static_cast<std::size_t>(term.first)] *
+             x[static_cast<std::size_t>(term.second)];
+  }
+  return value;
+}
+
+// With a solution pool the primal values have one value position per pool solution, in the
+// pool's order, which need not put the solution the solve reports first. The reported objective
+// tells which one it is: the position whose values give it most closely (the first of equals).
+std::vector<double> reportedPrimal(const ezo::attr::Container<double>& container,
+                                   const ezo::idx::List& items, const kelRec& model,
+                                   std::optional<double> objective) {
+  std::vector<double> best = readAt(container, items, 0);
+  if (!objective) {
+    return best;
+  }
+  const int positions = container.valueCount();
+  double bestDistance = std::abs(objectiveAt(model, best) - *objective);
+  for (ezo::Index position = 1; position < positions; ++position) {
+    std::vector<double> values = readAt(container, items, position);
+    const double distance = std::abs(objectiveAt(model, values) - *objective);
+    if (distance < bestDistance || std::isnan(bestDistance)) {
+      best = std::move(values);
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 std::optional<int> solutionStatus(ezo::opt::AbstractSolver& solver) {
@@ -46,16 +89,29 @@ std::optional<int> solutionStatus(ezo::opt::AbstractSolver& solver) {
   return status.get(0);
 }
 
-void readColumns(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded,
+std::optional<double> objectiveValue(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded) {
+  const ezo::attr::ContainerDict dict =
+      solver.getConstraintDomain(loaded.objectiveSpace, nullptr).domain;
+  const ezo::attr::Container<double> value =
+      ezo::attr::typedContainer<double>(dict, kObjectiveValue);
+  if (value.valueCount() < 1 || value.itemCount() < 1) {
+    return std::nullopt;
+  }
+  return value.get(0, 0);
+}
+
+void readColumns(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded, const kelRec& model,
                  kelRec::Results& results) {
   const ezo::attr::ContainerDict dict =
       solver.getVariableDomain(loaded.variableSpace, nullptr).domain;
-  Values<double> primal = readItems<double>(dict, kPrimalValues, loaded.variables);
-  if (!primal) {
+  const ezo::attr::Container<double> primal =
+      ezo::attr::typedContainer<double>(dict, kPrimalValues);
+  if (primal.valueCount() < 1) {
     return;
   }
   results.hasSolution = true;
-  results.primal = std::move(*primal);
+  results.objectiveValue = objectiveValue(solver, loaded);
+  results.primal = reportedPrimal(primal, loaded.variables, model, results.objectiveValue);
   results.reducedCosts =
       readItems<double>(dict, kReducedCosts, loaded.variables).value_or(std::vector<double>{});
   results.columnBasis =
@@ -106,27 +162,15 @@ void readRows(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded,
                   readItems<int>(dict, kRowBasis, *loaded.rows), results);
 }
 
-std::optional<double> objectiveValue(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded) {
-  const ezo::attr::ContainerDict dict =
-      solver.getConstraintDomain(loaded.objectiveSpace, nullptr).domain;
-  const ezo::attr::Container<double> value =
-      ezo::attr::typedContainer<double>(dict, kObjectiveValue);
-  if (value.valueCount() < 1 || value.itemCount() < 1) {
-    return std::nullopt;
-  }
-  return value.get(0, 0);
-}
-
 }  // namespace
 
 void readResults(ezo::opt::AbstractSolver& solver, const LoadedModel& loaded, kelRec& model) {
   kelRec::Results& results = model.results;
   results.solutionStatus = solutionStatus(solver);
-  readColumns(solver, loaded, results);
+  readColumns(solver, loaded, model, results);
   if (!results.hasSolution) {
     return;
   }
-  results.objectiveValue = objectiveValue(solver, loaded);
   readRows(solver, loaded, results);
 }
 
