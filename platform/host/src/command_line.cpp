@@ -102,7 +102,9 @@ std::string usage(const std::string& program) {
          " <model file (.mps, .mps.gz or .lp)> [name=value ...] [--solution <file>]\n"
          "       [--library <link library>] [--time-limit <seconds>] [--iteration-limit <n>]\n"
          "       [--node-limit <n>] [--threads <n>] [--relative-gap <gap>]\n"
-         "       [--absolute-gap <gap>] [--cutoff <value>]\n";
+         "       [--absolute-gap <gap>] [--cutoff <value>]\n"
+         "Exit status: 0 solved (whatever the outcome), 1 bad input, 2 the link library failed,\n"
+         "3 the solver stopped without solving the model.\n";
 }
 
 }  // namespace host
