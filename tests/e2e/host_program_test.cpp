@@ -102,15 +102,36 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "none", std::nullopt},
       {"infeasible.lp", "", "infeasible (1)", "none", std::nullopt},
       {"unbounded.lp", "", "unbounded (3)", "none", std::nullopt},
+      // cbc mip_unbounded.mps -solve: "Problem is unbounded".
+      {"engine/mip_unbounded.mps", "", "unbounded (3)", "none", std::nullopt},
+      // Bounds that leave a column no value, rows that ask for an infinite activity; cbc
+      // int_crossed.lp / binary_out_of_range.lp -solve: "Problem is infeasible", clp
+      // row_infinite.mps / row_infinite_equal.mps -solve: "Primal infeasible".
+      {"engine/int_crossed.lp", "", "infeasible (1)", "none", std::nullopt},
+      {"engine/binary_out_of_range.lp", "", "infeasible (1)", "none", std::nullopt},
+      {"engine/row_infinite.mps", "", "infeasible (1)", "none", std::nullopt},
+      {"engine/row_infinite_equal.mps", "", "infeasible (1)", "none", std::nullopt},
+      // Limits of a MIP search; market_split has a solution within its first second, and the
+      // node limit ends a search that ignored the others long before it would end by itself.
+      {"market_split.lp", "maxtime=-1 maxnode=200000", "time limit (7)", "feasible (6)",
+       std::nullopt},
+      {"market_split.lp", "maxtime=1 maxnode=200000", "time limit (7)", "feasible (6)",
+       std::nullopt},
+      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "none",
+       std::nullopt},
+      // Solutions enumerated: the link's settings for it leave nothing to warn about.
+      {"production.lp", "solnpoolpop=2", "solution (0)", "optimal (0)", 24.5},
   };
   for (const SolveCase& c : cases) {
     const HostRun run = runHost(dataFile(c.model) + " " + c.arguments);
     SCOPED_TRACE(c.model + " " + c.arguments + "\n" + run.output);
     EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("does not honour")));
     EXPECT_EQ(lineValue(run.output, "Solve status: "), c.solveStatus);
     EXPECT_EQ(lineValue(run.output, "Solution status: "), c.solutionStatus);
     const std::optional<std::string> objective = lineValue(run.output, "Objective value: ");
-    ASSERT_EQ(objective.has_value(), c.objective.has_value());
+    // A search stopped at a limit has a solution, whose value no peer program gives.
+    ASSERT_EQ(objective.has_value(), c.objective.has_value() || c.solutionStatus == "feasible (6)");
     if (c.objective) {
       // Relative to the optimum's size, as the peer programs print it.
       EXPECT_NEAR(std::strtod(objective->c_str(), nullptr), *c.objective,
@@ -235,6 +256,35 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
   std::remove(path.c_str());
 }
 
+// A model the solver cannot handle: the reason reaches the log as a warning, the statuses say that
+// the run ended in an error, and the program's last line and exit status say it was not solved.
+TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn) {
+  const HostRun run = runHost(dataFile("engine/miqp.mps"));
+  EXPECT_EQ(run.exitStatus, 3) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr("The engine does not solve quadratic objectives with discrete entities.\n"
+                        "--- XPRESS stop status: unknown (7)\n"
+                        "--- XPRESS sol status: not available (0)\n"));
+  EXPECT_EQ(lineValue(run.output, "Solve status: "), "unknown (13)");
+  EXPECT_TRUE(run.output.ends_with("\ndvnhost: The model was not solved.\n")) << run.output;
+}
+
+// An option the solver leaves aside is named in one warning line; with no output the log holds
+// only the link's status lines, and the run still solves.
+TEST(HostProgram, IgnoredOptionsAreNamedAndOutputLogZeroSilencesTheSolver) {
+  const HostRun warned = runHost(dataFile("production.lp") + " cutstrategy=2");
+  EXPECT_EQ(warned.exitStatus, 0) << warned.output;
+  EXPECT_THAT(warned.output,
+              HasSubstr("The engine does not honour control cutStrategy (8138); its value 2 is "
+                        "ignored.\n"));
+  EXPECT_EQ(lineValue(warned.output, "Solve status: "), "solution (0)");
+
+  const HostRun silent = runHost(dataFile("production.lp") + " outputlog=0 cutstrategy=2");
+  EXPECT_EQ(silent.exitStatus, 0) << silent.output;
+  EXPECT_TRUE(silent.output.starts_with("--- XPRESS stop status: normal (0)\n")) << silent.output;
+  EXPECT_EQ(lineValue(silent.output, "Solve status: "), "solution (0)");
+}
+
 // Ctrl+C during a long search stops it: the program reports the interruption and the best
 // solution found so far, and ends normally. The time limit only keeps a failing run from hanging.
 TEST(HostProgram, CtrlCDuringTheSearchStopsItWithTheBestSolutionSoFar) {
@@ -297,6 +347,15 @@ TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
        "dvnhost: Bad value \"lots\" for option \"maxnode\": an integer is expected.\n"},
       {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so", 2,
        "dvnhost: Cannot load the link library"},
+      // Values outside an option's range, refused by the optimiser.
+      {dataFile("ranged_lp.mps") + " outputlog=5", 1,
+       "dvnhost: Cannot set option \"outputlog\": Xpress (32): Value 5 is out of range for "
+       "control outputLog (8035), which takes values from 0 to 4. [Trace: XPRSsetintcontrol]\n"},
+      {dataFile("ranged_lp.mps") + " outputlog=-1", 1,
+       "Value -1 is out of range for control outputLog (8035)"},
+      {dataFile("ranged_lp.mps") + " miprelstop=-1", 1,
+       "Value -1 is out of range for control mipRelStop (7020), which takes values of at least "
+       "0."},
   };
   for (const BadRun& bad : cases) {
     const HostRun run = runHost(bad.arguments);

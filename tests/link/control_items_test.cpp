@@ -195,6 +195,49 @@ TEST_F(ControlItemsTest, TheLibraryHasEveryCatalogueControlWithItsTypeAndDefault
   }
 }
 
+// The library takes each catalogue control's values over exactly the catalogue's range: both ends
+// are taken, the next value beyond either is refused.
+TEST_F(ControlItemsTest, TheLibraryTakesEveryCatalogueControlOverTheCataloguesRange) {
+  const auto setInt = [&](int number, int value) {
+    if (number >= 6600 && number <= 6698)
+      return solEnum->setIntControl(number, value);
+    if (number >= 6200 && number <= 6598)
+      return pool->setIntControl(number, value);
+    return prob->setIntControl(number, value);
+  };
+  for (const auto& row : dvn::intOptionInfos) {
+    const int number = dvn::optionIdNumber(*row.ref());
+    if (number < 1000)
+      continue;
+    SCOPED_TRACE(*row.name());
+    EXPECT_NO_THROW(setInt(number, row.lo()));
+    EXPECT_NO_THROW(setInt(number, row.up()));
+    if (row.lo() > INT_MIN) {
+      EXPECT_THROW(setInt(number, row.lo() - 1), dvn::XpressException);
+    }
+    if (row.up() < INT_MAX) {
+      EXPECT_THROW(setInt(number, row.up() + 1), dvn::XpressException);
+    }
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const auto& row : dvn::doubleOptionInfos) {
+    const int number = dvn::optionIdNumber(*row.ref());
+    SCOPED_TRACE(*row.name());
+    const double lowest = std::isinf(row.lo()) ? -std::numeric_limits<double>::max() : row.lo();
+    const double highest = std::isinf(row.up()) ? std::numeric_limits<double>::max() : row.up();
+    EXPECT_NO_THROW(prob->setDblControl(number, lowest));
+    EXPECT_NO_THROW(prob->setDblControl(number, highest));
+    if (!std::isinf(row.lo())) {
+      EXPECT_THROW(prob->setDblControl(number, std::nextafter(row.lo(), -kInf)),
+                   dvn::XpressException);
+    }
+    if (!std::isinf(row.up())) {
+      EXPECT_THROW(prob->setDblControl(number, std::nextafter(row.up(), kInf)),
+                   dvn::XpressException);
+    }
+  }
+}
+
 TEST_F(ControlItemsTest, AttributesAreReadOnly) {
   xprs_test::setIntAttrib(handle(), 1009, 42);
   xprs_test::setDblAttrib(handle(), 1122, 3.5);
@@ -458,8 +501,8 @@ TEST_F(ControlItemsTest, DoubleValuesPassesWritesUnchanged) {
   dvn::DoubleValuesItem limit(ezo::attr::Item<double>(
       std::make_shared<dvn::Control<XpressProbInterface, double>>(problem(), kDblControl)));
   EXPECT_TRUE(limit.isSettable());
-  limit.set(-5.0, 0);
-  EXPECT_EQ(xprs_test::dblControl(handle(), kDblControl), -5.0);
+  limit.set(2.5, 0);
+  EXPECT_EQ(xprs_test::dblControl(handle(), kDblControl), 2.5);
   limit.set(1e20, 0);
   EXPECT_EQ(xprs_test::dblControl(handle(), kDblControl), 1e20);
   EXPECT_EQ(limit.get(0), std::numeric_limits<double>::infinity());

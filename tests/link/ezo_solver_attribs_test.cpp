@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvn/xpress/control_items.h"
+#include "dvn/xpress/xpress_exception.h"
 #include "dvn/xpress/xpress_prob.h"
 #include "ezo/attr/item.h"
 #include "ezo/exception.h"
@@ -147,9 +148,9 @@ TEST_F(EZOSolverAttribsTest, IntControlsAsUnsigned) {
     // A value beyond int fails before anything reaches the library.
     expectCastError([&] { item.set(3000000000UL, 0); });
     EXPECT_EQ(xprs_test::intControl(handle(), c.control), INT_MAX) << c.id;
-
-    prob->setIntControl(c.control, -1);
-    expectCastError([&] { (void)item.get(0); });
+    // The library keeps both limits at 0 or more, so a read never meets a negative value (the
+    // attribute of id 4 shows that conversion).
+    EXPECT_THROW(prob->setIntControl(c.control, -1), dvn::XpressException) << c.id;
   }
 }
 

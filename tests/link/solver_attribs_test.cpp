@@ -237,21 +237,22 @@ TEST_F(SolverAttribsTest, ItemsReachTheOptimiser) {
 
 // A bit control comes from B alone, so an id with T = 1 and B = 5 sets bit 4 of the
 // integer control N and leaves the other bits alone.
+// On maxTime, whose values the library takes over the whole int range.
 TEST_F(SolverAttribsTest, BitFromBWhateverTActsOnThatBit) {
   const dvn::SolverAttribs attribs(data, nullptr);
-  data->xprob->setIntControl(8018, 0x101);
-  ezo::attr::Item<int> bit4(attribs.item(80180105));
+  data->xprob->setIntControl(8020, 0x101);
+  ezo::attr::Item<int> bit4(attribs.item(80200105));
   EXPECT_EQ(bit4.get(0), 0);
   bit4.set(1, 0);
-  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 0x111);
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8020), 0x111);
   EXPECT_EQ(bit4.get(0), 1);
-  ezo::attr::Item<int> bit0(attribs.item(80180201));
+  ezo::attr::Item<int> bit0(attribs.item(80200201));
   EXPECT_EQ(bit0.get(0), 1);
   bit0.set(0, 0);
-  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8018), 0x110);
-  ezo::attr::Item<int> bit31(attribs.item(80180032));
+  EXPECT_EQ(xprs_test::intControl(data->xprob->handle(), 8020), 0x110);
+  ezo::attr::Item<int> bit31(attribs.item(80200032));
   bit31.set(1, 0);
-  EXPECT_EQ(static_cast<std::uint32_t>(xprs_test::intControl(data->xprob->handle(), 8018)),
+  EXPECT_EQ(static_cast<std::uint32_t>(xprs_test::intControl(data->xprob->handle(), 8020)),
             0x80000110U);
   EXPECT_EQ(bit31.get(0), 1);
 }
@@ -427,16 +428,19 @@ TEST_F(SolverAttribsTest, EveryCatalogueOptionIsWrittenByNameAndReadById) {
     return xprs_test::intControl(prob, number);
   };
 
+  // Values differ from row to row as far as the controls' ranges, which the library keeps to,
+  // leave room.
   int value = 100;
   for (const auto& row : dvn::intOptionInfos) {
     const std::string name = *row.name();
     const int ref = *row.ref();
     SCOPED_TRACE(name);
     ++value;
-    ezo::attr::Item<int>(attribs.item(upperCase(name))).set(value, 0);
-    EXPECT_EQ(ezo::attr::Item<int>(attribs.item(ref)).get(0), value);
+    const int written = isLinkOption(ref) ? value : *row.clampValue(value);
+    ezo::attr::Item<int>(attribs.item(upperCase(name))).set(written, 0);
+    EXPECT_EQ(ezo::attr::Item<int>(attribs.item(ref)).get(0), written);
     if (!isLinkOption(ref)) {
-      EXPECT_EQ(storedInt(dvn::optionIdNumber(ref)), value);
+      EXPECT_EQ(storedInt(dvn::optionIdNumber(ref)), written);
     }
   }
   const dvn::LinkAttribs& link = *data->linkAttribs;
@@ -451,9 +455,10 @@ TEST_F(SolverAttribsTest, EveryCatalogueOptionIsWrittenByNameAndReadById) {
     const int ref = *row.ref();
     SCOPED_TRACE(name);
     dblValue += 1.0;
-    ezo::attr::Item<double>(attribs.item(upperCase(name))).set(dblValue, 0);
-    EXPECT_EQ(ezo::attr::Item<double>(attribs.item(ref)).get(0), dblValue);
-    EXPECT_EQ(xprs_test::dblControl(prob, dvn::optionIdNumber(ref)), dblValue);
+    const double written = *row.clampValue(dblValue);
+    ezo::attr::Item<double>(attribs.item(upperCase(name))).set(written, 0);
+    EXPECT_EQ(ezo::attr::Item<double>(attribs.item(ref)).get(0), written);
+    EXPECT_EQ(xprs_test::dblControl(prob, dvn::optionIdNumber(ref)), written);
     EXPECT_TRUE(data->xprob->isControlSet(dvn::optionIdNumber(ref)));
   }
 

@@ -245,9 +245,33 @@ TEST_F(CheckTest, MeaninglessModelDataIsRefused) {
          return XPRSsetindicators(p, 1, &row, &col, &flag);
        },
        "Indicator column 1 is not binary."},
+      {"a semi-continuous column whose lower bound lies above its upper one",
+       [](XPRSprob p) {
+         const int col = 3;
+         return XPRSchgcoltype(p, 1, &col, "S");
+       },
+       "Semi-continuous column 3 has its least non-zero value 5 above its upper bound 2."},
+      {"a semi-integer column whose lower bound lies above its upper one",
+       [](XPRSprob p) {
+         const int col = 3;
+         return XPRSchgcoltype(p, 1, &col, "R");
+       },
+       "Semi-continuous column 3 has its least non-zero value 5 above its upper bound 2."},
+      {"a semi-continuous limit above the upper bound",
+       [](XPRSprob p) {
+         const int col = 4;
+         const double limit = 3.0;
+         return XPRSchgglblimit(p, 1, &col, &limit);
+       },
+       "Semi-continuous column 4 has its least non-zero value 3 above its upper bound 2."},
   };
   int integer = 1;
   ASSERT_EQ(XPRSchgcoltype(prob, 1, &integer, "I"), 0);
+  // Columns 3 in [5, 2] and 4 in [0, 2], semi-continuous.
+  const double lower[] = {5.0, 0.0}, upper[] = {2.0, 2.0};
+  ASSERT_EQ(XPRSaddcols64(prob, 2, 0, nullptr, nullptr, nullptr, nullptr, lower, upper), 0);
+  const int semi = 4;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &semi, "S"), 0);
   const auto before = xprs_test::model(prob);
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.what);
@@ -263,6 +287,8 @@ TEST_F(CheckTest, MeaninglessModelDataIsRefused) {
   EXPECT_TRUE(after.quadObjective.empty());
   EXPECT_TRUE(after.sets.empty());
   EXPECT_EQ(after.objectives[0].coefs, before.objectives[0].coefs);
+  EXPECT_EQ(after.columns[3].type, 'C');
+  EXPECT_EQ(after.columns[4].limit, 0.0);
 }
 
 TEST_F(CheckTest, InfinitiesEmptyRangesAndBinaryIndicatorsAreAccepted) {

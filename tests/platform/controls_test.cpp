@@ -1,11 +1,20 @@
-// Each control has one type and belongs to one object: a call of another type, on another
-// object's control or on a number the library does not have is refused and changes nothing.
+// Each control has one type, belongs to one object and takes values from its range: a call of
+// another type, on another object's control, on a number the library does not have or with a value
+// outside the range is refused and changes nothing.
 
 #include <functional>
+#include <limits>
 
 #include "stand_in_fixture.h"
 
 namespace {
+
+struct RefusedCall {
+  const char* what;
+  std::function<int(XPRSprob, XPRSsolpool, XPRSsolenum)> call;
+  const char* error;
+  enum { Problem, Pool, Enumerator } object = Problem;
+};
 
 class ControlTest : public StandInTest {
  protected:
@@ -27,18 +36,27 @@ class ControlTest : public StandInTest {
     return text;
   }
 
+  void expectRefused(const RefusedCall& refused) {
+    SCOPED_TRACE(refused.what);
+    EXPECT_NE(refused.call(prob, msp, mse), 0);
+    switch (refused.object) {
+      case RefusedCall::Problem:
+        EXPECT_EQ(lastError(), refused.error);
+        break;
+      case RefusedCall::Pool:
+        EXPECT_EQ(poolError(), refused.error);
+        break;
+      case RefusedCall::Enumerator:
+        EXPECT_EQ(enumError(), refused.error);
+        break;
+    }
+  }
+
   XPRSsolpool msp = nullptr;
   XPRSsolenum mse = nullptr;
 };
 
 constexpr int kTunerOutputPath = 6018;  // a string control
-
-struct RefusedCall {
-  const char* what;
-  std::function<int(XPRSprob, XPRSsolpool, XPRSsolenum)> call;
-  const char* error;
-  enum { Problem, Pool, Enumerator } object = Problem;
-};
 
 TEST_F(ControlTest, CallsOfAnotherTypeOrOnUnknownNumbersAreRefused) {
   static int i = 0;
@@ -101,27 +119,72 @@ TEST_F(ControlTest, CallsOfAnotherTypeOrOnUnknownNumbersAreRefused) {
        },
        "Unknown control 6203.", RefusedCall::Enumerator},
   };
-  for (const auto& refused : cases) {
-    SCOPED_TRACE(refused.what);
-    EXPECT_NE(refused.call(prob, msp, mse), 0);
-    switch (refused.object) {
-      case RefusedCall::Problem:
-        EXPECT_EQ(lastError(), refused.error);
-        break;
-      case RefusedCall::Pool:
-        EXPECT_EQ(poolError(), refused.error);
-        break;
-      case RefusedCall::Enumerator:
-        EXPECT_EQ(enumError(), refused.error);
-        break;
-    }
-  }
+  for (const auto& refused : cases)
+    expectRefused(refused);
   // The refused writes changed nothing.
   EXPECT_EQ(xprs_test::intControl(prob, XPRS_PRESOLVE), 1);
   EXPECT_EQ(xprs_test::intControl(prob, XPRS_THREADS), -1);
   EXPECT_EQ(xprs_test::strControl(prob, kTunerOutputPath), "tuneroutput");
   EXPECT_EQ(xprs_test::poolIntControl(msp, XPRS_SOLNPOOLDUPPOLICY), 0);
   EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_SOLNPOOLCULLDIVERSITY), -1);
+}
+
+constexpr int kOutputLog = 8035;     // 0 to 4
+constexpr int kBarIterative = 8492;  // at least -2, no upper bound
+constexpr int kMaxTime = 8020;       // no bound at all
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A value outside the control's range is refused and the control keeps its value; both ends of
+// the range are taken.
+TEST_F(ControlTest, ValuesOutsideAControlsRangeAreRefused) {
+  const RefusedCall cases[] = {
+      {"int above the upper bound",
+       [](XPRSprob p, auto, auto) { return XPRSsetintcontrol(p, kOutputLog, 5); },
+       "Value 5 is out of range for control outputLog (8035), which takes values from 0 to 4."},
+      {"int below the lower bound",
+       [](XPRSprob p, auto, auto) { return XPRSsetintcontrol(p, kOutputLog, -1); },
+       "Value -1 is out of range for control outputLog (8035), which takes values from 0 to 4."},
+      {"int below a lower bound without an upper one",
+       [](XPRSprob p, auto, auto) { return XPRSsetintcontrol(p, kBarIterative, -3); },
+       "Value -3 is out of range for control barIterative (8492), which takes values of at "
+       "least -2."},
+      {"double below the lower bound",
+       [](XPRSprob p, auto, auto) { return XPRSsetdblcontrol(p, XPRS_MIPRELSTOP, -1.0); },
+       "Value -1 is out of range for control mipRelStop (7020), which takes values of at least "
+       "0."},
+      {"NaN", [](XPRSprob p, auto, auto) { return XPRSsetdblcontrol(p, XPRS_MIPADDCUTOFF, kNaN); },
+       "Value nan is out of range for control mipAddCutoff (7012), which takes any number."},
+      {"pool control above the upper bound",
+       [](auto, XPRSsolpool m, auto) {
+         return XPRS_msp_setintcontrol(m, XPRS_SOLNPOOLDUPPOLICY, 4);
+       },
+       "Value 4 is out of range for control solnpoolDupPolicy (6203), which takes values from 0 "
+       "to 3.",
+       RefusedCall::Pool},
+      {"enumerator control below the lower bound",
+       [](auto, auto, XPRSsolenum e) {
+         return XPRS_mse_setintcontrol(e, XPRS_SOLNPOOLCULLOBJ, -2);
+       },
+       "Value -2 is out of range for control solnpoolCullObj (6601), which takes values of at "
+       "least -1.",
+       RefusedCall::Enumerator},
+  };
+  for (const auto& refused : cases)
+    expectRefused(refused);
+  EXPECT_EQ(xprs_test::intControl(prob, kOutputLog), 1);
+  EXPECT_EQ(xprs_test::intControl(prob, kBarIterative), -2);
+  EXPECT_EQ(xprs_test::dblControl(prob, XPRS_MIPRELSTOP), 1e-4);
+  EXPECT_EQ(xprs_test::dblControl(prob, XPRS_MIPADDCUTOFF), -1e-5);
+  EXPECT_EQ(xprs_test::poolIntControl(msp, XPRS_SOLNPOOLDUPPOLICY), 0);
+  EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_SOLNPOOLCULLOBJ), -1);
+
+  EXPECT_EQ(XPRSsetintcontrol(prob, kOutputLog, 0), 0);
+  EXPECT_EQ(XPRSsetintcontrol(prob, kOutputLog, 4), 0);
+  EXPECT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPRELSTOP, 0.0), 0);
+  EXPECT_EQ(XPRSsetintcontrol(prob, kMaxTime, -2147483647 - 1), 0);
+  EXPECT_EQ(XPRSsetdblcontrol(prob, XPRS_MIPADDCUTOFF, -1e300), 0);
+  EXPECT_EQ(XPRS_msp_setintcontrol(msp, XPRS_SOLNPOOLDUPPOLICY, 3), 0);
+  EXPECT_EQ(xprs_test::intControl(prob, kOutputLog), 4);
 }
 
 TEST_F(ControlTest, TheCheckTimeIntervalIsAnIntegerControlOfTheProblem) {

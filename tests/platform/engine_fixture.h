@@ -4,6 +4,7 @@
 // calls, as a caller would load them.
 
 #include <CoinFinite.hpp>
+#include <CoinLpIO.hpp>
 #include <CoinMpsIO.hpp>
 
 #include <cmath>
@@ -47,6 +48,49 @@ inline double storedValue(double value) {
   return value <= -COIN_DBL_MAX ? -1e20 : value;
 }
 
+// Columns, rows and integer marks of a model read by CoinMpsIO or CoinLpIO, which share these
+// calls.
+template <typename Reader>
+void loadColumnsAndRows(XPRSprob prob, const Reader& reader) {
+  const int ncols = reader.getNumCols();
+  const int nrows = reader.getNumRows();
+  // Gap-free copies: the reader's matrices may keep spare room between vectors.
+  CoinPackedMatrix byRow(*reader.getMatrixByRow());
+  byRow.removeGaps();
+  std::vector<double> lb, ub;
+  for (int j = 0; j < ncols; ++j) {
+    lb.push_back(storedValue(reader.getColLower()[j]));
+    ub.push_back(storedValue(reader.getColUpper()[j]));
+  }
+  // Columns first, then the rows with their entries.
+  EXPECT_EQ(XPRSaddcols64(prob, ncols, 0, reader.getObjCoefficients(), nullptr, nullptr, nullptr,
+                          lb.data(), ub.data()),
+            0)
+      << lastErrorOf(prob);
+  std::vector<char> sense(reader.getRowSense(), reader.getRowSense() + nrows);
+  std::vector<double> rhs, range(reader.getRowRange(), reader.getRowRange() + nrows);
+  for (int i = 0; i < nrows; ++i)
+    rhs.push_back(storedValue(reader.getRightHandSide()[i]));
+  std::vector<xprs_int64_t> rowStarts(byRow.getVectorStarts(), byRow.getVectorStarts() + nrows);
+  EXPECT_EQ(XPRSaddrows64(prob, nrows, byRow.getNumElements(), sense.data(), rhs.data(),
+                          range.data(), rowStarts.data(), byRow.getIndices(), byRow.getElements()),
+            0);
+  for (int j = 0; j < ncols; ++j) {
+    if (reader.isInteger(j)) {
+      EXPECT_EQ(XPRSchgcoltype(prob, 1, &j, "I"), 0);
+    }
+  }
+}
+
+// Loads the LP file at path, a minimisation without quadratic terms or sets, into prob.
+inline void loadLp(XPRSprob prob, const std::string& path) {
+  CoinLpIO lp;
+  lp.messageHandler()->setLogLevel(0);
+  lp.readLp(path.c_str());
+  ASSERT_FALSE(lp.wasMaximization()) << path;
+  loadColumnsAndRows(prob, lp);
+}
+
 // Loads the MPS file at path into prob: columns, rows, integer marks, sets, quadratic objective and
 // objective constant. Returns the column names.
 inline std::vector<std::string> loadMps(XPRSprob prob, const std::string& path) {
@@ -56,33 +100,7 @@ inline std::vector<std::string> loadMps(XPRSprob prob, const std::string& path) 
   CoinSet** sets = nullptr;
   EXPECT_EQ(mps.readMps(path.c_str(), "", nsets, sets), 0) << path;
   const int ncols = mps.getNumCols();
-  const int nrows = mps.getNumRows();
-  // Gap-free copies: the reader's matrices may keep spare room between vectors.
-  CoinPackedMatrix byRow(*mps.getMatrixByRow());
-  byRow.removeGaps();
-  std::vector<double> lb, ub;
-  for (int j = 0; j < ncols; ++j) {
-    lb.push_back(storedValue(mps.getColLower()[j]));
-    ub.push_back(storedValue(mps.getColUpper()[j]));
-  }
-  // Columns first, then the rows with their entries.
-  EXPECT_EQ(XPRSaddcols64(prob, ncols, 0, mps.getObjCoefficients(), nullptr, nullptr, nullptr,
-                          lb.data(), ub.data()),
-            0)
-      << lastErrorOf(prob);
-  std::vector<char> sense(mps.getRowSense(), mps.getRowSense() + nrows);
-  std::vector<double> rhs, range(mps.getRowRange(), mps.getRowRange() + nrows);
-  for (int i = 0; i < nrows; ++i)
-    rhs.push_back(storedValue(mps.getRightHandSide()[i]));
-  std::vector<xprs_int64_t> rowStarts(byRow.getVectorStarts(), byRow.getVectorStarts() + nrows);
-  EXPECT_EQ(XPRSaddrows64(prob, nrows, byRow.getNumElements(), sense.data(), rhs.data(),
-                          range.data(), rowStarts.data(), byRow.getIndices(), byRow.getElements()),
-            0);
-  for (int j = 0; j < ncols; ++j) {
-    if (mps.isInteger(j)) {
-      EXPECT_EQ(XPRSchgcoltype(prob, 1, &j, "I"), 0);
-    }
-  }
+  loadColumnsAndRows(prob, mps);
   // The objective row's right-hand side is the constant negated, as column -1 takes it.
   const int constantColumn = -1;
   const double negatedConstant = mps.objectiveOffset();

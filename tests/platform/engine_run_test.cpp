@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -281,6 +282,72 @@ TEST_F(EngineRunTest, ARelativeCutoffAcceptsOnlySolutionsThatImproveByItsShare) 
   engine_test::optimise(prob);
   EXPECT_EQ(seen.calls, 1);
   EXPECT_GT(objective(), 1121.0);
+}
+
+// Ctrl+C as a host handles it: its own signal handler has the run interrupted. The LP's check-time
+// calls, one per simplex iteration, raise the signal at the tenth.
+struct CtrlCPlan {
+  int calls = 0;
+  int callsAfterInterrupt = 0;
+  bool interrupted = false;
+};
+
+volatile std::sig_atomic_t signalled = 0;
+
+void onCtrlC(int) {
+  signalled = 1;
+}
+
+int raiseCtrlCAtTenthCall(XPRSprob callbackProb, void* data) {
+  auto* plan = static_cast<CtrlCPlan*>(data);
+  if (plan->interrupted) {
+    ++plan->callsAfterInterrupt;
+  } else if (++plan->calls == 10) {
+    std::raise(SIGINT);
+    // The caller's handler ran: the run is asked to stop, as the host's watcher asks it.
+    if (signalled != 0) {
+      EXPECT_EQ(XPRSinterrupt(callbackProb, XPRS_INTERRUPT_USER), 0);
+      plan->interrupted = true;
+    }
+  }
+  return 0;
+}
+
+// The signal reaches the caller's handler, not one of the engine's own, and the LP stops in the
+// iteration the interrupt was asked in.
+TEST_F(EngineRunTest, CtrlCDuringAnLpReachesTheCallersHandlerAndStopsTheLp) {
+  engine_test::loadMps(prob, sampleFile("e226.mps"));  // clp e226.mps -solve: 300 iterations
+  CtrlCPlan plan;
+  ASSERT_EQ(XPRSaddcbchecktime(prob, raiseCtrlCAtTenthCall, &plan, 0), 0);
+  struct sigaction handler {};
+  struct sigaction previous {};
+  handler.sa_handler = onCtrlC;
+  sigemptyset(&handler.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &handler, &previous), 0);
+  signalled = 0;
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  ASSERT_EQ(sigaction(SIGINT, &previous, nullptr), 0);
+  EXPECT_TRUE(plan.interrupted);
+  EXPECT_EQ(outcome.stop, XPRS_INTERRUPT_USER);
+  EXPECT_EQ(plan.callsAfterInterrupt, 0);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 10);
+}
+
+int stopAtFifthCall(XPRSprob, void* data) {
+  return ++*static_cast<int*>(data) == 5 ? 1 : 0;
+}
+
+// The root LP of a MIP is polled at every iteration as an LP is: a stop asked at its fifth
+// iteration ends the run before the root is solved (lseu's takes 32 iterations).
+TEST_F(EngineRunTest, AStopAskedDuringTheRootLpOfAMipEndsItThere) {
+  engine_test::loadMps(prob, sampleFile("lseu.mps"));
+  int calls = 0;
+  ASSERT_EQ(XPRSaddcbchecktime(prob, stopAtFifthCall, &calls, 0), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.stop, XPRS_INTERRUPT_USER);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 5);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_NODES), 0);
 }
 
 struct InterruptPlan {

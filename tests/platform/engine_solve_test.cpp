@@ -27,6 +27,23 @@ void maximise(XPRSprob prob) {
   ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
 }
 
+// A further binary column whose bounds leave it neither 0 nor 1.
+void addBinaryFromFiveToTen(XPRSprob prob) {
+  const double cost = 1.0, lower = 5.0, upper = 10.0;
+  const xprs_int64_t start = 0;
+  ASSERT_EQ(XPRSaddcols64(prob, 1, 0, &cost, &start, nullptr, nullptr, &lower, &upper), 0);
+  const int col = 2;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "B"), 0);
+}
+
+void load(XPRSprob prob, const std::string& file) {
+  if (file.ends_with(".lp")) {
+    engine_test::loadLp(prob, file);
+  } else {
+    engine_test::loadMps(prob, file);
+  }
+}
+
 std::vector<SolveCase> solveCases() {
   return {
       // clp afiro.mps -solve: "Optimal objective -464.7531429"
@@ -68,6 +85,29 @@ std::vector<SolveCase> solveCases() {
          ASSERT_EQ(XPRSsetindicators(prob, 1, &row, &z, &activeAtZero), 0);
        },
        0, 1, kMip, -7.0},
+      // cbc mip_unbounded.mps -solve: "Problem is unbounded"
+      {"MIP whose relaxation is unbounded", dataFile("mip_unbounded.mps"), nullptr, 0, 4, kMip,
+       std::nullopt},
+      // cbc int_crossed.lp -solve: "Problem is infeasible"
+      {"integer column bounded by [5, 1]", dataFile("int_crossed.lp"), nullptr, 0, 3, kMip,
+       std::nullopt},
+      // cbc binary_out_of_range.lp -solve: "Problem is infeasible"
+      {"binary column bounded by [5, 10]", dataFile("lp_max.mps"), addBinaryFromFiveToTen, 0, 3,
+       kMip, std::nullopt},
+      // clp row_infinite.mps -solve: "Primal infeasible"
+      {"G row with right-hand side +inf", dataFile("row_infinite.mps"), nullptr, 0, 3, kLinear,
+       std::nullopt},
+      // clp row_infinite_equal.mps -solve: "Primal infeasible"
+      {"E row with right-hand side +inf", dataFile("row_infinite_equal.mps"), nullptr, 0, 3,
+       kLinear, std::nullopt},
+      // An indicator row that can never hold leaves its indicator off; cbc on the same model
+      // without the row and with Z fixed at 1: "Objective value: -7"
+      {"indicator row with right-hand side +inf", dataFile("indicator_never.mps"),
+       [](XPRSprob prob) {
+         const int row = 1, z = 0, activeAtZero = -1;
+         ASSERT_EQ(XPRSsetindicators(prob, 1, &row, &z, &activeAtZero), 0);
+       },
+       0, 1, kMip, -7.0},
   };
 }
 
@@ -78,7 +118,7 @@ TEST(EngineSolveTest, ModelsSolveToThePeerProgramsOptimum) {
     ASSERT_EQ(XPRSinit(nullptr), 0);
     XPRSprob prob = nullptr;
     ASSERT_EQ(XPRScreateprob(&prob), 0);
-    engine_test::loadMps(prob, c.file);
+    load(prob, c.file);
     if (c.prepare)
       c.prepare(prob);
     const engine_test::Outcome outcome = engine_test::optimise(prob);
@@ -125,7 +165,9 @@ TEST(EngineSolveTest, TwoObjectivesAreSolvedByPriority) {
   xprs_test::reset();
 }
 
-// What the engine cannot solve it says so, and the call fails with that text.
+// What the engine cannot solve it says so in a warning, and the call fails with that text; the
+// run ends as one that met an error, with no solution. A second model on the same problem handle
+// then solves.
 TEST(EngineSolveTest, QuadraticRowsAreReportedAsNotSolved) {
   xprs_test::reset();
   ASSERT_EQ(XPRSinit(nullptr), 0);
@@ -135,9 +177,10 @@ TEST(EngineSolveTest, QuadraticRowsAreReportedAsNotSolved) {
   const int col = 0;
   const double coef = 1.0;
   ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 1, &col, &col, &coef), 0);
-  std::vector<std::string> messages;
-  auto record = [](XPRSprob, void* data, const char* msg, int len, int) {
-    static_cast<std::vector<std::string>*>(data)->emplace_back(msg, static_cast<std::size_t>(len));
+  std::vector<std::pair<std::string, int>> messages;
+  auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
+    static_cast<std::vector<std::pair<std::string, int>>*>(data)->emplace_back(
+        std::string(msg, static_cast<std::size_t>(len)), type);
   };
   ASSERT_EQ(XPRSaddcbmessage(prob, record, &messages, 0), 0);
   const engine_test::Outcome outcome = engine_test::optimise(prob);
@@ -146,8 +189,22 @@ TEST(EngineSolveTest, QuadraticRowsAreReportedAsNotSolved) {
   XPRSgetlasterror(prob, error);
   const std::string text = "The engine does not solve models with quadratic constraints.";
   EXPECT_EQ(std::string(error), text);
-  EXPECT_EQ(messages, std::vector<std::string>{text});
+  constexpr int kWarning = 3;
+  EXPECT_EQ(messages, (std::vector<std::pair<std::string, int>>{{text, kWarning}}));
+  constexpr int kErrorStop = 7;
+  EXPECT_EQ(outcome.stop, kErrorStop);
   EXPECT_EQ(outcome.sol, 0);
+  int stop = -1;
+  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
+  EXPECT_EQ(stop, kErrorStop);
+
+  XPRSprob next = nullptr;
+  ASSERT_EQ(XPRScreateprob(&next), 0);
+  engine_test::loadMps(next, dataFile("lp_max.mps"));
+  maximise(next);
+  const engine_test::Outcome solved = engine_test::optimise(next);
+  EXPECT_EQ(solved.stop, 0);
+  EXPECT_EQ(solved.sol, 1);
   xprs_test::reset();
 }
 

@@ -118,12 +118,15 @@ std::string usage(const std::string& program) {
          "the program before the solve.\n"
          "\n"
          "The optimiser here is a stand-in that solves with COIN-OR's Clp and Cbc. It honours\n"
-         "timelimit, maxnode, lpiterlimit, miprelstop, mipabsstop, mipabscutoff, mipaddcutoff,\n"
-         "miprelcutoff, presolve and defaultalg (and the flags above but --threads); it emulates\n"
-         "the solution pool and the enumeration. It takes every other option and changes nothing.\n"
+         "timelimit, maxtime, soltimelimit, maxnode, lpiterlimit, miprelstop, mipabsstop,\n"
+         "mipabscutoff, mipaddcutoff, miprelcutoff, presolve, defaultalg, heuremphasis,\n"
+         "checktimeinterval and outputlog (and the flags above but --threads); it emulates the\n"
+         "solution pool and the enumeration. Another control set away from its default is taken,\n"
+         "with a warning that the engine ignores it.\n"
          "\n"
-         "Exit status: 0 the solve ran, whatever its outcome; 1 bad input (command line, model\n"
-         "file or option); 2 the link library failed.\n";
+         "Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad input (command line,\n"
+         "model file or option); 2 the link library failed; 3 the solver stopped without solving\n"
+         "the model (an error, or a model the engine cannot handle).\n";
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // dvnhost: reads a model file, solves it through a solver link library loaded with dlopen and
-// reports the outcome. Exit status 0 when the solve ran (whatever its outcome), 1 for bad input
-// (command line, model file, options), 2 when the link library failed.
+// reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
+// input (command line, model file, options), 2 when the link library failed, 3 when the solver
+// stopped without solving the model (an error, a model it cannot handle).
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@ namespace {
 constexpr int kSolved = 0;
 constexpr int kBadInput = 1;
 constexpr int kLinkFailed = 2;
+constexpr int kNotSolved = 3;
 
 // A message on one line, as the program's last word.
 int failWith(int status, std::string message) {
@@ -63,6 +65,9 @@ int solve(const host::Request& request, kelRec& model, Clock::time_point started
   }
   std::cout << host::totalTime(std::chrono::duration<double>(Clock::now() - started).count())
             << '\n';
+  if (host::notSolved(model.results)) {
+    return failWith(kNotSolved, "The model was not solved.");
+  }
   return kSolved;
 }
 

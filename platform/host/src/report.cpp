@@ -72,6 +72,12 @@ std::string solveStatusText(int status) {
   return "unknown (" + std::to_string(status) + ")";
 }
 
+bool notSolved(const kelRec::Results& results) {
+  constexpr int kUnknown = 13;
+  constexpr int kNoSolution = 17;
+  return results.solveStatus == kUnknown || results.solveStatus == kNoSolution;
+}
+
 std::string solutionStatusText(std::optional<int> status) {
   if (!status) {
     return "none";

@@ -1,581 +1,607 @@
-// The controls this library has, with their value types and defaults: those of the link's option
-// catalogue (a link test checks that the two agree) and 8451, the interval of the check-time
-// callback, which the link sets directly. Problem controls are numbered 6000 to 6199 and from 7000
-// on, pool controls 6200 to 6598, enumerator controls 6600 to 6698.
+// The controls this library has, with their names, value types, defaults and ranges: those of the
+// link's option catalogue (a link test checks that the two agree) and 8451, the interval of the
+// check-time callback, which the link sets directly. Problem controls are numbered 6000 to 6199
+// and from 7000 on, pool controls 6200 to 6598, enumerator controls 6600 to 6698.
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
+#include <limits>
 
 #include "control_table.h"
 
 namespace xprs_impl {
 namespace {
 
+// The ends of the value type's range stand for an absent bound.
+constexpr int kIntMin = INT_MIN;
+constexpr int kIntMax = INT_MAX;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 template <typename T>
 struct Row {
   int number;
+  const char* name;
   T value;
+  T lower;
+  T upper;
+};
+
+struct TextRow {
+  int number;
+  const char* name;
+  const char* value;
 };
 
 constexpr Row<int> kIntControls[] = {
-    {6203, 0},           // solnpoolDupPolicy
-    {6601, -1},          // solnpoolCullObj
-    {6602, -1},          // solnpoolCullDiversity
-    {8004, 0},           // extraRows
-    {8005, 0},           // extraCols
-    {8006, 0},           // extraElems
-    {8007, 2147483647},  // lpIterLimit
-    {8009, 100},         // lpLog
-    {8010, 163},         // scaling
-    {8011, 1},           // presolve
-    {8012, 2},           // crash
-    {8013, 0},           // pricingAlg
-    {8014, -1},          // invertFreq
-    {8015, 3},           // invertMin
-    {8018, 2147483647},  // maxNode
-    {8020, 0},           // maxTime
-    {8021, 0},           // maxMipSol
-    {8022, 4},           // siftPasses
-    {8023, 1},           // defaultAlg
-    {8025, -1},          // varSelection
-    {8026, 4},           // nodeSelection
-    {8027, 3},           // backTrack
-    {8028, -100},        // mipLog
-    {8034, 23},          // maxPageLines
-    {8035, 1},           // outputLog
-    {8043, -1},          // cacheSize
-    {8044, -1},          // crossover
-    {8045, 500},         // barIterLimit
-    {8046, -1},          // choleskyAlg
-    {8047, 1},           // barOutput
-    {8052, -1},          // refactor
-    {8053, -1},          // barThreads
-    {8060, 0},           // crossoverOps
-    {8065, -1},          // crossoverThreads
-    {8068, 1},           // bigMMethod
-    {8071, 8},           // mpsNameLength
-    {8073, 7},           // elimFillin
-    {8077, 511},         // presolveOps
-    {8078, -1},          // mipPresolve
-    {8079, -1},          // mipThreads
-    {8080, 0},           // barOrder
-    {8082, 11},          // breadthFirst
-    {8084, 1},           // autoPerturb
-    {8086, 0},           // denseColLimit
-    {8093, 19},          // refineOps
-    {8094, -1},          // lpRefineIterLimit
-    {8095, -1},          // mipRefineIterLimit
-    {8097, 1},           // dualizeOps
-    {8104, 2147483647},  // crossoverIterLimit
-    {8106, 0},           // preBasisRed
-    {8107, 0},           // preSort
-    {8108, 0},           // prePermute
-    {8109, 1},           // prePermuteSeed
-    {8112, 0},           // maxMemorySoft
-    {8116, -1},          // cutFreq
-    {8117, -1},          // symSelect
-    {8118, 1},           // symmetry
-    {8119, 0},           // maxMemoryHard
-    {8125, -1},          // miqcpAlg
-    {8126, -1},          // qcCuts
-    {8127, -1},          // qcRootAlg
-    {8128, -1},          // preConvertSeparable
-    {8129, -1},          // algAfterNetwork
-    {8130, 0},           // trace
-    {8133, 0},           // cpuTime
-    {8134, -1},          // coverCuts
-    {8135, -1},          // gomCuts
-    {8136, -1},          // lpFolding
-    {8138, -1},          // cutStrategy
-    {8139, -1},          // cutDepth
-    {8140, -1},          // treeCoverCuts
-    {8141, -1},          // treeGomCuts
-    {8142, -1},          // cutSelect
-    {8143, -1},          // treeCutSelect
-    {8144, -1},          // dualize
-    {8145, -1},          // dualGradient
-    {8146, -1},          // sbIterLimit
-    {8147, -1},          // sbBest
-    {8153, 15},          // barIndefLimit
-    {8155, -1},          // heurFreq
-    {8160, 50},          // lnpBest
-    {8161, -1},          // lnpIterLimit
-    {8162, 0},           // branchChoice
-    {8163, -1},          // barRegularize
-    {8164, -2},          // sbSelect
-    {8170, 3},           // localChoice
-    {8174, 1},           // dualStrategy
-    {8175, -1},          // l1Cache
-    {8177, -1},          // heurDiveStrategy
-    {8180, 0},           // barStart
-    {8183, 1},           // presolvePasses
-    {8187, 0},           // barOrderThreads
-    {8193, -1},          // feasibilityPump
-    {8194, 2},           // preCoefElim
-    {8195, -1},          // preDomCol
-    {8196, -1},          // heurSearchFreq
-    {8197, -1},          // heurDiveSpeedUp
-    {8198, -1},          // sbEstimate
-    {8202, -1},          // barCores
-    {8206, -1},          // historyCosts
-    {8208, 1},           // algAfterCrossover
-    {8211, 4},           // barCrash
-    {8215, -1},          // heurDiveSoftRounding
-    {8216, 117},         // heurSearchRootSelect
-    {8217, 17},          // heurSearchTreeSelect
-    {8223, 0},           // mps18Compatible
-    {8224, -1},          // rootPresolve
-    {8229, 0},           // forceOutput
-    {8231, -1},          // primalOps
-    {8232, 1},           // deterministic
-    {8238, -1},          // preProbing
-    {8242, 0},           // treeMemoryLimit
-    {8243, 2},           // treeCompression
-    {8244, 7},           // treeDiagnostics
-    {8245, 0},           // maxTreeFileSize
-    {8247, -1},          // preCliqueStrategy
-    {8251, 1},           // ifCheckConvexity
-    {8252, 0},           // primalUnshift
-    {8254, 1},           // repairIndefInitEq
-    {8255, -1},          // mipRampUp
-    {8257, -1},          // maxLocalBacktrack
-    {8258, -1},          // userSolHeuristic
-    {8260, -1},          // preConvertObjToCons
-    {8265, 0},           // forceParallelDual
-    {8266, -1},          // backtrackTie
-    {8267, -1},          // branchDisj
-    {8270, -1},          // mipFracReduce
-    {8274, -1},          // concurrentThreads
-    {8275, 64},          // maxScaleFactor
-    {8276, 0},           // heurThreads
-    {8278, -1},          // threads
-    {8280, -1},          // heurBeforeLp
-    {8281, -1},          // preDomRow
-    {8282, -1},          // branchStructural
-    {8284, -1},          // quadraticUnshift
-    {8286, 0},           // barPresolveOps
-    {8288, 0},           // qSimplexOps
-    {8290, -1},          // mipRestart
-    {8292, -1},          // conflictCuts
-    {8296, -1},          // coresPerCpu
-    {8297, 0},           // resourceStrategy
-    {8301, 0},           // clamping
-    {8302, -1},          // sleepOnThreadWait
-    {8307, -1},          // preDupRow
-    {8312, -2},          // cpuPlatform
-    {8315, -1},          // barAlg
-    {8319, -1},          // sifting
-    {8326, 1},           // lpLogStyle
-    {8328, 1},           // randomSeed
-    {8331, -1},          // treeQCCuts
-    {8333, -1},          // preLinDep
-    {8334, -1},          // dualThreads
-    {8336, 1},           // preObjCutDetect
-    {8337, -1},          // preBndRedQuad
-    {8338, -1},          // preBndRedCone
-    {8339, -1},          // preComponents
-    {8347, -1},          // maxMipTasks
-    {8348, 0},           // mipTerminationMethod
-    {8349, -1},          // preConeDecomp
-    {8350, 0},           // heurForceSpecialObj
-    {8351, -1},          // heurSearchRootCutFreq
-    {8353, -1},          // preElimQuad
-    {8356, -1},          // preImplications
-    {8360, -1},          // tunerMethod
-    {8362, -1},          // tunerTarget
-    {8363, 1},           // tunerThreads
-    {8365, 2},           // tunerHistory
-    {8366, 0},           // tunerPermute
-    {8370, 1},           // tunerVerbose
-    {8372, 1},           // tunerOutput
-    {8374, -1},          // preAnalyticCenter
-    {8385, 0},           // lpFlags
-    {8386, 0},           // mipKappaFreq
-    {8387, 0},           // objScaleFactor
-    {8389, 60},          // treeFileLogInterval
-    {8392, 1},           // mipDualReductions
-    {8395, 1},           // genConsDualReductions
-    {8398, 0},           // barFailIterLimit
-    {8406, -1},          // autoScaling
-    {8408, -1},          // genConsAbsTransformation
-    {8410, -1},          // preFolding
-    {8412, -1},          // netStallLimit
-    {8416, -1},          // numericalEmphasis
-    {8421, -1},          // mipComponents
-    {8422, -1},          // mipConcurrentNodes
-    {8423, 0},           // mipConcurrentSolves
-    {8424, 1},           // outputControls
-    {8425, -1},          // siftSwitch
-    {8427, -1},          // heurEmphasis
-    {8431, 0},           // barRefIter
-    {8435, -1},          // siftPresolveOps
-    {8440, 1},           // escapeNames
-    {8442, 30},          // ioTimeout
-    {8446, -1},          // autoCutting
-    {8449, -1},          // globalNumInitNLPCuts
-    {8451, 0},           // checkTimeInterval: the link sets it for its check-time callback
-    {8457, 7},           // multiObjOps
-    {8458, 2},           // multiObjLog
-    {8461, -1},          // backgroundMaxThreads
-    {8463, -1},          // backgroundSelect
-    {8464, -1},          // globalLSHeurStrategy
-    {8465, -1},          // globalSpatialBranchIfPreferOrig
-    {8470, -1},          // preConfiguration
-    {8471, -1},          // feasibilityJump
-    {8476, -1},          // rltCuts
-    {8477, -1},          // heurSearchBackgroundSelect
-    {8478, -1},          // alternativeRedCosts
-    {8479, -1},          // heurShiftProp
-    {8480, 1},           // heurSearchCopyControls
-    {8481, -1},          // globalNLPCuts
-    {8482, -1},          // globalTreeNLPCuts
-    {8483, 24},          // barHGOps
-    {8484, 1250},        // barHGMaxRestarts
-    {8486, -1},          // mcfCutStrategy
-    {8490, -1},          // preRootThreads
-    {8492, -2},          // barIterative
-    {8494, -1},          // globalPresolveOBBT
-    {8497, -1},          // sdpCutStrategy
-    {8505, 0},           // deterministicLog
-    {8506, 0},           // barHGGPU
-    {8507, -1},          // barHGPrecision
-    {8508, 256},         // barHGGPUBlockSize
-    {8510, 1},           // gpuPlatform
-    {12301, 166},        // xslp_algorithm
-    {12302, 12},         // xslp_augmentation
-    {12303, 0},          // xslp_barLimit
-    {12304, 257},        // xslp_cascade
-    {12306, 10},         // xslp_cascadeNLimit
-    {12308, 0},          // xslp_dampStart
-    {12310, 0},          // xslp_cutStrategy
-    {12311, 0},          // xslp_deltaZLimit
-    {12314, 3},          // xslp_infeasLimit
-    {12315, 1000},       // xslp_iterLimit
-    {12316, 0},          // xslp_log
-    {12317, 3},          // xslp_sameCount
-    {12319, 3},          // xslp_sameDamp
-    {12320, 8},          // xslp_sbStart
-    {12321, 5},          // xslp_xCount
-    {12322, 100},        // xslp_xLimit
-    {12329, 2},          // xslp_delayUpdateRows
-    {12330, 0},          // xslp_autosave
-    {12332, 0},          // xslp_analyze
-    {12333, 5},          // xslp_oCount
-    {12336, 17},         // xslp_mipAlgorithm
-    {12337, 15},         // xslp_mipRelaxStepBounds
-    {12338, 0},          // xslp_mipFixStepBounds
-    {12339, 0},          // xslp_mipIterLimit
-    {12340, 10},         // xslp_mipCutOffLimit
-    {12341, 5},          // xslp_mipOCount
-    {12343, 3},          // xslp_mipDefaultAlgorithm
-    {12344, -1},         // xslp_presolve
-    {12346, 1},          // xslp_slpLog
-    {12347, 0},          // xslp_mipLog
-    {12352, -1},         // xslp_solver
-    {12354, 0},          // xslp_stopOutOfRange
-    {12356, 0},          // xslp_vCount
-    {12357, 0},          // xslp_vLimit
-    {12360, -1},         // xslp_jacobian
-    {12361, -1},         // xslp_hessian
-    {12363, -1},         // xslp_multistart_threads
-    {12364, -1},         // xslp_multistart_maxSolves
-    {12365, 0},          // xslp_multistart_maxTime
-    {12366, 0},          // xslp_maxTime
-    {12367, 1},          // xslp_scale
-    {12368, 0},          // xslp_scaleCount
-    {12369, 1},          // xslp_ecfCheck
-    {12370, 5},          // xslp_mipCutOffCount
-    {12373, 1},          // xslp_derivatives
-    {12374, 0},          // xslp_wCount
-    {12376, 3},          // xslp_unfinishedLimit
-    {12377, 39935},      // xslp_convergenceOps
-    {12378, 0},          // xslp_zeroCriterion
-    {12379, 0},          // xslp_zeroCriterionStart
-    {12380, 0},          // xslp_zeroCriterionCount
-    {12381, 0},          // xslp_lsPatternLimit
-    {12382, 0},          // xslp_lsIterLimit
-    {12383, 8},          // xslp_lsStart
-    {12384, 3},          // xslp_penaltyInfoStart
-    {12387, 3},          // xslp_filter
-    {12389, 5},          // xslp_lsZeroLimit
-    {12392, 511},        // xslp_reformulate
-    {12393, 2104},       // xslp_presolveOps
-    {12395, 0},          // xslp_multistart_log
-    {12396, 0},          // xslp_multistart_seed
-    {12397, 2},          // xslp_multistart_poolsize
-    {12398, -1},         // xslp_postsolve
-    {12399, 1},          // xslp_deterministic
-    {12400, -1},         // xslp_heurStrategy
-    {12402, 4},          // xslp_presolveLevel
-    {12403, -1},         // xslp_probing
-    {12405, -1},         // xslp_calcThreads
-    {12406, -1},         // xslp_threads
-    {12408, 0},          // xslp_barCrossOverStart
-    {12409, 3},          // xslp_barStallingLimit
-    {12410, 3},          // xslp_barStallingObjLimit
-    {12411, -1},         // xslp_barStartOps
-    {12412, 6},          // xslp_gridHeurSelect
-    {12413, -1},         // xslp_findIV
-    {12414, -1},         // xslp_linQuadBR
-    {12417, -1},         // xslp_nlpSolver
-    {101002, 2},         // knitro_honorbnds
-    {101003, 0},         // knitro_algorithm
-    {101004, 0},         // knitro_bar_murule
-    {101006, 0},         // knitro_bar_feasible
-    {101007, 1},         // knitro_gradopt
-    {101008, 0},         // knitro_hessopt
-    {101009, 0},         // knitro_bar_initpt
-    {101013, 0},         // knitro_maxcgit
-    {101014, 0},         // knitro_maxit
-    {101015, 2},         // knitro_outlev
-    {101017, 1},         // knitro_scale
-    {101019, 1},         // knitro_soc
-    {101038, 10},        // knitro_lmsize
-    {101039, 0},         // knitro_bar_maxcrossit
-    {101042, 1},         // knitro_blasoption
-    {101043, -1},        // knitro_bar_maxrefactor
-    {101044, 3},         // knitro_bar_maxbacktrack
-    {101049, 0},         // knitro_bar_penrule
-    {101050, 0},         // knitro_bar_pencons
-    {101057, 0},         // knitro_linsolver
-    {101058, 10},        // knitro_bar_directinterval
-    {101059, 1},         // knitro_presolve
-    {101061, 0},         // knitro_bar_switchrule
-    {102001, 0},         // knitro_mip_method
-    {102002, 0},         // knitro_mip_branchrule
-    {102003, 0},         // knitro_mip_selectrule
-    {102010, 1},         // knitro_mip_outlevel
-    {102011, 10},        // knitro_mip_outinterval
-    {102014, 1},         // knitro_mip_implicatns
-    {102015, 0},         // knitro_mip_gub_branch
-    {102016, 1},         // knitro_mip_knapsack
-    {102017, 0},         // knitro_mip_rounding
-    {102018, 0},         // knitro_mip_rootalg
-    {102019, 0},         // knitro_mip_lpalg
-    {102021, 100000},    // knitro_mip_maxnodes
-    {102022, 0},         // knitro_mip_heuristic
-    {102023, 100},       // knitro_mip_heur_maxit
-    {102026, 0},         // knitro_mip_pseudoinit
-    {102027, 1000},      // knitro_mip_strong_maxit
-    {102028, 10},        // knitro_mip_strong_candlim
-    {102029, 10},        // knitro_mip_strong_level
-    {103001, 1},         // knitro_par_numthreads
+    {6203, "solnpoolDupPolicy", 0, 0, 3},
+    {6601, "solnpoolCullObj", -1, -1, kIntMax},
+    {6602, "solnpoolCullDiversity", -1, -1, kIntMax},
+    {8004, "extraRows", 0, 0, kIntMax},
+    {8005, "extraCols", 0, 0, kIntMax},
+    {8006, "extraElems", 0, 0, kIntMax},
+    {8007, "lpIterLimit", 2147483647, 0, kIntMax},
+    {8009, "lpLog", 100, kIntMin, kIntMax},
+    {8010, "scaling", 163, kIntMin, kIntMax},
+    {8011, "presolve", 1, -1, 3},
+    {8012, "crash", 2, 0, kIntMax},
+    {8013, "pricingAlg", 0, -1, 3},
+    {8014, "invertFreq", -1, -1, kIntMax},
+    {8015, "invertMin", 3, 0, kIntMax},
+    {8018, "maxNode", 2147483647, 0, kIntMax},
+    {8020, "maxTime", 0, kIntMin, kIntMax},
+    {8021, "maxMipSol", 0, 0, kIntMax},
+    {8022, "siftPasses", 4, 0, kIntMax},
+    {8023, "defaultAlg", 1, 1, 4},
+    {8025, "varSelection", -1, -1, 8},
+    {8026, "nodeSelection", 4, 1, 5},
+    {8027, "backTrack", 3, -1, 12},
+    {8028, "mipLog", -100, kIntMin, kIntMax},
+    {8034, "maxPageLines", 23, 0, kIntMax},
+    {8035, "outputLog", 1, 0, 4},
+    {8043, "cacheSize", -1, -1, kIntMax},
+    {8044, "crossover", -1, -1, 2},
+    {8045, "barIterLimit", 500, 0, kIntMax},
+    {8046, "choleskyAlg", -1, -1, kIntMax},
+    {8047, "barOutput", 1, 0, 1},
+    {8052, "refactor", -1, -1, 1},
+    {8053, "barThreads", -1, -1, kIntMax},
+    {8060, "crossoverOps", 0, 0, kIntMax},
+    {8065, "crossoverThreads", -1, -1, kIntMax},
+    {8068, "bigMMethod", 1, 0, 1},
+    {8071, "mpsNameLength", 8, 0, kIntMax},
+    {8073, "elimFillin", 7, 0, kIntMax},
+    {8077, "presolveOps", 511, kIntMin, kIntMax},
+    {8078, "mipPresolve", -1, kIntMin, kIntMax},
+    {8079, "mipThreads", -1, -1, kIntMax},
+    {8080, "barOrder", 0, 0, 3},
+    {8082, "breadthFirst", 11, 0, kIntMax},
+    {8084, "autoPerturb", 1, 0, 1},
+    {8086, "denseColLimit", 0, 0, kIntMax},
+    {8093, "refineOps", 19, kIntMin, kIntMax},
+    {8094, "lpRefineIterLimit", -1, -1, kIntMax},
+    {8095, "mipRefineIterLimit", -1, -1, kIntMax},
+    {8097, "dualizeOps", 1, 0, 1},
+    {8104, "crossoverIterLimit", 2147483647, 0, kIntMax},
+    {8106, "preBasisRed", 0, -1, 1},
+    {8107, "preSort", 0, 0, kIntMax},
+    {8108, "prePermute", 0, 0, kIntMax},
+    {8109, "prePermuteSeed", 1, kIntMin, kIntMax},
+    {8112, "maxMemorySoft", 0, 0, kIntMax},
+    {8116, "cutFreq", -1, -1, kIntMax},
+    {8117, "symSelect", -1, -1, 1},
+    {8118, "symmetry", 1, 0, 2},
+    {8119, "maxMemoryHard", 0, 0, kIntMax},
+    {8125, "miqcpAlg", -1, -1, 1},
+    {8126, "qcCuts", -1, -1, kIntMax},
+    {8127, "qcRootAlg", -1, -1, 1},
+    {8128, "preConvertSeparable", -1, -1, 3},
+    {8129, "algAfterNetwork", -1, -1, 3},
+    {8130, "trace", 0, 0, kIntMax},
+    {8133, "cpuTime", 0, -1, 1},
+    {8134, "coverCuts", -1, -1, kIntMax},
+    {8135, "gomCuts", -1, -1, kIntMax},
+    {8136, "lpFolding", -1, -1, 1},
+    {8138, "cutStrategy", -1, -1, 3},
+    {8139, "cutDepth", -1, -1, kIntMax},
+    {8140, "treeCoverCuts", -1, -1, kIntMax},
+    {8141, "treeGomCuts", -1, -1, kIntMax},
+    {8142, "cutSelect", -1, kIntMin, kIntMax},
+    {8143, "treeCutSelect", -1, kIntMin, kIntMax},
+    {8144, "dualize", -1, -1, 1},
+    {8145, "dualGradient", -1, -1, 3},
+    {8146, "sbIterLimit", -1, -1, kIntMax},
+    {8147, "sbBest", -1, -1, kIntMax},
+    {8153, "barIndefLimit", 15, 1, kIntMax},
+    {8155, "heurFreq", -1, -1, kIntMax},
+    {8160, "lnpBest", 50, 0, kIntMax},
+    {8161, "lnpIterLimit", -1, -1, kIntMax},
+    {8162, "branchChoice", 0, 0, 3},
+    {8163, "barRegularize", -1, kIntMin, kIntMax},
+    {8164, "sbSelect", -2, -2, kIntMax},
+    {8170, "localChoice", 3, 1, 3},
+    {8174, "dualStrategy", 1, 0, 5},
+    {8175, "l1Cache", -1, -1, kIntMax},
+    {8177, "heurDiveStrategy", -1, -1, 18},
+    {8180, "barStart", 0, -1, 3},
+    {8183, "presolvePasses", 1, 0, kIntMax},
+    {8187, "barOrderThreads", 0, 0, kIntMax},
+    {8193, "feasibilityPump", -1, -1, 2},
+    {8194, "preCoefElim", 2, 0, 2},
+    {8195, "preDomCol", -1, -1, 2},
+    {8196, "heurSearchFreq", -1, -1, kIntMax},
+    {8197, "heurDiveSpeedUp", -1, -2, 4},
+    {8198, "sbEstimate", -1, -1, 6},
+    {8202, "barCores", -1, -1, kIntMax},
+    {8206, "historyCosts", -1, -1, 3},
+    {8208, "algAfterCrossover", 1, 1, 4},
+    {8211, "barCrash", 4, 0, 6},
+    {8215, "heurDiveSoftRounding", -1, -1, 2},
+    {8216, "heurSearchRootSelect", 117, 0, kIntMax},
+    {8217, "heurSearchTreeSelect", 17, 0, kIntMax},
+    {8223, "mps18Compatible", 0, 0, kIntMax},
+    {8224, "rootPresolve", -1, -1, 1},
+    {8229, "forceOutput", 0, 0, 3},
+    {8231, "primalOps", -1, kIntMin, kIntMax},
+    {8232, "deterministic", 1, 0, 2},
+    {8238, "preProbing", -1, -1, 3},
+    {8242, "treeMemoryLimit", 0, 0, kIntMax},
+    {8243, "treeCompression", 2, 0, kIntMax},
+    {8244, "treeDiagnostics", 7, 0, kIntMax},
+    {8245, "maxTreeFileSize", 0, 0, kIntMax},
+    {8247, "preCliqueStrategy", -1, -1, kIntMax},
+    {8251, "ifCheckConvexity", 1, 0, 1},
+    {8252, "primalUnshift", 0, 0, 1},
+    {8254, "repairIndefInitEq", 1, 0, 1},
+    {8255, "mipRampUp", -1, -1, 1},
+    {8257, "maxLocalBacktrack", -1, -1, kIntMax},
+    {8258, "userSolHeuristic", -1, -1, 3},
+    {8260, "preConvertObjToCons", -1, -1, 2},
+    {8265, "forceParallelDual", 0, 0, 1},
+    {8266, "backtrackTie", -1, -1, 12},
+    {8267, "branchDisj", -1, -1, 3},
+    {8270, "mipFracReduce", -1, -1, 3},
+    {8274, "concurrentThreads", -1, -1, kIntMax},
+    {8275, "maxScaleFactor", 64, 0, 64},
+    {8276, "heurThreads", 0, -1, kIntMax},
+    {8278, "threads", -1, kIntMin, kIntMax},
+    {8280, "heurBeforeLp", -1, -1, 1},
+    {8281, "preDomRow", -1, -1, 3},
+    {8282, "branchStructural", -1, -1, 1},
+    {8284, "quadraticUnshift", -1, -1, 1},
+    {8286, "barPresolveOps", 0, 0, kIntMax},
+    {8288, "qSimplexOps", 0, 0, kIntMax},
+    {8290, "mipRestart", -1, -1, 2},
+    {8292, "conflictCuts", -1, -1, 3},
+    {8296, "coresPerCpu", -1, -1, kIntMax},
+    {8297, "resourceStrategy", 0, 0, 1},
+    {8301, "clamping", 0, kIntMin, kIntMax},
+    {8302, "sleepOnThreadWait", -1, -1, 1},
+    {8307, "preDupRow", -1, -1, 3},
+    {8312, "cpuPlatform", -2, -2, 3},
+    {8315, "barAlg", -1, -1, 3},
+    {8319, "sifting", -1, -1, 1},
+    {8326, "lpLogStyle", 1, 0, 1},
+    {8328, "randomSeed", 1, kIntMin, kIntMax},
+    {8331, "treeQCCuts", -1, -1, kIntMax},
+    {8333, "preLinDep", -1, -1, 1},
+    {8334, "dualThreads", -1, -1, kIntMax},
+    {8336, "preObjCutDetect", 1, 0, 1},
+    {8337, "preBndRedQuad", -1, -1, 1},
+    {8338, "preBndRedCone", -1, -1, 1},
+    {8339, "preComponents", -1, -1, 1},
+    {8347, "maxMipTasks", -1, -1, kIntMax},
+    {8348, "mipTerminationMethod", 0, 0, 1},
+    {8349, "preConeDecomp", -1, -1, 3},
+    {8350, "heurForceSpecialObj", 0, 0, 1},
+    {8351, "heurSearchRootCutFreq", -1, -1, kIntMax},
+    {8353, "preElimQuad", -1, -1, 1},
+    {8356, "preImplications", -1, -1, 1},
+    {8360, "tunerMethod", -1, -1, 9},
+    {8362, "tunerTarget", -1, -1, 10},
+    {8363, "tunerThreads", 1, -1, kIntMax},
+    {8365, "tunerHistory", 2, 0, 2},
+    {8366, "tunerPermute", 0, 0, kIntMax},
+    {8370, "tunerVerbose", 1, 0, 1},
+    {8372, "tunerOutput", 1, 0, 1},
+    {8374, "preAnalyticCenter", -1, -1, 3},
+    {8385, "lpFlags", 0, kIntMin, kIntMax},
+    {8386, "mipKappaFreq", 0, 0, kIntMax},
+    {8387, "objScaleFactor", 0, 0, kIntMax},
+    {8389, "treeFileLogInterval", 60, 0, kIntMax},
+    {8392, "mipDualReductions", 1, 0, 2},
+    {8395, "genConsDualReductions", 1, 0, 1},
+    {8398, "barFailIterLimit", 0, 0, kIntMax},
+    {8406, "autoScaling", -1, -1, 3},
+    {8408, "genConsAbsTransformation", -1, -1, 1},
+    {8410, "preFolding", -1, -1, 1},
+    {8412, "netStallLimit", -1, -1, kIntMax},
+    {8416, "numericalEmphasis", -1, -1, 3},
+    {8421, "mipComponents", -1, -1, 1},
+    {8422, "mipConcurrentNodes", -1, -1, kIntMax},
+    {8423, "mipConcurrentSolves", 0, -1, kIntMax},
+    {8424, "outputControls", 1, 0, 1},
+    {8425, "siftSwitch", -1, -1, kIntMax},
+    {8427, "heurEmphasis", -1, -1, 2},
+    {8431, "barRefIter", 0, 0, kIntMax},
+    {8435, "siftPresolveOps", -1, -1, kIntMax},
+    {8440, "escapeNames", 1, 0, 1},
+    {8442, "ioTimeout", 30, 0, kIntMax},
+    {8446, "autoCutting", -1, -1, 1},
+    {8449, "globalNumInitNLPCuts", -1, -1, kIntMax},
+    // The interval of the check-time callback, which the link sets directly.
+    {8451, "checkTimeInterval", 0, 0, kIntMax},
+    {8457, "multiObjOps", 7, kIntMin, kIntMax},
+    {8458, "multiObjLog", 2, 0, 2},
+    {8461, "backgroundMaxThreads", -1, -1, kIntMax},
+    {8463, "backgroundSelect", -1, -1, 1},
+    {8464, "globalLSHeurStrategy", -1, -1, 3},
+    {8465, "globalSpatialBranchIfPreferOrig", -1, -1, 2},
+    {8470, "preConfiguration", -1, -1, 0},
+    {8471, "feasibilityJump", -1, -1, 3},
+    {8476, "rltCuts", -1, -1, 1},
+    {8477, "heurSearchBackgroundSelect", -1, -1, kIntMax},
+    {8478, "alternativeRedCosts", -1, -1, 1},
+    {8479, "heurShiftProp", -1, -1, 1},
+    {8480, "heurSearchCopyControls", 1, 0, 2},
+    {8481, "globalNLPCuts", -1, -1, kIntMax},
+    {8482, "globalTreeNLPCuts", -1, -1, kIntMax},
+    {8483, "barHGOps", 24, 0, kIntMax},
+    {8484, "barHGMaxRestarts", 1250, 0, kIntMax},
+    {8486, "mcfCutStrategy", -1, -1, 2},
+    {8490, "preRootThreads", -1, -1, kIntMax},
+    {8492, "barIterative", -2, -2, kIntMax},
+    {8494, "globalPresolveOBBT", -1, -1, 3},
+    {8497, "sdpCutStrategy", -1, -1, 3},
+    {8505, "deterministicLog", 0, 0, 1},
+    {8506, "barHGGPU", 0, 0, 1},
+    {8507, "barHGPrecision", -1, -1, 1},
+    {8508, "barHGGPUBlockSize", 256, 0, kIntMax},
+    {8510, "gpuPlatform", 1, 0, 1},
+    {12301, "xslp_algorithm", 166, kIntMin, kIntMax},
+    {12302, "xslp_augmentation", 12, kIntMin, kIntMax},
+    {12303, "xslp_barLimit", 0, 0, kIntMax},
+    {12304, "xslp_cascade", 257, 0, kIntMax},
+    {12306, "xslp_cascadeNLimit", 10, 0, kIntMax},
+    {12308, "xslp_dampStart", 0, 0, kIntMax},
+    {12310, "xslp_cutStrategy", 0, -1, 3},
+    {12311, "xslp_deltaZLimit", 0, 0, kIntMax},
+    {12314, "xslp_infeasLimit", 3, 0, kIntMax},
+    {12315, "xslp_iterLimit", 1000, -1, kIntMax},
+    {12316, "xslp_log", 0, -1, 5},
+    {12317, "xslp_sameCount", 3, 0, kIntMax},
+    {12319, "xslp_sameDamp", 3, 0, kIntMax},
+    {12320, "xslp_sbStart", 8, 0, kIntMax},
+    {12321, "xslp_xCount", 5, 0, kIntMax},
+    {12322, "xslp_xLimit", 100, 0, kIntMax},
+    {12329, "xslp_delayUpdateRows", 2, 0, kIntMax},
+    {12330, "xslp_autosave", 0, 0, kIntMax},
+    {12332, "xslp_analyze", 0, kIntMin, kIntMax},
+    {12333, "xslp_oCount", 5, 0, kIntMax},
+    {12336, "xslp_mipAlgorithm", 17, kIntMin, kIntMax},
+    {12337, "xslp_mipRelaxStepBounds", 15, kIntMin, kIntMax},
+    {12338, "xslp_mipFixStepBounds", 0, kIntMin, kIntMax},
+    {12339, "xslp_mipIterLimit", 0, 0, kIntMax},
+    {12340, "xslp_mipCutOffLimit", 10, 0, kIntMax},
+    {12341, "xslp_mipOCount", 5, 0, kIntMax},
+    {12343, "xslp_mipDefaultAlgorithm", 3, 1, 5},
+    {12344, "xslp_presolve", -1, -1, 2},
+    {12346, "xslp_slpLog", 1, 0, kIntMax},
+    {12347, "xslp_mipLog", 0, 0, kIntMax},
+    {12352, "xslp_solver", -1, -1, 1},
+    {12354, "xslp_stopOutOfRange", 0, 0, 1},
+    {12356, "xslp_vCount", 0, 0, kIntMax},
+    {12357, "xslp_vLimit", 0, 0, kIntMax},
+    {12360, "xslp_jacobian", -1, -1, 3},
+    {12361, "xslp_hessian", -1, -1, 3},
+    {12363, "xslp_multistart_threads", -1, -1, kIntMax},
+    {12364, "xslp_multistart_maxSolves", -1, -1, kIntMax},
+    {12365, "xslp_multistart_maxTime", 0, 0, kIntMax},
+    {12366, "xslp_maxTime", 0, kIntMin, kIntMax},
+    {12367, "xslp_scale", 1, 0, 6},
+    {12368, "xslp_scaleCount", 0, 0, kIntMax},
+    {12369, "xslp_ecfCheck", 1, 0, 2},
+    {12370, "xslp_mipCutOffCount", 5, 0, kIntMax},
+    {12373, "xslp_derivatives", 1, 0, 1},
+    {12374, "xslp_wCount", 0, 0, kIntMax},
+    {12376, "xslp_unfinishedLimit", 3, 0, kIntMax},
+    {12377, "xslp_convergenceOps", 39935, kIntMin, kIntMax},
+    {12378, "xslp_zeroCriterion", 0, kIntMin, kIntMax},
+    {12379, "xslp_zeroCriterionStart", 0, 0, kIntMax},
+    {12380, "xslp_zeroCriterionCount", 0, 0, kIntMax},
+    {12381, "xslp_lsPatternLimit", 0, 0, kIntMax},
+    {12382, "xslp_lsIterLimit", 0, 0, kIntMax},
+    {12383, "xslp_lsStart", 8, 0, kIntMax},
+    {12384, "xslp_penaltyInfoStart", 3, 0, kIntMax},
+    {12387, "xslp_filter", 3, kIntMin, kIntMax},
+    {12389, "xslp_lsZeroLimit", 5, 0, kIntMax},
+    {12392, "xslp_reformulate", 511, 0, kIntMax},
+    {12393, "xslp_presolveOps", 2104, kIntMin, kIntMax},
+    {12395, "xslp_multistart_log", 0, 0, kIntMax},
+    {12396, "xslp_multistart_seed", 0, kIntMin, kIntMax},
+    {12397, "xslp_multistart_poolsize", 2, 0, kIntMax},
+    {12398, "xslp_postsolve", -1, -1, 1},
+    {12399, "xslp_deterministic", 1, 0, 1},
+    {12400, "xslp_heurStrategy", -1, -1, 4},
+    {12402, "xslp_presolveLevel", 4, 1, 4},
+    {12403, "xslp_probing", -1, -1, 5},
+    {12405, "xslp_calcThreads", -1, -1, 1},
+    {12406, "xslp_threads", -1, -1, kIntMax},
+    {12408, "xslp_barCrossOverStart", 0, 0, kIntMax},
+    {12409, "xslp_barStallingLimit", 3, 0, kIntMax},
+    {12410, "xslp_barStallingObjLimit", 3, 0, kIntMax},
+    {12411, "xslp_barStartOps", -1, kIntMin, kIntMax},
+    {12412, "xslp_gridHeurSelect", 6, 0, kIntMax},
+    {12413, "xslp_findIV", -1, -1, 1},
+    {12414, "xslp_linQuadBR", -1, -1, 1},
+    {12417, "xslp_nlpSolver", -1, -1, 2},
+    {101002, "knitro_honorbnds", 2, kIntMin, kIntMax},
+    {101003, "knitro_algorithm", 0, kIntMin, kIntMax},
+    {101004, "knitro_bar_murule", 0, kIntMin, kIntMax},
+    {101006, "knitro_bar_feasible", 0, kIntMin, kIntMax},
+    {101007, "knitro_gradopt", 1, kIntMin, kIntMax},
+    {101008, "knitro_hessopt", 0, kIntMin, kIntMax},
+    {101009, "knitro_bar_initpt", 0, kIntMin, kIntMax},
+    {101013, "knitro_maxcgit", 0, kIntMin, kIntMax},
+    {101014, "knitro_maxit", 0, kIntMin, kIntMax},
+    {101015, "knitro_outlev", 2, kIntMin, kIntMax},
+    {101017, "knitro_scale", 1, kIntMin, kIntMax},
+    {101019, "knitro_soc", 1, kIntMin, kIntMax},
+    {101038, "knitro_lmsize", 10, kIntMin, kIntMax},
+    {101039, "knitro_bar_maxcrossit", 0, kIntMin, kIntMax},
+    {101042, "knitro_blasoption", 1, kIntMin, kIntMax},
+    {101043, "knitro_bar_maxrefactor", -1, kIntMin, kIntMax},
+    {101044, "knitro_bar_maxbacktrack", 3, kIntMin, kIntMax},
+    {101049, "knitro_bar_penrule", 0, kIntMin, kIntMax},
+    {101050, "knitro_bar_pencons", 0, kIntMin, kIntMax},
+    {101057, "knitro_linsolver", 0, kIntMin, kIntMax},
+    {101058, "knitro_bar_directinterval", 10, kIntMin, kIntMax},
+    {101059, "knitro_presolve", 1, kIntMin, kIntMax},
+    {101061, "knitro_bar_switchrule", 0, kIntMin, kIntMax},
+    {102001, "knitro_mip_method", 0, kIntMin, kIntMax},
+    {102002, "knitro_mip_branchrule", 0, kIntMin, kIntMax},
+    {102003, "knitro_mip_selectrule", 0, kIntMin, kIntMax},
+    {102010, "knitro_mip_outlevel", 1, kIntMin, kIntMax},
+    {102011, "knitro_mip_outinterval", 10, kIntMin, kIntMax},
+    {102014, "knitro_mip_implicatns", 1, kIntMin, kIntMax},
+    {102015, "knitro_mip_gub_branch", 0, kIntMin, kIntMax},
+    {102016, "knitro_mip_knapsack", 1, kIntMin, kIntMax},
+    {102017, "knitro_mip_rounding", 0, kIntMin, kIntMax},
+    {102018, "knitro_mip_rootalg", 0, kIntMin, kIntMax},
+    {102019, "knitro_mip_lpalg", 0, kIntMin, kIntMax},
+    {102021, "knitro_mip_maxnodes", 100000, kIntMin, kIntMax},
+    {102022, "knitro_mip_heuristic", 0, kIntMin, kIntMax},
+    {102023, "knitro_mip_heur_maxit", 100, kIntMin, kIntMax},
+    {102026, "knitro_mip_pseudoinit", 0, kIntMin, kIntMax},
+    {102027, "knitro_mip_strong_maxit", 1000, kIntMin, kIntMax},
+    {102028, "knitro_mip_strong_candlim", 10, kIntMin, kIntMax},
+    {102029, "knitro_mip_strong_level", 10, kIntMin, kIntMax},
+    {103001, "knitro_par_numthreads", 1, kIntMin, kIntMax},
 };
 
 constexpr Row<double> kDblControls[] = {
-    {7001, 1e-9},      // matrixTol
-    {7002, 1e-9},      // pivotTol
-    {7003, 1e-6},      // feasTol
-    {7004, 1e-5},      // outputTol
-    {7005, 1e-6},      // sosRefTol
-    {7006, 1e-6},      // optimalityTol
-    {7007, 1e-13},     // etaTol
-    {7008, 1e-6},      // relPivotTol
-    {7009, 5e-6},      // mipTol
-    {7010, 0.0},       // mipToltarget
-    {7011, 0.0},       // barPerturb
-    {7012, -1e-5},     // mipAddCutoff
-    {7013, 0.0},       // mipAbsCutoff
-    {7014, 0.0001},    // mipRelCutoff
-    {7015, 0.01},      // pseudoCost
-    {7016, 0.0},       // penalty
-    {7018, 1024.0},    // bigM
-    {7019, 0.0},       // mipAbsStop
-    {7020, 0.0001},    // mipRelStop
-    {7023, 1e-6},      // crossoverAccuracyTol
-    {7024, -1.0},      // primalPerturb
-    {7025, -1.0},      // dualPerturb
-    {7026, -1.0},      // barObjScale
-    {7027, -1.0},      // barRhsScale
-    {7032, 1e-15},     // choleskyTol
-    {7033, 0.0},       // barGapStop
-    {7034, 0.0},       // barDualStop
-    {7035, 0.0},       // barPrimalStop
-    {7036, 1e-16},     // barStepStop
-    {7042, 0.001},     // elimTol
-    {7047, 0.01},      // markowitzTol
-    {7067, 0.0},       // barLargeBound
-    {7069, 1.0},       // ppFactor
-    {7073, 0.0},       // barGapTarget
-    {7076, 0.85},      // barStartWeight
-    {7077, 1e-6},      // barFreeScale
-    {7086, 1.0},       // sbEffort
-    {7089, 0.0},       // heurDiveRandomize
-    {7090, 1.0},       // heurSearchEffort
-    {7091, -1.0},      // cutFactor
-    {7097, 1e-6},      // eigenvalueTol
-    {7099, 100000.0},  // indLinBigM
-    {7100, 0.4},       // treeMemorySavingTarget
-    {7102, 100.0},     // indPreLinBigM
-    {7105, 0.1},       // relaxTreeMemoryLimit
-    {7110, 0.1},       // presolveMaxGrow
-    {7120, 1e8},       // maxImpliedBound
-    {7121, 0.0},       // feasTolTarget
-    {7122, 0.0},       // optimalityTolTarget
-    {7124, 1.0},       // preComponentsEffort
-    {7127, 1.0},       // lpLogDelay
-    {7128, -1.0},      // heurDiveIterLimit
-    {7130, 0.0},       // barKernel
-    {7132, 1e-6},      // feasTolPerturb
-    {7140, 0.02},      // mipRestartGapThreshold
-    {7141, 1.0},       // nodeProbingEffort
-    {7143, 0.0},       // inputTol
-    {7145, 1.0},       // mipRestartFactor
-    {7146, 1e-6},      // barObjPerturb
-    {7149, 0.0},       // cpiAlpha
-    {7152, -1.0},      // globalSpatialBranchPropagationEffort
-    {7153, -1.0},      // globalSpatialBranchCuttingEffort
-    {7154, 1e6},       // globalBoundingBox
-    {7158, 1e20},      // timeLimit
-    {7159, 1e20},      // solTimeLimit
-    {7166, 0.15},      // barHGExtrapolate
-    {7167, 1e20},      // workLimit
-    {7172, -1.0},      // preRootWorklimit
-    {7173, -1.0},      // preRootEffort
-    {7177, 0.0},       // barHGRelTol
-    {8149, 0.0},       // maxCutTime
-    {8364, 0.0},       // tunerMaxTime
-    {8443, 0.0},       // maxStallTime
-    {12103, 1.0},      // xslp_damp
-    {12104, 1.0},      // xslp_dampExpand
-    {12105, 1.0},      // xslp_dampShrink
-    {12106, 0.001},    // xslp_delta_a
-    {12107, 0.001},    // xslp_delta_r
-    {12108, 1e-5},     // xslp_delta_z
-    {12109, 200.0},    // xslp_deltaCost
-    {12110, 1e20},     // xslp_deltaMaxCost
-    {12112, 1e-6},     // xslp_djTol
-    {12113, 200.0},    // xslp_errorCost
-    {12114, 1e20},     // xslp_errorMaxCost
-    {12116, 1e-5},     // xslp_errorTol_a
-    {12118, 2.0},      // xslp_expand
-    {12119, 1e10},     // xslp_infinity
-    {12120, 100.0},    // xslp_maxWeight
-    {12121, 0.01},     // xslp_minWeight
-    {12122, 0.5},      // xslp_shrink
-    {12123, 1e-15},    // xslp_zero
-    {12124, -1.0},     // xslp_cTol
-    {12125, -1.0},     // xslp_aTol_a
-    {12126, -1.0},     // xslp_aTol_r
-    {12127, -1.0},     // xslp_mTol_a
-    {12128, -1.0},     // xslp_mTol_r
-    {12129, -1.0},     // xslp_iTol_a
-    {12130, -1.0},     // xslp_iTol_r
-    {12131, -1.0},     // xslp_sTol_a
-    {12132, -1.0},     // xslp_sTol_r
-    {12133, -1.0},     // xslp_mvTol
-    {12134, -1.0},     // xslp_xTol_a
-    {12135, -1.0},     // xslp_xTol_r
-    {12136, 16.0},     // xslp_defaultStepBound
-    {12137, 1.0},      // xslp_dampMax
-    {12138, 1.0},      // xslp_dampMin
-    {12139, 1.3},      // xslp_deltaCostFactor
-    {12140, 1.3},      // xslp_errorCostFactor
-    {12141, 0.0001},   // xslp_errorTol_p
-    {12142, 0.01},     // xslp_cascadeTol_PA
-    {12143, 0.01},     // xslp_cascadeTol_PR
-    {12145, 100.0},    // xslp_defaultIV
-    {12150, -1.0},     // xslp_oTol_a
-    {12151, -1.0},     // xslp_oTol_r
-    {12152, 1e-6},     // xslp_delta_x
-    {12157, 4.0},      // xslp_granularity
-    {12158, 1e-5},     // xslp_mipCutOff_a
-    {12159, 1e-5},     // xslp_mipCutOff_r
-    {12160, 1e-5},     // xslp_mipOTol_a
-    {12161, 1e-5},     // xslp_mipOTol_r
-    {12164, 1.6},      // xslp_memoryFactor
-    {12165, 1e-5},     // xslp_validationTol_a
-    {12166, 1e-5},     // xslp_validationTol_r
-    {12169, 1.25},     // xslp_escalation
-    {12170, 0.0},      // xslp_objToPenaltyCost
-    {12171, 0.0},      // xslp_shrinkBias
-    {12172, 0.0},      // xslp_feasTolTarget
-    {12173, 0.0},      // xslp_optimalityTolTarget
-    {12174, 1e15},     // xslp_delta_infinity
-    {12175, 1e20},     // xslp_primalIntegralRef
-    {12176, 0.0},      // xslp_primalIntegralAlpha
-    {12177, -1.0},     // xslp_vTol_a
-    {12178, -1.0},     // xslp_vTol_r
-    {12180, 0.0001},   // xslp_eTol_a
-    {12181, 0.0001},   // xslp_eTol_r
-    {12182, -1.0},     // xslp_evTol_a
-    {12183, -1.0},     // xslp_evTol_r
-    {12184, -1.0},     // xslp_delta_zero
-    {12185, 1.0},      // xslp_minSBFactor
-    {12186, 1e-6},     // xslp_clampValidationTol_a
-    {12187, 1e-6},     // xslp_clampValidationTol_r
-    {12188, 0.3},      // xslp_clampShrink
-    {12189, -1.0},     // xslp_ecfTol_a
-    {12190, -1.0},     // xslp_ecfTol_r
-    {12191, -1.0},     // xslp_wTol_a
-    {12192, -1.0},     // xslp_wTol_r
-    {12193, 1e-9},     // xslp_presolveZero
-    {12194, 0.0},      // xslp_matrixTol
-    {12195, 0.1},      // xslp_dRFixRange
-    {12196, 1e-6},     // xslp_dRColTol
-    {12197, 0.0},      // xslp_meritLambda
-    {12198, 0.0},      // xslp_mipErrorTol_a
-    {12199, 0.0},      // xslp_mipErrorTol_r
-    {12200, 1e-8},     // xslp_cdTol_a
-    {12201, 1e-8},     // xslp_cdTol_r
-    {12202, 1e11},     // xslp_enforceMaxCost
-    {12203, 1e-5},     // xslp_enforceCostShrink
-    {12204, 1000.0},   // xslp_msMaxBoundRange
-    {12205, 1e-5},     // xslp_validationTol_k
-    {12206, 0.001},    // xslp_presolve_elimTol
-    {12208, 0.0},      // xslp_dRColDJTol
-    {12209, 1e-6},     // xslp_validationTarget_r
-    {12210, 1e-6},     // xslp_validationTarget_k
-    {12211, 0.001},    // xslp_validationFactor
-    {12212, 0.05},     // xslp_barStallingTol
-    {12213, 1e15},     // xslp_objThreshold
-    {12214, 1e10},     // xslp_boundThreshold
-    {101020, 1.0},     // knitro_delta
-    {101021, 0.0001},  // knitro_bar_feasmodetol
-    {101022, 1e-6},    // knitro_feastol
-    {101023, 0.0},     // knitro_feastolabs
-    {101025, 0.1},     // knitro_bar_initmu
-    {101026, 1e20},    // knitro_objrange
-    {101027, 1e-6},    // knitro_opttol
-    {101028, 0.0},     // knitro_opttolabs
-    {101030, 1e-15},   // knitro_xtol
-    {101056, 1e-8},    // knitro_infeastol
-    {101060, 1e-6},    // knitro_presolve_tol
-    {102004, 1e-6},    // knitro_mip_intgapabs
-    {102005, 1e-6},    // knitro_mip_intgaprel
+    {7001, "matrixTol", 1e-9, 0.0, kInf},
+    {7002, "pivotTol", 1e-9, 0.0, kInf},
+    {7003, "feasTol", 1e-6, 0.0, kInf},
+    {7004, "outputTol", 1e-5, 0.0, kInf},
+    {7005, "sosRefTol", 1e-6, 0.0, kInf},
+    {7006, "optimalityTol", 1e-6, 0.0, kInf},
+    {7007, "etaTol", 1e-13, 0.0, kInf},
+    {7008, "relPivotTol", 1e-6, 0.0, kInf},
+    {7009, "mipTol", 5e-6, 0.0, kInf},
+    {7010, "mipToltarget", 0.0, -kInf, kInf},
+    {7011, "barPerturb", 0.0, 0.0, kInf},
+    {7012, "mipAddCutoff", -1e-5, -kInf, kInf},
+    {7013, "mipAbsCutoff", 0.0, -kInf, kInf},
+    {7014, "mipRelCutoff", 0.0001, 0.0, kInf},
+    {7015, "pseudoCost", 0.01, 0.0, kInf},
+    {7016, "penalty", 0.0, 0.0, kInf},
+    {7018, "bigM", 1024.0, 0.0, kInf},
+    {7019, "mipAbsStop", 0.0, 0.0, kInf},
+    {7020, "mipRelStop", 0.0001, 0.0, kInf},
+    {7023, "crossoverAccuracyTol", 1e-6, 0.0, kInf},
+    {7024, "primalPerturb", -1.0, -kInf, kInf},
+    {7025, "dualPerturb", -1.0, -kInf, kInf},
+    {7026, "barObjScale", -1.0, -1.0, kInf},
+    {7027, "barRhsScale", -1.0, -1.0, kInf},
+    {7032, "choleskyTol", 1e-15, 0.0, kInf},
+    {7033, "barGapStop", 0.0, 0.0, kInf},
+    {7034, "barDualStop", 0.0, 0.0, kInf},
+    {7035, "barPrimalStop", 0.0, 0.0, kInf},
+    {7036, "barStepStop", 1e-16, 0.0, kInf},
+    {7042, "elimTol", 0.001, 0.0, kInf},
+    {7047, "markowitzTol", 0.01, 0.0, kInf},
+    {7067, "barLargeBound", 0.0, 0.0, kInf},
+    {7069, "ppFactor", 1.0, 0.0, kInf},
+    {7073, "barGapTarget", 0.0, 0.0, kInf},
+    {7076, "barStartWeight", 0.85, -kInf, kInf},
+    {7077, "barFreeScale", 1e-6, 0.0, kInf},
+    {7086, "sbEffort", 1.0, 0.0, kInf},
+    {7089, "heurDiveRandomize", 0.0, 0.0, 1.0},
+    {7090, "heurSearchEffort", 1.0, 0.0, kInf},
+    {7091, "cutFactor", -1.0, -1.0, kInf},
+    {7097, "eigenvalueTol", 1e-6, 0.0, kInf},
+    {7099, "indLinBigM", 100000.0, 0.0, kInf},
+    {7100, "treeMemorySavingTarget", 0.4, 0.0, kInf},
+    {7102, "indPreLinBigM", 100.0, 0.0, kInf},
+    {7105, "relaxTreeMemoryLimit", 0.1, 0.0, kInf},
+    {7110, "presolveMaxGrow", 0.1, 0.0, kInf},
+    {7120, "maxImpliedBound", 1e8, 0.0, kInf},
+    {7121, "feasTolTarget", 0.0, -kInf, kInf},
+    {7122, "optimalityTolTarget", 0.0, -kInf, kInf},
+    {7124, "preComponentsEffort", 1.0, 0.0, kInf},
+    {7127, "lpLogDelay", 1.0, 0.0, kInf},
+    {7128, "heurDiveIterLimit", -1.0, -kInf, kInf},
+    {7130, "barKernel", 0.0, -kInf, kInf},
+    {7132, "feasTolPerturb", 1e-6, 0.0, kInf},
+    {7140, "mipRestartGapThreshold", 0.02, 0.0, 1.0},
+    {7141, "nodeProbingEffort", 1.0, 0.0, kInf},
+    {7143, "inputTol", 0.0, 0.0, kInf},
+    {7145, "mipRestartFactor", 1.0, 0.0, kInf},
+    {7146, "barObjPerturb", 1e-6, -kInf, kInf},
+    {7149, "cpiAlpha", 0.0, -kInf, kInf},
+    {7152, "globalSpatialBranchPropagationEffort", -1.0, -1.0, kInf},
+    {7153, "globalSpatialBranchCuttingEffort", -1.0, -1.0, 1.0},
+    {7154, "globalBoundingBox", 1e6, -kInf, kInf},
+    {7158, "timeLimit", 1e20, 0.0, kInf},
+    {7159, "solTimeLimit", 1e20, 0.0, kInf},
+    {7166, "barHGExtrapolate", 0.15, 0.0, kInf},
+    {7167, "workLimit", 1e20, 0.0, kInf},
+    {7172, "preRootWorklimit", -1.0, -1.0, kInf},
+    {7173, "preRootEffort", -1.0, -2.0, kInf},
+    {7177, "barHGRelTol", 0.0, 0.0, kInf},
+    {8149, "maxCutTime", 0.0, 0.0, kInf},
+    {8364, "tunerMaxTime", 0.0, 0.0, kInf},
+    {8443, "maxStallTime", 0.0, 0.0, kInf},
+    {12103, "xslp_damp", 1.0, 0.0, 1.0},
+    {12104, "xslp_dampExpand", 1.0, 0.0, 1.0},
+    {12105, "xslp_dampShrink", 1.0, 0.0, 1.0},
+    {12106, "xslp_delta_a", 0.001, 0.0, kInf},
+    {12107, "xslp_delta_r", 0.001, 0.0, kInf},
+    {12108, "xslp_delta_z", 1e-5, 0.0, kInf},
+    {12109, "xslp_deltaCost", 200.0, 0.0, kInf},
+    {12110, "xslp_deltaMaxCost", 1e20, 0.0, kInf},
+    {12112, "xslp_djTol", 1e-6, 0.0, kInf},
+    {12113, "xslp_errorCost", 200.0, 0.0, kInf},
+    {12114, "xslp_errorMaxCost", 1e20, 0.0, kInf},
+    {12116, "xslp_errorTol_a", 1e-5, 0.0, kInf},
+    {12118, "xslp_expand", 2.0, 1.0, kInf},
+    {12119, "xslp_infinity", 1e10, 0.0, kInf},
+    {12120, "xslp_maxWeight", 100.0, 0.0, kInf},
+    {12121, "xslp_minWeight", 0.01, 0.0, kInf},
+    {12122, "xslp_shrink", 0.5, 0.0, 1.0},
+    {12123, "xslp_zero", 1e-15, 0.0, kInf},
+    {12124, "xslp_cTol", -1.0, -kInf, kInf},
+    {12125, "xslp_aTol_a", -1.0, -kInf, kInf},
+    {12126, "xslp_aTol_r", -1.0, -kInf, kInf},
+    {12127, "xslp_mTol_a", -1.0, -kInf, kInf},
+    {12128, "xslp_mTol_r", -1.0, -kInf, kInf},
+    {12129, "xslp_iTol_a", -1.0, -kInf, kInf},
+    {12130, "xslp_iTol_r", -1.0, -kInf, kInf},
+    {12131, "xslp_sTol_a", -1.0, -kInf, kInf},
+    {12132, "xslp_sTol_r", -1.0, -kInf, kInf},
+    {12133, "xslp_mvTol", -1.0, -kInf, kInf},
+    {12134, "xslp_xTol_a", -1.0, -kInf, kInf},
+    {12135, "xslp_xTol_r", -1.0, -kInf, kInf},
+    {12136, "xslp_defaultStepBound", 16.0, 0.0, kInf},
+    {12137, "xslp_dampMax", 1.0, 0.0, 1.0},
+    {12138, "xslp_dampMin", 1.0, 0.0, 1.0},
+    {12139, "xslp_deltaCostFactor", 1.3, 1.0, kInf},
+    {12140, "xslp_errorCostFactor", 1.3, 1.0, kInf},
+    {12141, "xslp_errorTol_p", 0.0001, 0.0, kInf},
+    {12142, "xslp_cascadeTol_PA", 0.01, 0.0, kInf},
+    {12143, "xslp_cascadeTol_PR", 0.01, 0.0, kInf},
+    {12145, "xslp_defaultIV", 100.0, 0.0, kInf},
+    {12150, "xslp_oTol_a", -1.0, -kInf, kInf},
+    {12151, "xslp_oTol_r", -1.0, -kInf, kInf},
+    {12152, "xslp_delta_x", 1e-6, 0.0, kInf},
+    {12157, "xslp_granularity", 4.0, 1.0, kInf},
+    {12158, "xslp_mipCutOff_a", 1e-5, 0.0, kInf},
+    {12159, "xslp_mipCutOff_r", 1e-5, 0.0, kInf},
+    {12160, "xslp_mipOTol_a", 1e-5, 0.0, kInf},
+    {12161, "xslp_mipOTol_r", 1e-5, 0.0, kInf},
+    {12164, "xslp_memoryFactor", 1.6, 1.0, kInf},
+    {12165, "xslp_validationTol_a", 1e-5, 0.0, kInf},
+    {12166, "xslp_validationTol_r", 1e-5, 0.0, kInf},
+    {12169, "xslp_escalation", 1.25, 1.0, kInf},
+    {12170, "xslp_objToPenaltyCost", 0.0, 0.0, kInf},
+    {12171, "xslp_shrinkBias", 0.0, -kInf, kInf},
+    {12172, "xslp_feasTolTarget", 0.0, 0.0, kInf},
+    {12173, "xslp_optimalityTolTarget", 0.0, 0.0, kInf},
+    {12174, "xslp_delta_infinity", 1e15, 0.0, kInf},
+    {12175, "xslp_primalIntegralRef", 1e20, -kInf, kInf},
+    {12176, "xslp_primalIntegralAlpha", 0.0, 0.0, kInf},
+    {12177, "xslp_vTol_a", -1.0, -kInf, kInf},
+    {12178, "xslp_vTol_r", -1.0, -kInf, kInf},
+    {12180, "xslp_eTol_a", 0.0001, -kInf, kInf},
+    {12181, "xslp_eTol_r", 0.0001, -kInf, kInf},
+    {12182, "xslp_evTol_a", -1.0, -kInf, kInf},
+    {12183, "xslp_evTol_r", -1.0, -kInf, kInf},
+    {12184, "xslp_delta_zero", -1.0, -kInf, kInf},
+    {12185, "xslp_minSBFactor", 1.0, 0.0, kInf},
+    {12186, "xslp_clampValidationTol_a", 1e-6, 0.0, kInf},
+    {12187, "xslp_clampValidationTol_r", 1e-6, 0.0, kInf},
+    {12188, "xslp_clampShrink", 0.3, 0.0, 1.0},
+    {12189, "xslp_ecfTol_a", -1.0, -kInf, kInf},
+    {12190, "xslp_ecfTol_r", -1.0, -kInf, kInf},
+    {12191, "xslp_wTol_a", -1.0, -kInf, kInf},
+    {12192, "xslp_wTol_r", -1.0, -kInf, kInf},
+    {12193, "xslp_presolveZero", 1e-9, 0.0, kInf},
+    {12194, "xslp_matrixTol", 0.0, 0.0, kInf},
+    {12195, "xslp_dRFixRange", 0.1, 0.0, kInf},
+    {12196, "xslp_dRColTol", 1e-6, 0.0, kInf},
+    {12197, "xslp_meritLambda", 0.0, 0.0, kInf},
+    {12198, "xslp_mipErrorTol_a", 0.0, 0.0, kInf},
+    {12199, "xslp_mipErrorTol_r", 0.0, 0.0, kInf},
+    {12200, "xslp_cdTol_a", 1e-8, 0.0, kInf},
+    {12201, "xslp_cdTol_r", 1e-8, 0.0, kInf},
+    {12202, "xslp_enforceMaxCost", 1e11, 0.0, kInf},
+    {12203, "xslp_enforceCostShrink", 1e-5, 0.0, 1.0},
+    {12204, "xslp_msMaxBoundRange", 1000.0, 0.0, kInf},
+    {12205, "xslp_validationTol_k", 1e-5, 0.0, kInf},
+    {12206, "xslp_presolve_elimTol", 0.001, 0.0, kInf},
+    {12208, "xslp_dRColDJTol", 0.0, 0.0, kInf},
+    {12209, "xslp_validationTarget_r", 1e-6, 0.0, kInf},
+    {12210, "xslp_validationTarget_k", 1e-6, 0.0, kInf},
+    {12211, "xslp_validationFactor", 0.001, 0.0, kInf},
+    {12212, "xslp_barStallingTol", 0.05, 0.0, kInf},
+    {12213, "xslp_objThreshold", 1e15, -kInf, kInf},
+    {12214, "xslp_boundThreshold", 1e10, 0.0, kInf},
+    {101020, "knitro_delta", 1.0, -kInf, kInf},
+    {101021, "knitro_bar_feasmodetol", 0.0001, -kInf, kInf},
+    {101022, "knitro_feastol", 1e-6, -kInf, kInf},
+    {101023, "knitro_feastolabs", 0.0, -kInf, kInf},
+    {101025, "knitro_bar_initmu", 0.1, -kInf, kInf},
+    {101026, "knitro_objrange", 1e20, -kInf, kInf},
+    {101027, "knitro_opttol", 1e-6, -kInf, kInf},
+    {101028, "knitro_opttolabs", 0.0, -kInf, kInf},
+    {101030, "knitro_xtol", 1e-15, -kInf, kInf},
+    {101056, "knitro_infeastol", 1e-8, -kInf, kInf},
+    {101060, "knitro_presolve_tol", 1e-6, -kInf, kInf},
+    {102004, "knitro_mip_intgapabs", 1e-6, -kInf, kInf},
+    {102005, "knitro_mip_intgaprel", 1e-6, -kInf, kInf},
 };
 
-constexpr Row<const char*> kStrControls[] = {
-    {6017, ""},             // tunerMethodFile
-    {6018, "tuneroutput"},  // tunerOutputPath
-    {6019, ""},             // tunerSessionName
-    {12474, ""},            // xslp_iterFallbackOps
+constexpr TextRow kStrControls[] = {
+    {6017, "tunerMethodFile", ""},
+    {6018, "tunerOutputPath", "tuneroutput"},
+    {6019, "tunerSessionName", ""},
+    {12474, "xslp_iterFallbackOps", ""},
 };
 
-template <typename T, std::size_t N>
-constexpr bool ascending(const Row<T> (&rows)[N]) {
+template <typename R, std::size_t N>
+constexpr bool ascending(const R (&rows)[N]) {
   return std::adjacent_find(std::begin(rows), std::end(rows), [](const auto& a, const auto& b) {
            return a.number >= b.number;
          }) == std::end(rows);
 }
 
-template <typename T, std::size_t N>
-constexpr const Row<T>* find(const Row<T> (&rows)[N], int number) {
+template <typename R, std::size_t N>
+constexpr const R* find(const R (&rows)[N], int number) {
   const auto* it = std::lower_bound(std::begin(rows), std::end(rows), number,
                                     [](const auto& row, int n) { return row.number < n; });
   return it != std::end(rows) && it->number == number ? it : nullptr;
 }
 
 // Every number has one type.
-template <typename T, typename U, std::size_t N, std::size_t M>
-constexpr bool disjoint(const Row<T> (&a)[N], const Row<U> (&b)[M]) {
+template <typename R, typename S, std::size_t N, std::size_t M>
+constexpr bool disjoint(const R (&a)[N], const S (&b)[M]) {
   return std::none_of(std::begin(a), std::end(a),
                       [&](const auto& row) { return find(b, row.number) != nullptr; });
+}
+
+// Every default lies in its range.
+template <typename T, std::size_t N>
+constexpr bool defaultsInRange(const Row<T> (&rows)[N]) {
+  return std::all_of(std::begin(rows), std::end(rows), [](const auto& row) {
+    return row.lower <= row.value && row.value <= row.upper;
+  });
 }
 
 static_assert(ascending(kIntControls) && ascending(kDblControls) && ascending(kStrControls));
 static_assert(disjoint(kIntControls, kDblControls) && disjoint(kIntControls, kStrControls) &&
               disjoint(kDblControls, kStrControls));
+static_assert(defaultsInRange(kIntControls) && defaultsInRange(kDblControls));
 
 }  // namespace
 
@@ -587,6 +613,16 @@ std::optional<ControlType> controlType(int control) {
   if (find(kStrControls, control) != nullptr)
     return ControlType::String;
   return std::nullopt;
+}
+
+std::string controlName(int control) {
+  if (const auto* row = find(kIntControls, control))
+    return row->name;
+  if (const auto* row = find(kDblControls, control))
+    return row->name;
+  if (const auto* row = find(kStrControls, control))
+    return row->name;
+  return "";
 }
 
 int defaultIntControl(int control) {
@@ -602,6 +638,18 @@ double defaultDblControl(int control) {
 std::string defaultStrControl(int control) {
   const auto* row = find(kStrControls, control);
   return row != nullptr ? row->value : "";
+}
+
+ControlRange<int> intControlRange(int control) {
+  const auto* row = find(kIntControls, control);
+  return row != nullptr ? ControlRange<int>{row->lower, row->upper}
+                        : ControlRange<int>{kIntMin, kIntMax};
+}
+
+ControlRange<double> dblControlRange(int control) {
+  const auto* row = find(kDblControls, control);
+  return row != nullptr ? ControlRange<double>{row->lower, row->upper}
+                        : ControlRange<double>{-kInf, kInf};
 }
 
 }  // namespace xprs_impl

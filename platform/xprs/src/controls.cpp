@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <sstream>
 
 #include "journal.h"
 
@@ -104,7 +106,45 @@ const char* typeName(ControlType type) {
   }
 }
 
+template <typename T>
+std::string numberText(T value) {
+  std::ostringstream text;
+  text.precision(15);
+  text << value;
+  return text.str();
+}
+
+// "values from 0 to 4", "values of at least 0", "any number".
+template <typename T>
+std::string rangeText(ControlRange<T> range) {
+  const bool lower = range.lower > std::numeric_limits<T>::lowest();
+  const bool upper = range.upper < std::numeric_limits<T>::max();
+  if (lower && upper)
+    return "values from " + numberText(range.lower) + " to " + numberText(range.upper);
+  if (lower || upper) {
+    return lower ? "values of at least " + numberText(range.lower)
+                 : "values of at most " + numberText(range.upper);
+  }
+  return "any number";
+}
+
+template <typename T>
+void requireWithin(int control, T value, ControlRange<T> range) {
+  if (range.lower <= value && value <= range.upper)
+    return;
+  fail("Value " + numberText(value) + " is out of range for control " + controlName(control) +
+       " (" + std::to_string(control) + "), which takes " + rangeText(range) + ".");
+}
+
 }  // namespace
+
+void requireInRange(int control, int value) {
+  requireWithin(control, value, intControlRange(control));
+}
+
+void requireInRange(int control, double value) {
+  requireWithin(control, value, dblControlRange(control));
+}
 
 void requireControl(ControlOwner owner, int control, std::optional<ControlType> type) {
   auto actual = controlType(control);
@@ -191,6 +231,7 @@ int XPRSsetintcontrol(XPRSprob prob, int control, int value) {
   return call.run([&] {
     liveProblem(prob);
     requireControl(ControlOwner::Problem, control, ControlType::Int);
+    requireInRange(control, value);
     prob->intControls[control] = value;
   });
 }
@@ -201,6 +242,7 @@ int XPRSsetdblcontrol(XPRSprob prob, int control, double value) {
   return call.run([&] {
     liveProblem(prob);
     requireControl(ControlOwner::Problem, control, ControlType::Double);
+    requireInRange(control, value);
     prob->dblControls[control] = value;
   });
 }

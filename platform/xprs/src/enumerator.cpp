@@ -102,6 +102,7 @@ int XPRS_mse_setintcontrol(XPRSsolenum mse, int control, int value) {
   return call.run([&] {
     liveEnumerator(mse);
     requireControl(ControlOwner::Enumerator, control, ControlType::Int);
+    requireInRange(control, value);
     mse->intControls[control] = value;
   });
 }
@@ -112,6 +113,7 @@ int XPRS_mse_setdblcontrol(XPRSsolenum mse, int control, double value) {
   return call.run([&] {
     liveEnumerator(mse);
     requireControl(ControlOwner::Enumerator, control, ControlType::Double);
+    requireInRange(control, value);
     mse->dblControls[control] = value;
   });
 }

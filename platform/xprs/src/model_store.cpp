@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,19 @@ void requireNumbers(const double* values, long long count, const char* what) {
   for (long long i = 0; i < count; ++i) {
     if (std::isnan(values[i]))
       fail(std::string(what) + " is not a number.");
+  }
+}
+
+// A semi-continuous column takes 0 or a value from its least non-zero one (its limit, else its
+// lower bound) up to its upper bound. A least value above the upper bound empties that range; the
+// column's data contradict its type.
+void requireSemiContinuousRange(const xprs_test::Column& column, double limit, int col) {
+  const double least = limit > 0 ? limit : column.lb;
+  if (least > 0 && least > column.ub) {
+    std::ostringstream text;
+    text << "Semi-continuous column " << col << " has its least non-zero value " << least
+         << " above its upper bound " << column.ub << ".";
+    fail(text.str());
   }
 }
 
@@ -340,8 +354,12 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
     requireArray(colind, ncols, "column indices");
     requireArray(coltype, ncols, "column types");
     requireColumns(*prob, colind, ncols);
-    for (int i = 0; i < ncols; ++i)
+    for (int i = 0; i < ncols; ++i) {
       requireTypeChar(coltype[i], "CIBSR", "column type");
+      const auto& column = prob->model.columns[colind[i]];
+      if (coltype[i] == 'S' || coltype[i] == 'R')
+        requireSemiContinuousRange(column, column.limit, colind[i]);
+    }
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
       prob->model.columns[colind[i]].type = coltype[i];
@@ -363,6 +381,8 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
       require(type == 'S' || type == 'R', "Column is not semi-continuous.");
     }
     requireNumbers(limit, ncols, "Limit");
+    for (int i = 0; i < ncols; ++i)
+      requireSemiContinuousRange(prob->model.columns[colind[i]], limit[i], colind[i]);
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
       prob->model.columns[colind[i]].limit = limit[i];

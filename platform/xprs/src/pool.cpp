@@ -120,6 +120,7 @@ int XPRS_msp_setintcontrol(XPRSsolpool msp, int control, int value) {
   return call.run([&] {
     livePool(msp);
     requireControl(ControlOwner::Pool, control, ControlType::Int);
+    requireInRange(control, value);
     msp->intControls[control] = value;
   });
 }
@@ -130,6 +131,7 @@ int XPRS_msp_setdblcontrol(XPRSsolpool msp, int control, double value) {
   return call.run([&] {
     livePool(msp);
     requireControl(ControlOwner::Pool, control, ControlType::Double);
+    requireInRange(control, value);
     msp->dblControls[control] = value;
   });
 }

@@ -8,6 +8,8 @@
 
 #include <CoinFinite.hpp>
 
+#include "empty_domains.h"
+#include "ignored_controls.h"
 #include "objectives.h"
 #include "solvers.h"
 
@@ -26,6 +28,9 @@ int optimisationType(const xprs_test::Model& model) {
                                     [](const auto& row) { return !row.formula.empty(); });
   return (mip ? kMip : kLinear) + (formulas ? kNonlinear : 0);
 }
+
+// The stop status of a run that ended in an error: the engine could not solve the model.
+constexpr int kErrorStop = 7;
 
 int stopStatus(Stop stop) {
   switch (stop) {
@@ -183,27 +188,82 @@ void enumerateNextBest(ColumnModel& model, const Settings& settings, Progress& p
   }
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::optional<std::string> whyNotSolvable(const xprs_test::Model& model,
+                                          const std::vector<ObjectiveGroup>& groups) {
+  if (auto reason = unsolvable(model))
+    return reason;
+  if (groups.size() > 1 && !model.quadObjective.empty())
+    return "The engine does not solve several priorities of objectives with a quadratic one.";
+  return std::nullopt;
+}
+
+// The call fails with the reason, and the run ends as one that met an error.
+Outcome notSolved(std::string reason, int type) {
+  Outcome outcome;
+  outcome.failure = std::move(reason);
+  outcome.run.returnCode = xprs_impl::kErrorCode;
+  outcome.run.stopStatus = kErrorStop;
+  outcome.run.optimizeType = type;
+  return outcome;
+}
+
+std::string nameOr(const std::string& name, const char* kind, int index) {
+  return name.empty() ? kind + std::to_string(index) : name;
+}
+
+// Names the first empty column, else the first empty row.
+std::string emptyDomainText(const xprs_test::Model& stored, const EmptyDomains& empty) {
+  if (!empty.cols.empty()) {
+    const int j = empty.cols.front();
+    return "The bounds of column " +
+           nameOr(stored.columns[static_cast<std::size_t>(j)].name, "C", j) +
+           " leave it no value; the model is infeasible.";
+  }
+  const int i = empty.rows.front();
+  return "The bounds of row " + nameOr(stored.rows[static_cast<std::size_t>(i)].name, "R", i) +
+         " leave it no activity; the model is infeasible.";
+}
+
+// Nothing was solved: the empty columns and rows are what makes an LP infeasible.
+Outcome infeasible(const xo_prob_struct& prob, const ColumnModel& model, const EmptyDomains& empty,
+                   int type, double seconds) {
+  Solved solved;
+  solved.found = Found::Infeasible;
+  Outcome outcome;
+  outcome.run = describe(prob, model, solved, true, seconds);
+  outcome.run.optimizeType = type;
+  if (!model.isMip()) {
+    outcome.run.infeasibleCols = empty.cols;
+    outcome.run.infeasibleRows = empty.rows;
+  }
+  return outcome;
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
-  Outcome outcome;
+  const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
   const std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
-  auto reason = unsolvable(prob.model);
-  if (!reason && groups.size() > 1 && !prob.model.quadObjective.empty())
-    reason = "The engine does not solve several priorities of objectives with a quadratic one.";
-  if (reason) {
-    events.fire(xprs_test::Message{*reason, 4});
-    outcome.failure = *reason;
-    outcome.run.returnCode = xprs_impl::kErrorCode;
-    outcome.run.optimizeType = type;
-    return outcome;
+  if (auto reason = whyNotSolvable(prob.model, groups)) {
+    tell(events, listeners, *reason, kWarningMessage);
+    return notSolved(std::move(*reason), type);
   }
   ColumnModel model = translate(prob.model);
+  for (std::string& warning : ignoredControlWarnings(prob, model.isMip()))
+    tell(events, listeners, std::move(warning), kWarningMessage);
+  if (const EmptyDomains empty = settleEmptyDomains(model, prob.model); empty.any()) {
+    tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
+    return infeasible(prob, model, empty, type, secondsSince(start));
+  }
   useObjective(model, prob.model, groups.front());
   Settings settings = readSettings(prob, model);
-  Progress progress(events, listenersOf(prob), settings.checkTimeIntervalMs, model);
+  Progress progress(events, listeners, settings, model);
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     useObjective(model, prob.model, groups[k]);
@@ -221,8 +281,8 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
       enumerable(model)) {
     enumerateNextBest(model, settings, progress, solved);
   }
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  outcome.run = describe(prob, model, solved, groups.size() == 1, seconds.count());
+  Outcome outcome;
+  outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
   outcome.run.optimizeType = type;
   return outcome;
 }

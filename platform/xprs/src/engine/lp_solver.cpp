@@ -3,8 +3,6 @@
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 
-#include <chrono>
-
 #include "basis_codes.h"
 #include "solvers.h"
 
@@ -60,24 +58,10 @@ void runSimplex(ClpSimplex& simplex, const ColumnModel& model, const Settings& s
     }
     return;
   }
-  ClpSolve options;
+  ClpSolve options = withoutSignalHandler(ClpSolve());
   options.setSolveType(solveType(settings.algorithm));
   options.setPresolveType(settings.presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
   simplex.initialSolve(options);
-}
-
-Stop stopOf(const ClpSimplex& simplex, const Settings& settings, double seconds) {
-  switch (simplex.status()) {
-    case 3:
-      return settings.timeLimit > 0 && seconds >= settings.timeLimit ? Stop::TimeLimit
-                                                                     : Stop::IterationLimit;
-    case 4:
-      return Stop::Numerical;
-    case 5:
-      return Stop::Interrupted;
-    default:
-      return Stop::Normal;
-  }
 }
 
 Found foundOf(const ClpSimplex& simplex) {
@@ -113,6 +97,34 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
 
 }  // namespace
 
+ClpSolve withoutSignalHandler(ClpSolve options) {
+  constexpr int kInterruptHandling = 2;
+  constexpr int kNone = 1;
+  options.setSpecialOption(kInterruptHandling, kNone);
+  return options;
+}
+
+void applyLimits(ClpSimplex& simplex, const Settings& settings) {
+  if (settings.timeLimit > 0)
+    simplex.setMaximumSeconds(settings.timeLimit);
+  if (settings.iterationLimit > 0)
+    simplex.setMaximumIterations(settings.iterationLimit);
+}
+
+Stop stopOf(const ClpSimplex& simplex) {
+  constexpr int kStoppedOnTime = 9;  // secondary status of a run that reached its time limit
+  switch (simplex.status()) {
+    case 3:
+      return simplex.secondaryStatus() == kStoppedOnTime ? Stop::TimeLimit : Stop::IterationLimit;
+    case 4:
+      return Stop::Numerical;
+    case 5:
+      return Stop::Interrupted;
+    default:
+      return Stop::Normal;
+  }
+}
+
 Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& progress) {
   // The handlers outlive the model, which keeps pointers to them.
   MessageForwarder messages(progress);
@@ -124,16 +136,11 @@ Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& pro
                       model.objective.data(), model.rowLower.data(), model.rowUpper.data());
   if (model.hasQuadratic())
     simplex.loadQuadraticObjective(model.quadratic);
-  if (settings.timeLimit > 0)
-    simplex.setMaximumSeconds(settings.timeLimit);
-  if (settings.iterationLimit > 0)
-    simplex.setMaximumIterations(settings.iterationLimit);
+  applyLimits(simplex, settings);
   simplex.passInEventHandler(&events);
-  const auto start = std::chrono::steady_clock::now();
   runSimplex(simplex, model, settings);
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   Solved solved;
-  solved.stop = stopOf(simplex, settings, seconds.count());
+  solved.stop = stopOf(simplex);
   solved.found = foundOf(simplex);
   collect(simplex, model, solved);
   return solved;

@@ -12,11 +12,15 @@
 #include <CglKnapsackCover.hpp>
 #include <CglMixedIntegerRounding2.hpp>
 #include <CglProbing.hpp>
+#include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "solvers.h"
 
@@ -74,7 +78,7 @@ void setPriorities(CbcModel& cbc, const std::vector<int>& priorities) {
   }
 }
 
-void addCutsAndHeuristics(CbcModel& cbc) {
+void addCutsAndHeuristics(CbcModel& cbc, const Settings& settings) {
   CglProbing probing;
   probing.setUsingObjective(true);
   probing.setMaxPass(1);
@@ -94,29 +98,71 @@ void addCutsAndHeuristics(CbcModel& cbc) {
   cbc.addCutGenerator(&rounding, kCutFrequency, "MixedIntegerRounding2");
   cbc.addCutGenerator(&clique, kCutFrequency, "Clique");
   cbc.addCutGenerator(&flow, kCutFrequency, "FlowCover");
-  CbcRounding heuristic(cbc);
-  cbc.addHeuristic(&heuristic);
+  if (settings.heuristics) {
+    CbcRounding heuristic(cbc);
+    cbc.addHeuristic(&heuristic);
+  }
+}
+
+// The root LP alone first, as the cbc program solves it: branch and bound takes a MIP whose
+// relaxation is unbounded for an infeasible one. Its log stays quiet; interrupts and limits reach
+// it. A root that settles the outcome (no relaxed solution, a stop) gives it; otherwise the search
+// starts from its basis.
+std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& settings,
+                                Progress& progress) {
+  ClpSimplex& clp = *solver.getModelPtr();
+  solver.setSolveOptions(withoutSignalHandler(ClpSolve()));
+  const LpEvents events(progress);
+  clp.passInEventHandler(&events);
+  applyLimits(clp, settings);
+  solver.initialSolve();
+  const ClpEventHandler none;
+  clp.passInEventHandler(&none);
+  clp.setMaximumIterations(INT_MAX);
+  clp.setMaximumSeconds(-1.0);
+  Solved root;
+  root.iterations = clp.numberIterations();
+  switch (clp.status()) {
+    case 1:
+      root.found = Found::Infeasible;
+      break;
+    case 2:
+      root.found = Found::Unbounded;
+      break;
+    case 3:  // a limit
+    case 5:  // a stop asked for
+      root.stop = stopOf(clp);
+      break;
+    default:  // an optimum, or numerical trouble that the search may yet get past
+      return std::nullopt;
+  }
+  return root;
 }
 
 // The improvement a new solution must bring: the absolute one, or the relative one of the root
-// LP's objective where that is more. The root LP is solved here for it; the search starts from
-// its basis.
-double cutoffIncrement(OsiClpSolverInterface& solver, const Settings& settings) {
-  if (settings.relativeCutoff <= 0.0)
-    return settings.cutoffIncrement;
-  solver.messageHandler()->setLogLevel(0);
-  solver.initialSolve();
-  if (!solver.isProvenOptimal())
+// LP's objective where that is more.
+double cutoffIncrement(const OsiClpSolverInterface& solver, const Settings& settings) {
+  if (settings.relativeCutoff <= 0.0 || !solver.isProvenOptimal())
     return settings.cutoffIncrement;
   return std::max(settings.cutoffIncrement,
                   settings.relativeCutoff * std::abs(solver.getObjValue()));
 }
 
-void setLimits(CbcModel& cbc, const Settings& settings, double increment) {
+// What the root LP used of the limits.
+struct RootUse {
+  int iterations = 0;
+  double seconds = 0.0;
+};
+
+// The search has what the root LP left of the time and iteration limits.
+void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUse root) {
+  constexpr double kLeastSeconds = 1e-3;
   if (settings.timeLimit > 0)
-    cbc.setMaximumSeconds(settings.timeLimit);
+    cbc.setMaximumSeconds(std::max(kLeastSeconds, settings.timeLimit - root.seconds));
   if (settings.nodeLimit > 0)
     cbc.setMaximumNodes(settings.nodeLimit);
+  if (settings.iterationLimit > 0)
+    cbc.setMaximumNumberIterations(std::max(1, settings.iterationLimit - root.iterations));
   cbc.setAllowableFractionGap(settings.relativeGap);
   cbc.setAllowableGap(settings.absoluteGap);
   if (settings.cutoff)
@@ -146,7 +192,9 @@ void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settin
   }
 }
 
-Stop stopOf(const CbcModel& cbc) {
+Stop stopOf(const CbcModel& cbc, const Progress& progress) {
+  if (progress.solutionTimeUp())
+    return Stop::TimeLimit;
   switch (cbc.secondaryStatus()) {
     case 3:
       return Stop::NodeLimit;
@@ -183,8 +231,13 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   quietLp.setLogLevel(0);
   MipEvents events(progress);
   OsiClpSolverInterface solver;
+  solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
-  const double increment = cutoffIncrement(solver, settings);
+  const auto start = std::chrono::steady_clock::now();
+  if (std::optional<Solved> settled = solveRoot(solver, settings, progress))
+    return *settled;
+  const std::chrono::duration<double> rootSeconds = std::chrono::steady_clock::now() - start;
+  const RootUse root{solver.getIterationCount(), rootSeconds.count()};
   CbcModel cbc(solver);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
@@ -194,22 +247,22 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   cbc.findIntegers(false);
   addObjects(cbc, model);
   setPriorities(cbc, settings.priorities);
-  addCutsAndHeuristics(cbc);
-  setLimits(cbc, settings, increment);
+  addCutsAndHeuristics(cbc, settings);
+  setLimits(cbc, settings, cutoffIncrement(solver, settings), root);
   offerStarts(cbc, model, settings);
   cbc.branchAndBound();
   progress.lookForIncumbent(cbc);
   progress.watch(nullptr);
 
   Solved solved;
-  solved.stop = stopOf(cbc);
+  solved.stop = stopOf(cbc, progress);
   solved.found = foundOf(cbc);
   if (const double* best = cbc.bestSolution(); best != nullptr)
     solved.x.assign(best, best + model.ncols);
   if (solved.found != Found::Infeasible && solved.found != Found::Unbounded)
     solved.bestBound = cbc.getBestPossibleObjValue();
   solved.nodes = cbc.getNodeCount();
-  solved.iterations = cbc.getIterationCount();
+  solved.iterations = root.iterations + cbc.getIterationCount();
   return solved;
 }
 

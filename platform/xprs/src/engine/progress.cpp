@@ -11,11 +11,6 @@
 namespace xprs_engine {
 namespace {
 
-// Message types of the optimiser: information, warning, error.
-constexpr int kInfoMessage = 1;
-constexpr int kWarningMessage = 3;
-constexpr int kErrorMessage = 4;
-
 int messageType(char severity) {
   switch (severity) {
     case 'W':
@@ -32,24 +27,43 @@ int messageType(char severity) {
 
 Listeners listenersOf(const xo_prob_struct& prob) {
   return {!prob.messageCallbacks.empty(), !prob.intSolCallbacks.empty(),
-          !prob.optNodeCallbacks.empty(), !prob.checkTimeCallbacks.empty()};
+          !prob.optNodeCallbacks.empty(), !prob.checkTimeCallbacks.empty(),
+          xprs_impl::intControlOf(prob, xprs_impl::kOutputLogControl)};
 }
 
-Progress::Progress(RunEvents& events, Listeners listeners, int checkTimeIntervalMs,
+bool Listeners::hears(int messageType) const {
+  constexpr int kWarningsAndErrors = 3;
+  constexpr int kErrorsOnly = 4;
+  if (!messages || outputLog <= 0)
+    return false;
+  if (outputLog == kErrorsOnly)
+    return messageType == kErrorMessage;
+  return outputLog < kWarningsAndErrors || messageType >= kWarningMessage;
+}
+
+Progress::Progress(RunEvents& events, Listeners listeners, const Settings& settings,
                    const ColumnModel& model)
     : events_(events),
       listeners_(listeners),
-      checkTimeInterval_(checkTimeIntervalMs),
-      lastCheckTime_(std::chrono::steady_clock::now()),
+      start_(std::chrono::steady_clock::now()),
+      solutionTimeLimit_(settings.solutionTimeLimit),
+      checkTimeInterval_(settings.checkTimeIntervalMs),
+      lastCheckTime_(start_),
       model_(model) {}
 
+bool Progress::solutionTimeUp(const CbcModel& model) {
+  if (!solutionTimeUp_ && solutionTimeLimit_.count() > 0 && model.bestSolution() != nullptr)
+    solutionTimeUp_ = std::chrono::steady_clock::now() - start_ >= solutionTimeLimit_;
+  return solutionTimeUp_;
+}
+
+void tell(RunEvents& events, const Listeners& listeners, std::string text, int type) {
+  if (listeners.hears(type))
+    events.fire(xprs_test::Message{std::move(text), type});
+}
+
 void Progress::message(const char* text, char severity) {
-  if (!listeners_.messages)
-    return;
-  xprs_test::Message message;
-  message.text = text;
-  message.type = messageType(severity);
-  events_.fire(message);
+  tell(events_, listeners_, text, messageType(severity));
 }
 
 void Progress::checkTime() {
@@ -128,6 +142,8 @@ CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
     if (whichEvent == node)
       progress_->node(*model_);
     progress_->checkTime();
+    if (progress_->solutionTimeUp(*model_))
+      return stop;
   }
   return progress_->stopRequested() ? stop : noAction;
 }

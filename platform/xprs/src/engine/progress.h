@@ -10,15 +10,22 @@
 
 #include <chrono>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "column_model.h"
 #include "engine.h"
+#include "settings.h"
 
 class CbcModel;
 
 namespace xprs_engine {
+
+// Message types of the optimiser.
+inline constexpr int kInfoMessage = 1;
+inline constexpr int kWarningMessage = 3;
+inline constexpr int kErrorMessage = 4;
 
 // Which callbacks the caller installed; events nobody listens to are not built.
 struct Listeners {
@@ -26,20 +33,28 @@ struct Listeners {
   bool intSol = false;
   bool optNode = false;
   bool checkTime = false;
+  // The caller's output level: 0 nothing, 1 and 2 everything, 3 warnings and errors, 4 errors.
+  int outputLog = 1;
+
+  bool hears(int messageType) const;
 };
 
 Listeners listenersOf(const xo_prob_struct& prob);
 
+// A message of the run, where the listeners hear messages of its type.
+void tell(RunEvents& events, const Listeners& listeners, std::string text, int type);
+
 class Progress {
  public:
-  Progress(RunEvents& events, Listeners listeners, int checkTimeIntervalMs,
+  Progress(RunEvents& events, Listeners listeners, const Settings& settings,
            const ColumnModel& model);
 
   void message(const char* text, char severity);
   void checkTime();
   bool stopRequested() const { return events_.stopRequested(); }
   bool keptLastSolution() const { return events_.keptLastSolution(); }
-  bool listensToMessages() const { return listeners_.messages; }
+  // Whether the run's own log lines reach anyone.
+  bool listensToMessages() const { return listeners_.hears(kInfoMessage); }
 
   // Branch and bound of mainModel; events of the sub-models Cbc runs inside are only polled.
   void watch(const CbcModel* mainModel) { mainModel_ = mainModel; }
@@ -53,12 +68,19 @@ class Progress {
     return std::exchange(incumbents_, {});
   }
   void node(const CbcModel& model);
+  // Whether the watched search has a solution and ran past the time limit that then applies; once
+  // true, it stays true.
+  bool solutionTimeUp(const CbcModel& model);
+  bool solutionTimeUp() const { return solutionTimeUp_; }
 
  private:
   xprs_test::CallbackState callbackState(const CbcModel& model, double objective) const;
 
   RunEvents& events_;
   Listeners listeners_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::duration<double> solutionTimeLimit_;  // zero for none
+  bool solutionTimeUp_ = false;
   std::chrono::milliseconds checkTimeInterval_;
   std::chrono::steady_clock::time_point lastCheckTime_;
   const ColumnModel& model_;

@@ -3,6 +3,7 @@
 
 #include "settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,17 @@ namespace {
 constexpr double kNoLimit = 1e20;
 // Priority of the columns the caller gave none, in the middle of the caller's 0 to 1000.
 constexpr int kDefaultPriority = 500;
+
+double limitOrNone(double seconds) {
+  return seconds > 0 && seconds < kNoLimit ? seconds : 0.0;
+}
+
+// The earlier of two limits, where 0 is none.
+double earlier(double a, double b) {
+  if (a <= 0)
+    return b;
+  return b <= 0 ? a : std::min(a, b);
+}
 
 int positiveOrNone(int value) {
   return value > 0 && value < std::numeric_limits<int>::max() ? value : 0;
@@ -44,14 +56,28 @@ std::vector<std::vector<double>> mipStarts(const xprs_test::SolveSetup& setup, i
   return starts;
 }
 
+// The older control stands for both limits: below 0 a limit on the whole run, above 0 a limit on a
+// MIP search once it has a solution and on the whole run of an LP, which has none before its end.
+void readTimeLimits(const xo_prob_struct& prob, const ColumnModel& model, Settings& settings) {
+  const int maxTime = xprs_impl::intControlOf(prob, xprs_impl::kMaxTimeControl);
+  const bool mip = model.isMip();
+  const double wholeRun = maxTime < 0 || !mip ? std::abs(static_cast<double>(maxTime)) : 0.0;
+  settings.timeLimit =
+      earlier(limitOrNone(xprs_impl::dblControlOf(prob, XPRS_TIMELIMIT)), wholeRun);
+  if (mip) {
+    const double withSolution = maxTime > 0 ? maxTime : 0.0;
+    settings.solutionTimeLimit = earlier(
+        limitOrNone(xprs_impl::dblControlOf(prob, xprs_impl::kSolTimeLimitControl)), withSolution);
+  }
+}
+
 }  // namespace
 
 Settings readSettings(const xo_prob_struct& prob, const ColumnModel& model) {
   using xprs_impl::dblControlOf;
   using xprs_impl::intControlOf;
   Settings settings;
-  const double timeLimit = dblControlOf(prob, XPRS_TIMELIMIT);
-  settings.timeLimit = timeLimit > 0 && timeLimit < kNoLimit ? timeLimit : 0.0;
+  readTimeLimits(prob, model, settings);
   settings.nodeLimit = positiveOrNone(intControlOf(prob, XPRS_MAXNODE));
   settings.iterationLimit = positiveOrNone(intControlOf(prob, XPRS_LPITERLIMIT));
   settings.relativeGap = std::max(0.0, dblControlOf(prob, XPRS_MIPRELSTOP));
@@ -65,6 +91,7 @@ Settings readSettings(const xo_prob_struct& prob, const ColumnModel& model) {
   settings.relativeCutoff = std::max(0.0, dblControlOf(prob, XPRS_MIPRELCUTOFF));
   settings.presolve = intControlOf(prob, XPRS_PRESOLVE) != 0;
   settings.algorithm = intControlOf(prob, XPRS_DEFAULTALG);
+  settings.heuristics = intControlOf(prob, XPRS_HEUREMPHASIS) != 0;
   settings.checkTimeIntervalMs = std::max(0, intControlOf(prob, XPRS_CHECKTIMEINTERVAL));
   settings.basisRows = prob.setup.basisRows;
   settings.basisCols = prob.setup.basisCols;

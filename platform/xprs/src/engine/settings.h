@@ -12,6 +12,8 @@ namespace xprs_engine {
 
 struct Settings {
   double timeLimit = 0.0;  // seconds; 0 for none
+  // A MIP search that has a solution stops after this many seconds; 0 for no such limit.
+  double solutionTimeLimit = 0.0;
   int nodeLimit = 0;       // 0 for none
   int iterationLimit = 0;  // 0 for none
   double relativeGap = 0.0;
@@ -21,6 +23,7 @@ struct Settings {
   double relativeCutoff = 0.0;   // or by this share of the root LP's objective, if more
   bool presolve = true;
   int algorithm = 1;  // 1 automatic, 2 dual, 3 primal, 4 barrier
+  bool heuristics = true;
   int checkTimeIntervalMs = 0;
   std::optional<std::vector<int>> basisRows;  // optimiser basis codes
   std::optional<std::vector<int>> basisCols;

@@ -2,6 +2,9 @@
 
 // One run of Clp or Cbc on a translated model, and what it left.
 
+#include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
+
 #include <optional>
 #include <vector>
 
@@ -31,6 +34,13 @@ struct Solved {
 };
 
 Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& progress);
+
+// What Clp runs of both kinds share. Clp leaves Ctrl+C to the caller, who owns the process's
+// signal handling and stops runs through an interrupt; its own handler would also race with runs
+// on other threads.
+ClpSolve withoutSignalHandler(ClpSolve options);
+void applyLimits(ClpSimplex& simplex, const Settings& settings);
+Stop stopOf(const ClpSimplex& simplex);
 Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress);
 
 }  // namespace xprs_engine
