@@ -270,7 +270,7 @@ TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn)
 }
 
 // An option the solver leaves aside is named in one warning line; with no output the log holds
-// only the link's status lines, and the run still solves.
+// only the program's model line and the link's status lines, and the run still solves.
 TEST(HostProgram, IgnoredOptionsAreNamedAndOutputLogZeroSilencesTheSolver) {
   const HostRun warned = runHost(dataFile("production.lp") + " cutstrategy=2");
   EXPECT_EQ(warned.exitStatus, 0) << warned.output;
@@ -281,7 +281,10 @@ TEST(HostProgram, IgnoredOptionsAreNamedAndOutputLogZeroSilencesTheSolver) {
 
   const HostRun silent = runHost(dataFile("production.lp") + " outputlog=0 cutstrategy=2");
   EXPECT_EQ(silent.exitStatus, 0) << silent.output;
-  EXPECT_TRUE(silent.output.starts_with("--- XPRESS stop status: normal (0)\n")) << silent.output;
+  EXPECT_TRUE(
+      silent.output.starts_with("Model production has 5 rows, 5 columns and 13 non-zeros\n"
+                                "--- XPRESS stop status: normal (0)\n"))
+      << silent.output;
   EXPECT_EQ(lineValue(silent.output, "Solve status: "), "solution (0)");
 }
 

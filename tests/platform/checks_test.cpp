@@ -4,9 +4,12 @@
 #include <functional>
 #include <limits>
 
+#include "control_numbers.h"
 #include "stand_in_fixture.h"
 
 namespace {
+
+using namespace stand_in_test;
 
 struct BadCall {
   const char* what;
@@ -136,7 +139,6 @@ TEST_F(CheckTest, BadInputFailsWithTextAndLeavesModelAlone) {
   EXPECT_EQ(after.objectives.size(), 1u);
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kNaNs[] = {kNaN, kNaN, kNaN};
 const double kInf = std::numeric_limits<double>::infinity();
 

@@ -5,9 +5,12 @@
 #include <functional>
 #include <limits>
 
+#include "control_numbers.h"
 #include "stand_in_fixture.h"
 
 namespace {
+
+using namespace stand_in_test;
 
 struct RefusedCall {
   const char* what;
@@ -55,8 +58,6 @@ class ControlTest : public StandInTest {
   XPRSsolpool msp = nullptr;
   XPRSsolenum mse = nullptr;
 };
-
-constexpr int kTunerOutputPath = 6018;  // a string control
 
 TEST_F(ControlTest, CallsOfAnotherTypeOrOnUnknownNumbersAreRefused) {
   static int i = 0;
@@ -129,10 +130,7 @@ TEST_F(ControlTest, CallsOfAnotherTypeOrOnUnknownNumbersAreRefused) {
   EXPECT_EQ(xprs_test::enumIntControl(mse, XPRS_SOLNPOOLCULLDIVERSITY), -1);
 }
 
-constexpr int kOutputLog = 8035;     // 0 to 4
 constexpr int kBarIterative = 8492;  // at least -2, no upper bound
-constexpr int kMaxTime = 8020;       // no bound at all
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A value outside the control's range is refused and the control keeps its value; both ends of
 // the range are taken.

@@ -6,24 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "control_numbers.h"
 #include "engine_fixture.h"
 
 namespace {
+
+using namespace stand_in_test;
 
 using engine_test::dataFile;
 using engine_test::sampleFile;
 
 constexpr int kInfo = 1;
 constexpr int kWarning = 3;
-
-// Controls the link's header does not name.
-constexpr int kFeasTol = 7003;
-constexpr int kSolTimeLimit = 7159;
-constexpr int kMaxTime = 8020;
-constexpr int kOutputLog = 8035;
-constexpr int kGomCuts = 8135;
-constexpr int kCutStrategy = 8138;
-constexpr int kTunerOutputPath = 6018;
 
 struct Message {
   std::string text;

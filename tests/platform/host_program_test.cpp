@@ -68,10 +68,12 @@ TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHon
   EXPECT_TRUE(host::parseCommandLine({"m.mps", "-h"}).help);
   const std::string usage = host::usage("dvnhost");
   EXPECT_THAT(usage, HasSubstr("Usage: dvnhost <model file"));
-  EXPECT_THAT(usage, HasSubstr("Exit status: 0 the solve ran, whatever its outcome; 1 bad input"));
-  EXPECT_THAT(usage, HasSubstr("2 the link library failed."));
+  EXPECT_THAT(usage,
+              HasSubstr("Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad"));
+  EXPECT_THAT(usage, HasSubstr("2 the link library failed; 3 the solver stopped without solving"));
   EXPECT_THAT(usage, HasSubstr("Options, as name=value, are the link's options"));
-  EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxnode"));
+  EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxtime"));
+  EXPECT_THAT(usage, HasSubstr("outputlog (and the flags above but --threads)"));
 }
 
 struct PrintableCase {
