@@ -26,10 +26,12 @@
 #include <unistd.h>
 #include <xprs_testapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
@@ -45,18 +47,32 @@ namespace {
 
 // Shared with the reader's child processes: set when one of them had a sanitizer report.
 std::atomic<int>* childReported = nullptr;
+// The first frame of that report outside the runtimes, for the finding's message.
+char* childReportFrame = nullptr;
+constexpr std::size_t kFrameRoom = 480;
 
 // Set in a child when the report names CoinUtils as the place of the fault.
 bool faultInReaderLibrary = false;
 
-// The first stack frame of a report that is no sanitizer interceptor.
+// Frames of the sanitizer and fuzzer runtimes and of the allocation functions they replace: the
+// fault lies with whoever called them.
+bool runtimeFrame(std::string_view frame) {
+  for (const std::string_view mark :
+       {"__interceptor_", "__asan", "__sanitizer", "__lsan", "fuzzer::", " in malloc ",
+        " in calloc ", " in realloc ", " in free ", " in operator new", " in operator delete"}) {
+    if (frame.find(mark) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first stack frame of a report that is not in the runtimes.
 std::string_view firstOwnFrame(std::string_view report) {
   for (std::size_t at = report.find("    #"); at != std::string_view::npos;
        at = report.find("    #", at + 1)) {
     const std::string_view frame = report.substr(at, report.find('\n', at) - at);
-    if (frame.find("__interceptor_") == std::string_view::npos &&
-        frame.find("__asan") == std::string_view::npos &&
-        frame.find("__sanitizer") == std::string_view::npos) {
+    if (!runtimeFrame(frame)) {
       return frame;
     }
   }
@@ -64,7 +80,11 @@ std::string_view firstOwnFrame(std::string_view report) {
 }
 
 void noteReportText(const char* report) {
-  faultInReaderLibrary = firstOwnFrame(report).find("libCoinUtils") != std::string_view::npos;
+  const std::string_view frame = firstOwnFrame(report);
+  faultInReaderLibrary = frame.find("libCoinUtils") != std::string_view::npos;
+  const std::size_t length = std::min(frame.size(), kFrameRoom - 1);
+  std::memcpy(childReportFrame, frame.data(), length);
+  childReportFrame[length] = '\0';
 }
 
 void noteChildReport() {
@@ -146,13 +166,14 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+  void* shared = ::mmap(nullptr, sizeof(std::atomic<int>) + kFrameRoom, PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
     std::perror("model_reader_fuzz: mmap");
     std::abort();
   }
   childReported = new (shared) std::atomic<int>(0);
+  childReportFrame = static_cast<char*>(shared) + sizeof(std::atomic<int>);
   ::pthread_atfork(nullptr, nullptr, prepareChild);
   // The optimiser stand-in journals every call for the tests; over a long run that would grow
   // until the fuzzer reports running out of memory.
@@ -187,8 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (childReported->exchange(0) != 0) {
     std::fprintf(stderr,
-                 "model_reader_fuzz: sanitizer report in the reader's child process (set "
-                 "DVN_FUZZ_CHILD_REPORT=<path> and rerun this input to keep the report)\n");
+                 "model_reader_fuzz: sanitizer report in the reader's child process, first frame "
+                 "outside the runtimes:\n%s\n(set DVN_FUZZ_CHILD_REPORT=<path> and rerun this "
+                 "input to keep the report)\n",
+                 childReportFrame);
     std::abort();
   }
   return 0;

@@ -165,47 +165,71 @@ TEST(EngineSolveTest, TwoObjectivesAreSolvedByPriority) {
   xprs_test::reset();
 }
 
-// What the engine cannot solve it says so in a warning, and the call fails with that text; the
-// run ends as one that met an error, with no solution. A second model on the same problem handle
-// then solves.
-TEST(EngineSolveTest, QuadraticRowsAreReportedAsNotSolved) {
-  xprs_test::reset();
-  ASSERT_EQ(XPRSinit(nullptr), 0);
-  XPRSprob prob = nullptr;
-  ASSERT_EQ(XPRScreateprob(&prob), 0);
-  engine_test::loadMps(prob, dataFile("lp_max.mps"));
-  const int col = 0;
-  const double coef = 1.0;
-  ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 1, &col, &col, &coef), 0);
-  std::vector<std::pair<std::string, int>> messages;
-  auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
-    static_cast<std::vector<std::pair<std::string, int>>*>(data)->emplace_back(
-        std::string(msg, static_cast<std::size_t>(len)), type);
-  };
-  ASSERT_EQ(XPRSaddcbmessage(prob, record, &messages, 0), 0);
-  const engine_test::Outcome outcome = engine_test::optimise(prob);
-  EXPECT_NE(outcome.returnCode, 0);
-  char error[XPRS_LASTERROR_SIZE] = {};
-  XPRSgetlasterror(prob, error);
-  const std::string text = "The engine does not solve models with quadratic constraints.";
-  EXPECT_EQ(std::string(error), text);
-  constexpr int kWarning = 3;
-  EXPECT_EQ(messages, (std::vector<std::pair<std::string, int>>{{text, kWarning}}));
-  constexpr int kErrorStop = 7;
-  EXPECT_EQ(outcome.stop, kErrorStop);
-  EXPECT_EQ(outcome.sol, 0);
-  int stop = -1;
-  ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
-  EXPECT_EQ(stop, kErrorStop);
+struct NotSolvedCase {
+  const char* what;
+  const char* file;
+  void (*change)(XPRSprob);
+  const char* reason;
+};
 
-  XPRSprob next = nullptr;
-  ASSERT_EQ(XPRScreateprob(&next), 0);
-  engine_test::loadMps(next, dataFile("lp_max.mps"));
-  maximise(next);
-  const engine_test::Outcome solved = engine_test::optimise(next);
-  EXPECT_EQ(solved.stop, 0);
-  EXPECT_EQ(solved.sol, 1);
-  xprs_test::reset();
+// A model beyond the engine ends with the error stop, no solution, a warning and the last error
+// giving the reason; the library stays usable: the next problem solves.
+TEST(EngineSolveTest, ModelsBeyondTheEngineAreReportedAsNotSolved) {
+  const NotSolvedCase cases[] = {
+      {"quadratic row", "lp_max.mps",
+       [](XPRSprob prob) {
+         const int col = 0;
+         const double coef = 1.0;
+         ASSERT_EQ(XPRSaddqmatrix64(prob, 0, 1, &col, &col, &coef), 0);
+       },
+       "The engine does not solve models with quadratic constraints."},
+      // Cbc's lot size asserts on such a column (the cbc program aborts on it).
+      {"semi-continuous column without an upper bound", "semicont_unbounded.mps",
+       [](XPRSprob prob) {
+         const int big = 0;
+         const double limit = 2.0;
+         ASSERT_EQ(XPRSchgcoltype(prob, 1, &big, "S"), 0);
+         ASSERT_EQ(XPRSchgglblimit(prob, 1, &big, &limit), 0);
+       },
+       "The engine solves semi-continuous columns only with an upper bound below 1e9."},
+  };
+  for (const NotSolvedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    XPRSprob prob = nullptr;
+    ASSERT_EQ(XPRScreateprob(&prob), 0);
+    engine_test::loadMps(prob, dataFile(c.file));
+    c.change(prob);
+    std::vector<std::pair<std::string, int>> messages;
+    auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
+      static_cast<std::vector<std::pair<std::string, int>>*>(data)->emplace_back(
+          std::string(msg, static_cast<std::size_t>(len)), type);
+    };
+    ASSERT_EQ(XPRSaddcbmessage(prob, record, &messages, 0), 0);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_NE(outcome.returnCode, 0);
+    char error[XPRS_LASTERROR_SIZE] = {};
+    XPRSgetlasterror(prob, error);
+    EXPECT_EQ(std::string(error), c.reason);
+    constexpr int kWarning = 3;
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, int>>{{c.reason, kWarning}}));
+    constexpr int kErrorStop = 7;
+    EXPECT_EQ(outcome.stop, kErrorStop);
+    EXPECT_EQ(outcome.sol, 0);
+    int stop = -1;
+    ASSERT_EQ(XPRSgetintattrib(prob, XPRS_ATTR_STOPSTATUS, &stop), 0);
+    EXPECT_EQ(stop, kErrorStop);
+
+    XPRSprob next = nullptr;
+    ASSERT_EQ(XPRScreateprob(&next), 0);
+    engine_test::loadMps(next, dataFile("lp_max.mps"));
+    maximise(next);
+    const engine_test::Outcome solved = engine_test::optimise(next);
+    EXPECT_EQ(solved.stop, 0);
+    EXPECT_EQ(solved.sol, 1);
+    xprs_test::reset();
+  }
 }
 
 }  // namespace

@@ -190,6 +190,9 @@ void ColumnModel::addRow(const std::vector<int>& cols, const std::vector<double>
   rowUpper.push_back(upper);
 }
 
+// Upper bounds of semi-continuous columns from here on are beyond the engine (see unsolvable).
+constexpr double kLargestSemiBound = 1e9;
+
 std::optional<std::string> unsolvable(const xprs_test::Model& model) {
   const auto& rows = model.rows;
   if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.quad.empty(); }))
@@ -198,6 +201,12 @@ std::optional<std::string> unsolvable(const xprs_test::Model& model) {
     return "The engine does not solve models with nonlinear formulas.";
   if (!model.quadObjective.empty() && hasDiscreteEntities(model))
     return "The engine does not solve quadratic objectives with discrete entities.";
+  // Cbc's lot sizes assert that a column's upper bound exceeds the range's end less 1e-7, which
+  // stops holding where 1e-7 falls below the spacing of doubles (from 2^30 on).
+  if (std::any_of(model.columns.begin(), model.columns.end(), [](const auto& column) {
+        return (column.type == 'S' || column.type == 'R') && column.ub >= kLargestSemiBound;
+      }))
+    return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
   const ColumnModel columns = translate(xprs_test::Model{model.columns, {}, {}, 1, {}, {}});
   for (const auto& row : rows) {
     if (row.complement != 0 && !indicatorBounded(row, columns)) {

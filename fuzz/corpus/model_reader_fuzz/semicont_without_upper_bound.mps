@@ -1,0 +1,14 @@
+0NAME          SEMICONT
+ROWS
+ N  COST
+ G  DEMAND
+COLUMNS
+    BIG       COST         1.0         DEMAND       1.0
+    SMALL     COST         3.0         DEMAND       1.0
+RHS
+    RHS       DEMAND       1.0
+BOUNDS
+ LO BND       BIG          2.0
+ SC BND       BIG          0.0
+ UP BND       SMALL        1.0
+ENDATA
