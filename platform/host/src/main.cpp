@@ -1,9 +1,13 @@
 // dvnhost: reads a model file, solves it through a solver link library loaded with dlopen and
 // reports the outcome. Exit status 0 when the solve ran (whatever its outcome), 1 for bad input
 // (command line, model file, options), 2 when the link library failed.
+#include <malloc.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -41,8 +45,26 @@ void writeSolutionFile(const kelRec& model, const std::string& path) {
   }
 }
 
+// The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
+bool optimiserJournalAsked() {
+  const char* value = std::getenv("DVNHOST_JOURNAL");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+// Freed memory stays with the process. glibc hands the top of the heap back once more than
+// 128 KiB of it are free and takes it again at the next allocation; a branch and bound frees and
+// allocates its LP's work arrays at every node, which cost thousands of brk calls and page faults.
+// Setting the trim threshold turns glibc's adaptive mmap threshold off, so that one is set too, to
+// the most the adaptive one grows to.
+void keepFreedMemory() {
+  constexpr int kMiB = 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+  mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+}
+
 int solve(const host::Request& request, kelRec& model) {
-  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
+  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
+                                  optimiserJournalAsked());
   const host::LinkHandle link(library);
   if (library.readyAPI(link.get(), &model) != tovi::kOk) {
     return failWith(kBadInput, model.results.message);
@@ -64,6 +86,7 @@ int solve(const host::Request& request, kelRec& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepFreedMemory();
   const std::string program = argc > 0 ? argv[0] : "dvnhost";
   try {
     const host::Request request =

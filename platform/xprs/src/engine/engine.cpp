@@ -183,6 +183,21 @@ void enumerateNextBest(ColumnModel& model, const Settings& settings, Progress& p
   }
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  return seconds.count();
+}
+
+// The time limit ran out before the solver started: no solution, no iterations.
+Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double seconds) {
+  Solved solved;
+  solved.stop = Stop::TimeLimit;
+  Outcome outcome;
+  outcome.run = describe(prob, ColumnModel{}, solved, true, seconds);
+  outcome.run.optimizeType = type;
+  return outcome;
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
@@ -200,9 +215,15 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     outcome.run.optimizeType = type;
     return outcome;
   }
-  ColumnModel model = translate(prob.model);
+  ColumnModel model = translateColumns(prob.model);
   useObjective(model, prob.model, groups.front());
   Settings settings = readSettings(prob, model);
+  // The time limit holds from the start of the run, while the rows are translated too; the solver
+  // has what is left of it.
+  const Deadline deadline(start, settings.timeLimit);
+  if (!translateRows(model, prob.model, deadline))
+    return stoppedBeforeSolving(prob, type, secondsSince(start));
+  settings.timeLimit = deadline.secondsLeftOf(settings.timeLimit);
   Progress progress(events, listenersOf(prob), settings.checkTimeIntervalMs, model);
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -221,8 +242,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
       enumerable(model)) {
     enumerateNextBest(model, settings, progress, solved);
   }
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  outcome.run = describe(prob, model, solved, groups.size() == 1, seconds.count());
+  outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
   outcome.run.optimizeType = type;
   return outcome;
 }
