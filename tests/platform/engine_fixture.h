@@ -17,6 +17,10 @@
 
 namespace engine_test {
 
+// Optimisation types a run reports.
+inline constexpr int kLinear = 0;
+inline constexpr int kMip = 1;
+
 inline std::string dataFile(const std::string& name) {
   return std::string(DVN_TEST_DATA_DIR) + "/engine/" + name;
 }

@@ -10,8 +10,8 @@ namespace {
 using engine_test::dataFile;
 using engine_test::sampleFile;
 
-constexpr int kLinear = 0;
-constexpr int kMip = 1;
+using engine_test::kLinear;
+using engine_test::kMip;
 
 struct SolveCase {
   std::string name;

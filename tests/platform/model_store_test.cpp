@@ -160,12 +160,6 @@ TEST_F(ModelStoreTest, SetsAndIndicators) {
   EXPECT_EQ(xprs_test::model(prob).rows[0].indicatorCol, -1);
 }
 
-int intAttrib(XPRSprob prob, int attrib) {
-  int value = -99;
-  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-  return value;
-}
-
 TEST_F(ModelStoreTest, ModelAttributesFollowTheModel) {
   addColumns(3);
   addRow('L', 1.0, {0}, {1.0});

@@ -7,12 +7,6 @@
 
 namespace {
 
-int intAttrib(XPRSprob prob, int attrib) {
-  int value = -99;
-  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-  return value;
-}
-
 class OptimiseTest : public StandInTest {
  protected:
   void SetUp() override {

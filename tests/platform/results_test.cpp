@@ -12,12 +12,6 @@ double dblAttrib(XPRSprob prob, int attrib) {
   return value;
 }
 
-int intAttrib(XPRSprob prob, int attrib) {
-  int value = -99;
-  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-  return value;
-}
-
 // Three columns, two rows; column 2 is binary so that it can carry an indicator.
 class ResultsTest : public StandInTest {
  protected:

@@ -43,3 +43,10 @@ class StandInTest : public ::testing::Test {
 
   XPRSprob prob = nullptr;
 };
+
+// An integer attribute of the problem, or -99 when the call failed (which the test reports).
+inline int intAttrib(XPRSprob prob, int attrib) {
+  int value = -99;
+  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
+  return value;
+}

@@ -2,10 +2,14 @@
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
 // input (command line, model file, options), 2 when the link library failed, 3 when the solver
 // stopped without solving the model (an error, a model it cannot handle).
+#include <malloc.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -46,8 +50,26 @@ void writeSolutionFile(const kelRec& model, const std::string& path) {
 
 using Clock = std::chrono::steady_clock;
 
+// The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
+bool optimiserJournalAsked() {
+  const char* value = std::getenv("DVNHOST_JOURNAL");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+// Freed memory stays with the process. glibc hands the top of the heap back once more than
+// 128 KiB of it are free and takes it again at the next allocation; a branch and bound frees and
+// allocates its LP's work arrays at every node, which cost thousands of brk calls and page faults.
+// Setting the trim threshold turns glibc's adaptive mmap threshold off, so that one is set too, to
+// the most the adaptive one grows to.
+void keepFreedMemory() {
+  constexpr int kMiB = 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+  mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+}
+
 int solve(const host::Request& request, kelRec& model, Clock::time_point started) {
-  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
+  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
+                                  optimiserJournalAsked());
   const host::LinkHandle link(library);
   if (library.readyAPI(link.get(), &model) != tovi::kOk) {
     return failWith(kBadInput, model.results.message);
@@ -75,6 +97,7 @@ int solve(const host::Request& request, kelRec& model, Clock::time_point started
 
 int main(int argc, char** argv) {
   const Clock::time_point started = Clock::now();
+  keepFreedMemory();
   const std::string program = argc > 0 ? argv[0] : "dvnhost";
   try {
     const host::Request request =

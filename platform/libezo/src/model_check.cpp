@@ -13,22 +13,33 @@ std::string rowText(std::size_t i, const kelRec::Row& row) {
   return row.name.empty() ? text : text + " (" + row.name + ")";
 }
 
-void require(bool condition, const std::string& message) {
+// The message is built only for a failure: the checks run once per entry of the model.
+template <typename Message>
+void require(bool condition, const Message& message) {
   if (!condition) {
-    throw ModelError(message);
+    throw ModelError(message());
   }
 }
 
-void requireColumn(int column, std::size_t columnCount, const std::string& where) {
-  require(column >= 0 && static_cast<std::size_t>(column) < columnCount,
-          where + " refers to column " + std::to_string(column) + "; the model has " +
-              std::to_string(columnCount) + " columns.");
+// where() names the item that holds the reference.
+template <typename Where>
+void requireColumn(int column, std::size_t columnCount, const Where& where) {
+  require(column >= 0 && static_cast<std::size_t>(column) < columnCount, [&] {
+    return where() + " refers to column " + std::to_string(column) + "; the model has " +
+           std::to_string(columnCount) + " columns.";
+  });
 }
 
-void requireNumbers(const std::vector<double>& values, const std::string& where) {
+template <typename Where>
+void requireNumbers(const std::vector<double>& values, const Where& where) {
   for (double value : values) {
-    require(!std::isnan(value), where + " holds a NaN.");
+    require(!std::isnan(value), [&] { return where() + " holds a NaN."; });
   }
+}
+
+// A fixed text as a message or a place.
+auto text(const char* words) {
+  return [words] { return std::string(words); };
 }
 
 bool isKnownSense(kelRec::RowSense sense) {
@@ -58,50 +69,55 @@ bool isKnownType(kelRec::ColumnType type) {
 void checkColumns(const kelRec& model) {
   for (std::size_t j = 0; j < model.columns.size(); ++j) {
     const kelRec::Column& column = model.columns[j];
-    const std::string where = "Column " + std::to_string(j);
-    require(isKnownType(column.type), where + " has an unknown type.");
-    require(!std::isnan(column.lower) && !std::isnan(column.upper), where + " has a NaN bound.");
+    const auto where = [j] { return "Column " + std::to_string(j); };
+    require(isKnownType(column.type), [&] { return where() + " has an unknown type."; });
+    require(!std::isnan(column.lower) && !std::isnan(column.upper),
+            [&] { return where() + " has a NaN bound."; });
   }
 }
 
 void checkRow(std::size_t i, const kelRec::Row& row, std::size_t columnCount) {
-  const std::string where = rowText(i, row);
-  require(isKnownSense(row.sense), where + " has an unknown sense.");
-  require(row.columns.size() == row.values.size(),
-          where + " has " + std::to_string(row.columns.size()) + " columns but " +
-              std::to_string(row.values.size()) + " coefficients.");
+  const auto where = [&] { return rowText(i, row); };
+  require(isKnownSense(row.sense), [&] { return where() + " has an unknown sense."; });
+  require(row.columns.size() == row.values.size(), [&] {
+    return where() + " has " + std::to_string(row.columns.size()) + " columns but " +
+           std::to_string(row.values.size()) + " coefficients.";
+  });
   for (int column : row.columns) {
     requireColumn(column, columnCount, where);
   }
   requireNumbers(row.values, where);
-  require(!std::isnan(row.rhs), where + " has a NaN right-hand side.");
+  require(!std::isnan(row.rhs), [&] { return where() + " has a NaN right-hand side."; });
   require(row.sense != kelRec::RowSense::kRanged || row.range >= 0.0,
-          where + " has a negative or NaN range.");
+          [&] { return where() + " has a negative or NaN range."; });
 }
 
 void checkObjective(const kelRec& model) {
   const std::size_t n = model.columns.size();
-  require(model.objective.empty() || model.objective.size() == n,
-          "The objective has " + std::to_string(model.objective.size()) +
-              " coefficients; the model has " + std::to_string(n) + " columns.");
-  requireNumbers(model.objective, "The objective");
-  require(!std::isnan(model.objectiveConstant), "The objective constant is a NaN.");
+  require(model.objective.empty() || model.objective.size() == n, [&] {
+    return "The objective has " + std::to_string(model.objective.size()) +
+           " coefficients; the model has " + std::to_string(n) + " columns.";
+  });
+  requireNumbers(model.objective, text("The objective"));
+  require(!std::isnan(model.objectiveConstant), text("The objective constant is a NaN."));
   for (const kelRec::QuadraticTerm& term : model.quadraticObjective) {
-    requireColumn(term.first, n, "A quadratic objective term");
-    requireColumn(term.second, n, "A quadratic objective term");
-    require(!std::isnan(term.value), "A quadratic objective term is a NaN.");
+    requireColumn(term.first, n, text("A quadratic objective term"));
+    requireColumn(term.second, n, text("A quadratic objective term"));
+    require(!std::isnan(term.value), text("A quadratic objective term is a NaN."));
   }
 }
 
 void checkSets(const kelRec& model) {
   for (std::size_t s = 0; s < model.sets.size(); ++s) {
     const kelRec::Sos& set = model.sets[s];
-    const std::string where = "Set " + std::to_string(s);
-    require(set.type == 1 || set.type == 2,
-            where + " has type " + std::to_string(set.type) + "; sets are of type 1 or 2.");
-    require(set.columns.size() == set.weights.size(),
-            where + " has " + std::to_string(set.columns.size()) + " members but " +
-                std::to_string(set.weights.size()) + " weights.");
+    const auto where = [s] { return "Set " + std::to_string(s); };
+    require(set.type == 1 || set.type == 2, [&] {
+      return where() + " has type " + std::to_string(set.type) + "; sets are of type 1 or 2.";
+    });
+    require(set.columns.size() == set.weights.size(), [&] {
+      return where() + " has " + std::to_string(set.columns.size()) + " members but " +
+             std::to_string(set.weights.size()) + " weights.";
+    });
     for (int column : set.columns) {
       requireColumn(column, model.columns.size(), where);
     }

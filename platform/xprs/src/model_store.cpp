@@ -122,28 +122,37 @@ void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
     requireRow(prob, rows[i]);
 }
 
-// Adds an entry to a row; a column the row has already gets the sum.
-class RowEntries {
- public:
-  explicit RowEntries(xprs_test::Row& row) : row_(row) {
-    for (std::size_t k = 0; k < row.cols.size(); ++k)
-      position_.emplace(row.cols[k], k);
-  }
+// Whether a column appears more than once among cols; scratch is reused from row to row.
+bool hasRepeats(const std::vector<int>& cols, std::vector<int>& scratch) {
+  scratch.assign(cols.begin(), cols.end());
+  std::sort(scratch.begin(), scratch.end());
+  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
+}
 
-  void add(int col, double coef) {
-    auto [it, inserted] = position_.emplace(col, row_.cols.size());
-    if (!inserted) {
-      row_.coefs[it->second] += coef;
-      return;
+// A new row's entries, copied at their size; a column given more than once gets the sum, at its
+// first place.
+void fillRow(xprs_test::Row& row, const int* cols, const double* coefs, EntryRange range,
+             std::vector<int>& scratch) {
+  row.cols.assign(cols + range.begin, cols + range.end);
+  row.coefs.assign(coefs + range.begin, coefs + range.end);
+  if (!hasRepeats(row.cols, scratch))
+    return;
+  std::unordered_map<int, std::size_t> position;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < row.cols.size(); ++k) {
+    auto [it, inserted] = position.emplace(row.cols[k], kept);
+    if (inserted) {
+      row.cols[kept] = row.cols[k];
+      row.coefs[kept++] = row.coefs[k];
+    } else {
+      row.coefs[it->second] += row.coefs[k];
     }
-    row_.cols.push_back(col);
-    row_.coefs.push_back(coef);
   }
-
- private:
-  xprs_test::Row& row_;
-  std::unordered_map<int, std::size_t> position_;
-};
+  row.cols.resize(kept);
+  row.coefs.resize(kept);
+  row.cols.shrink_to_fit();
+  row.coefs.shrink_to_fit();
+}
 
 void growObjectives(xo_prob_struct& prob) {
   for (auto& objective : prob.model.objectives)
@@ -315,15 +324,13 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
       }
     }
     requireModelChangeAllowed(*prob);
+    std::vector<int> scratch;
     for (int i = 0; i < nrows; ++i) {
       xprs_test::Row row;
       row.type = rowtype[i];
       row.rhs = rhs != nullptr ? rhs[i] : 0.0;
       row.range = rowtype[i] == 'R' ? rng[i] : 0.0;
-      RowEntries entries(row);
-      auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
-      for (long long k = begin; k < end; ++k)
-        entries.add(colind[k], rowcoef[k]);
+      fillRow(row, colind, rowcoef, entriesOf(start, i, nrows, ncoefs), scratch);
       prob->model.rows.push_back(std::move(row));
     }
     modelChanged(*prob);

@@ -329,3 +329,7 @@ void reset() {
 }
 
 }  // namespace xprs_test
+
+void xprs_test_setJournalling(int on) {
+  xprs_test::setJournalling(on != 0);
+}

@@ -364,3 +364,7 @@ XPRS_TEST_API double objectiveValue(XPRSprob prob, int objidx, const std::vector
 XPRS_TEST_API void reset();
 
 }  // namespace xprs_test
+
+// setJournalling under a C name, for a program that loads the stand-in with dlopen under a link
+// library and finds it with dlsym (the host program turns the journal off that way).
+extern "C" XPRS_TEST_API void xprs_test_setJournalling(int on);

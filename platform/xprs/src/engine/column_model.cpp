@@ -6,6 +6,8 @@
 #include <CoinFinite.hpp>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <numeric>
 
 namespace xprs_engine {
@@ -140,27 +142,45 @@ RowEntries indicatorSide(const xprs_test::Row& row, const ColumnModel& model, bo
   return side;
 }
 
-void addRow(ColumnModel& model, const RowEntries& row) {
-  model.addRow(row.cols, row.coefs, row.bounds.lower, row.bounds.upper);
-}
+// The translated rows in their order, before they become one matrix. Plain rows are read where
+// the stored model keeps them; only indicator sides are copies.
+struct RowList {
+  std::vector<RowSpan> spans;
+  std::vector<Bounds> bounds;
+  std::deque<RowEntries> sides;  // a deque, so that the spans into it stay valid as it grows
+
+  void add(const xprs_test::Row& row, Bounds rowBounds) {
+    spans.push_back({row.cols.data(), row.coefs.data(), row.cols.size()});
+    bounds.push_back(rowBounds);
+  }
+  void add(RowEntries side) {
+    const RowEntries& kept = sides.emplace_back(std::move(side));
+    spans.push_back({kept.cols.data(), kept.coefs.data(), kept.cols.size()});
+    bounds.push_back(kept.bounds);
+  }
+};
 
 // The stored row at its own index; an indicator row with two finite sides keeps its upper side
 // there and returns true so that its lower side follows the stored rows.
-bool addStoredRow(ColumnModel& model, const xprs_test::Row& row) {
+bool addStoredRow(RowList& rows, const ColumnModel& model, const xprs_test::Row& row) {
   const Bounds bounds = rowBounds(row);
   if (row.complement == 0) {
-    addRow(model, {row.cols, row.coefs, bounds});
+    rows.add(row, bounds);
     return false;
   }
   const bool hasUpper = !isInfinite(bounds.upper);
   const bool hasLower = !isInfinite(bounds.lower);
   if (!hasUpper && !hasLower) {
-    addRow(model, {row.cols, row.coefs, bounds});
+    rows.add(row, bounds);
     return false;
   }
-  addRow(model, indicatorSide(row, model, hasUpper));
+  rows.add(indicatorSide(row, model, hasUpper));
   return hasUpper && hasLower;
 }
+
+// The clock is read once per this many rows: often enough to stop within moments, seldom enough
+// to cost nothing next to the rows' entries.
+constexpr std::size_t kRowsPerClockReading = 256;
 
 ColumnSet columnSet(const xprs_test::Set& set) {
   std::vector<std::size_t> order(set.cols.size());
@@ -190,6 +210,37 @@ void ColumnModel::addRow(const std::vector<int>& cols, const std::vector<double>
   rowUpper.push_back(upper);
 }
 
+void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<RowSpan>& rows) {
+  const auto columns = static_cast<std::size_t>(ncols);
+  auto length = std::make_unique<int[]>(columns);
+  for (const RowSpan& row : rows) {
+    for (std::size_t k = 0; k < row.size; ++k)
+      ++length[static_cast<std::size_t>(row.cols[k])];
+  }
+  auto start = std::make_unique<CoinBigIndex[]>(columns + 1);
+  for (std::size_t j = 0; j < columns; ++j)
+    start[j + 1] = start[j] + length[j];
+  const CoinBigIndex size = start[columns];
+  auto index = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(size));
+  auto element = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size));
+  std::vector<CoinBigIndex> next(start.get(), start.get() + columns);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowSpan& row = rows[i];
+    for (std::size_t k = 0; k < row.size; ++k) {
+      const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(row.cols[k])]++);
+      index[at] = static_cast<int>(i);
+      element[at] = row.coefs[k];
+    }
+  }
+  // Arrays of new[], which the matrix frees with delete[].
+  double* elements = element.release();
+  int* indices = index.release();
+  CoinBigIndex* starts = start.release();
+  int* lengths = length.release();
+  matrix.assignMatrix(true, static_cast<int>(rows.size()), ncols, size, elements, indices, starts,
+                      lengths);
+}
+
 // Upper bounds of semi-continuous columns from here on are beyond the engine (see unsolvable).
 constexpr double kLargestSemiBound = 1e9;
 
@@ -207,7 +258,7 @@ std::optional<std::string> unsolvable(const xprs_test::Model& model) {
         return (column.type == 'S' || column.type == 'R') && column.ub >= kLargestSemiBound;
       }))
     return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
-  const ColumnModel columns = translate(xprs_test::Model{model.columns, {}, {}, 1, {}, {}});
+  const ColumnModel columns = translateColumns(model);
   for (const auto& row : rows) {
     if (row.complement != 0 && !indicatorBounded(row, columns)) {
       return "The engine solves indicator constraints only where the row's activity is bounded "
@@ -217,28 +268,47 @@ std::optional<std::string> unsolvable(const xprs_test::Model& model) {
   return std::nullopt;
 }
 
-ColumnModel translate(const xprs_test::Model& stored) {
+ColumnModel translateColumns(const xprs_test::Model& stored) {
   ColumnModel model;
   model.ncols = static_cast<int>(stored.columns.size());
-  model.nrows = static_cast<int>(stored.rows.size());
   model.colLower.resize(static_cast<std::size_t>(model.ncols));
   model.colUpper.resize(static_cast<std::size_t>(model.ncols));
   model.integer.resize(static_cast<std::size_t>(model.ncols));
   model.objective.assign(static_cast<std::size_t>(model.ncols), 0.0);
-  model.matrix = CoinPackedMatrix(false, 0, 0);
+  model.matrix = CoinPackedMatrix(true, 0, 0);
   model.matrix.setDimensions(0, model.ncols);
   addColumns(model, stored.columns);
-  std::vector<const xprs_test::Row*> lowerSides;
-  for (const auto& row : stored.rows) {
-    if (addStoredRow(model, row))
-      lowerSides.push_back(&row);
-  }
-  for (const auto* row : lowerSides)
-    addRow(model, indicatorSide(*row, model, false));
   for (const auto& set : stored.sets)
     model.sets.push_back(columnSet(set));
-  model.matrix.reverseOrdering();
   return model;
+}
+
+bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline) {
+  RowList rows;
+  rows.spans.reserve(stored.rows.size());
+  rows.bounds.reserve(stored.rows.size());
+  std::vector<const xprs_test::Row*> lowerSides;
+  for (std::size_t i = 0; i < stored.rows.size(); ++i) {
+    if (i % kRowsPerClockReading == 0 && deadline.passed())
+      return false;
+    if (addStoredRow(rows, model, stored.rows[i]))
+      lowerSides.push_back(&stored.rows[i]);
+  }
+  for (const auto* row : lowerSides)
+    rows.add(indicatorSide(*row, model, false));
+  if (deadline.passed())
+    return false;
+  model.nrows = static_cast<int>(stored.rows.size());
+  assignColumnOrdered(model.matrix, model.ncols, rows.spans);
+  model.rowLower.clear();
+  model.rowUpper.clear();
+  model.rowLower.reserve(rows.bounds.size());
+  model.rowUpper.reserve(rows.bounds.size());
+  for (const Bounds& bounds : rows.bounds) {
+    model.rowLower.push_back(bounds.lower);
+    model.rowUpper.push_back(bounds.upper);
+  }
+  return true;
 }
 
 }  // namespace xprs_engine

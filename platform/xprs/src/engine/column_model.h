@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "objects.h"
 
 namespace xprs_engine {
@@ -32,7 +33,7 @@ struct ColumnModel {
   int nrows = 0;  // rows of the stored model; rows the translation adds follow them
   std::vector<double> colLower, colUpper;
   std::vector<double> rowLower, rowUpper;
-  CoinPackedMatrix matrix;  // row-ordered while rows are added, column-ordered for solving
+  CoinPackedMatrix matrix;  // column-ordered
   std::vector<char> integer;
   std::vector<SemiContinuous> semiContinuous;
   std::vector<ColumnSet> sets;
@@ -51,6 +52,18 @@ struct ColumnModel {
   double callerObjective(double minimised) const { return sense * (minimised + constant); }
 };
 
+// The entries of one row where they are kept.
+struct RowSpan {
+  const int* cols;
+  const double* coefs;
+  std::size_t size;
+};
+
+// Fills matrix with rows, column-ordered, in two passes over their entries: one counts the entries
+// of each column, one puts each in its place. The matrix takes the arrays over; it is filled in
+// place because CoinPackedMatrix copies where it could move.
+void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<RowSpan>& rows);
+
 // A stored value with COIN-OR's infinity: the stored model takes 1e20 and beyond as infinite.
 double coinValue(double stored);
 
@@ -68,7 +81,11 @@ bool hasDiscreteEntities(const xprs_test::Model& model);
 // Why the engine cannot solve the model, if it cannot.
 std::optional<std::string> unsolvable(const xprs_test::Model& model);
 
-// Everything but the objective, which objectives.h sets.
-ColumnModel translate(const xprs_test::Model& model);
+// The columns with their types and the sets, without rows; objectives.h sets the objective.
+ColumnModel translateColumns(const xprs_test::Model& model);
+
+// The stored rows, indicator rows in big-M form, built into one column-ordered matrix at once.
+// Returns false, with no rows added, when the deadline passed first.
+bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline);
 
 }  // namespace xprs_engine

@@ -243,6 +243,16 @@ Outcome infeasible(const xo_prob_struct& prob, const ColumnModel& model, const E
   return outcome;
 }
 
+// The time limit ran out before the solver started: no solution, no iterations.
+Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double seconds) {
+  Solved solved;
+  solved.stop = Stop::TimeLimit;
+  Outcome outcome;
+  outcome.run = describe(prob, ColumnModel{}, solved, true, seconds);
+  outcome.run.optimizeType = type;
+  return outcome;
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
@@ -254,15 +264,21 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     tell(events, listeners, *reason, kWarningMessage);
     return notSolved(std::move(*reason), type);
   }
-  ColumnModel model = translate(prob.model);
+  ColumnModel model = translateColumns(prob.model);
   for (std::string& warning : ignoredControlWarnings(prob, model.isMip()))
     tell(events, listeners, std::move(warning), kWarningMessage);
+  useObjective(model, prob.model, groups.front());
+  Settings settings = readSettings(prob, model);
+  // The time limit holds from the start of the run, while the rows are translated too; the solver
+  // has what is left of it.
+  const Deadline deadline(start, settings.timeLimit);
+  if (!translateRows(model, prob.model, deadline))
+    return stoppedBeforeSolving(prob, type, secondsSince(start));
   if (const EmptyDomains empty = settleEmptyDomains(model, prob.model); empty.any()) {
     tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
     return infeasible(prob, model, empty, type, secondsSince(start));
   }
-  useObjective(model, prob.model, groups.front());
-  Settings settings = readSettings(prob, model);
+  settings.timeLimit = deadline.secondsLeftOf(settings.timeLimit);
   Progress progress(events, listeners, settings, model);
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {

@@ -33,8 +33,7 @@ std::string nameOr(const std::string& name, char prefix, std::size_t index) {
 StoredData storedData(const xprs_test::Model& model) {
   StoredData data;
   const std::size_t ncols = model.columns.size();
-  data.matrix = CoinPackedMatrix(false, 0, 0);
-  data.matrix.setDimensions(0, static_cast<int>(ncols));
+  std::vector<RowSpan> rows;
   for (std::size_t j = 0; j < ncols; ++j) {
     const auto& column = model.columns[j];
     data.colLower.push_back(coinValue(column.lb));
@@ -46,13 +45,13 @@ StoredData storedData(const xprs_test::Model& model) {
   data.objective.resize(ncols, 0.0);
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     const auto& row = model.rows[i];
-    data.matrix.appendRow(static_cast<int>(row.cols.size()), row.cols.data(), row.coefs.data());
+    rows.push_back({row.cols.data(), row.coefs.data(), row.cols.size()});
     data.rowSense.push_back(row.type);
     data.rhs.push_back(coinValue(row.rhs));
     data.range.push_back(row.type == 'R' ? row.range : 0.0);
     data.rowNames.push_back(nameOr(row.name, 'R', i));
   }
-  data.matrix.reverseOrdering();
+  assignColumnOrdered(data.matrix, static_cast<int>(ncols), rows);
   return data;
 }
 
