@@ -1,5 +1,7 @@
 // The journal of calls and failure injection.
 
+#include <thread>
+
 #include "stand_in_fixture.h"
 
 namespace {
@@ -102,6 +104,68 @@ TEST_F(JournalTest, InjectedFailureOfAPoolCallSetsThePoolsError) {
   XPRS_msp_getlasterror(msp, nullptr, text, sizeof text, nullptr);
   EXPECT_STREQ(text, "pool busy");
   EXPECT_TRUE(xprs_test::attached(msp).empty());
+}
+
+void countMessages(XPRSprob, void* data, const char*, int, int) {
+  ++*static_cast<int*>(data);
+}
+
+// With the journal off a call takes a shorter path; injections, scripted messages and every check
+// still apply, and the journal picks up again once it is back on.
+TEST_F(JournalTest, CallsWithTheJournalOffStillCheckFailAndDeliver) {
+  addColumns(2);
+  xprs_test::setJournalling(false);
+  xprs_test::clearJournal();
+  const int col = 1;
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "I"), 0);
+  EXPECT_NE(XPRSchgcoltype(prob, 1, &col, "X"), 0);
+  EXPECT_EQ(lastError(), "Invalid column type 'X'.");
+  const int outside = 2;
+  EXPECT_NE(XPRSchgcoltype(prob, 1, &outside, "B"), 0);
+  EXPECT_EQ(lastError(), "Column index 2 out of range.");
+  EXPECT_NE(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "a\0b\0c", 0, 2), 0);
+  EXPECT_EQ(lastError(), "Invalid name index range.");
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "a\0b", 0, 1), 0);
+
+  xprs_test::injectFailure("XPRSchgcoltype", 2, 41, "type refused");
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "C"), 0);
+  EXPECT_EQ(XPRSchgcoltype(prob, 1, &col, "B"), 41);
+  EXPECT_EQ(lastError(), "type refused");
+  int messages = 0;
+  ASSERT_EQ(XPRSaddcbmessage(prob, countMessages, &messages, 0), 0);
+  xprs_test::scriptMessages(prob, "XPRSchgcoltype", {{"typed", 1}});
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "I"), 0);
+  EXPECT_EQ(messages, 1);
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "I"), 0);
+  EXPECT_EQ(messages, 1);
+  auto model = xprs_test::model(prob);
+  EXPECT_EQ(model.columns[1].type, 'I');
+  EXPECT_EQ(model.columns[1].name, "b");
+  EXPECT_TRUE(xprs_test::journal().empty());
+
+  xprs_test::setJournalling(true);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "x\0y", 0, 1), 0);
+  auto calls = xprs_test::calls("XPRSaddnames");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].texts("names"), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(calls[0].integer("first"), 0);
+}
+
+// A handle a thread has used is refused once it is destroyed, here or on another thread, and after
+// a reset.
+TEST_F(JournalTest, AHandleUsedBeforeIsRefusedOnceDestroyed) {
+  xprs_test::setJournalling(false);
+  XPRSprob other = nullptr;
+  ASSERT_EQ(XPRScreateprob(&other), 0);
+  ASSERT_EQ(XPRSchgobjsense(other, XPRS_OBJ_MAXIMIZE), 0);
+  std::thread([other] { EXPECT_EQ(XPRSdestroyprob(other), 0); }).join();
+  EXPECT_NE(XPRSchgobjsense(other, XPRS_OBJ_MINIMIZE), 0);
+  EXPECT_EQ(lastError(nullptr), "Invalid or destroyed problem.");
+  ASSERT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MAXIMIZE), 0);
+  xprs_test::reset();
+  xprs_test::setJournalling(false);
+  EXPECT_NE(XPRSchgobjsense(prob, XPRS_OBJ_MINIMIZE), 0);
+  EXPECT_EQ(lastError(nullptr), "Invalid or destroyed problem.");
 }
 
 TEST_F(JournalTest, ResetForgetsEverything) {

@@ -30,12 +30,6 @@ std::vector<Injection>& injections() {
   return pending;
 }
 
-// How many injections and scripted message lists are queued (at least): while both are zero and
-// the journal is off, a call skips the bookkeeping, so that it costs about what a real library's
-// call does. Changed under stateMutex().
-std::atomic<std::size_t> pendingInjections{0};
-std::atomic<std::size_t> queuedMessageLists{0};
-
 void storeError(const void* handle, Kind kind, const std::string& text) {
   std::lock_guard lock(stateMutex());
   if (handle == nullptr || !isLive(handle, kind)) {
@@ -103,80 +97,63 @@ std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
   return messages;
 }
 
-// Off only for measurements, where copying every argument would cost more than the call itself.
-std::atomic<bool>& journalling() {
-  static std::atomic<bool> on{true};
-  return on;
-}
-
 }  // namespace
 
-CallRecord::CallRecord(const char* function, const void* handle, Kind kind)
-    : function_(function), handle_(handle), kind_(kind), journalled_(journalling()) {}
+// Off only for measurements, where copying every argument would cost more than the call itself.
+constinit std::atomic<bool> journalOn{true};
+constinit std::atomic<std::size_t> pendingInjections{0};
+constinit std::atomic<std::size_t> queuedMessageLists{0};
 
 CallRecord& CallRecord::add(const char* name, xprs_test::Value value) {
-  if (!journalled_) {
-    return *this;
-  }
   call_.args.push_back({name, std::move(value)});
   return *this;
 }
 
-CallRecord& CallRecord::null(const char* name) {
+CallRecord& CallRecord::recordNull(const char* name) {
   return add(name, std::monostate{});
 }
 
-CallRecord& CallRecord::integer(const char* name, long long value) {
+CallRecord& CallRecord::recordInteger(const char* name, long long value) {
   return add(name, value);
 }
 
-CallRecord& CallRecord::real(const char* name, double value) {
+CallRecord& CallRecord::recordReal(const char* name, double value) {
   return add(name, value);
 }
 
-CallRecord& CallRecord::text(const char* name, const char* value) {
+CallRecord& CallRecord::recordText(const char* name, const char* value) {
   if (value == nullptr)
-    return null(name);
+    return recordNull(name);
   return add(name, std::string(value));
 }
 
-CallRecord& CallRecord::chars(const char* name, const char* values, long long count) {
+CallRecord& CallRecord::recordChars(const char* name, const char* values, long long count) {
   if (values == nullptr)
-    return null(name);
-  if (!journalled_)
-    return *this;
+    return recordNull(name);
   return add(name, count > 0 ? std::string(values, static_cast<std::size_t>(count)) : "");
 }
 
-CallRecord& CallRecord::ints(const char* name, const int* values, long long count) {
+CallRecord& CallRecord::recordInts(const char* name, const int* values, long long count) {
   if (values == nullptr)
-    return null(name);
-  if (!journalled_)
-    return *this;
+    return recordNull(name);
   return add(name, widenedCopy(values, count));
 }
 
-CallRecord& CallRecord::longs(const char* name, const long* values, long long count) {
+CallRecord& CallRecord::recordLongs(const char* name, const long* values, long long count) {
   if (values == nullptr)
-    return null(name);
-  if (!journalled_)
-    return *this;
+    return recordNull(name);
   return add(name, widenedCopy(values, count));
 }
 
-CallRecord& CallRecord::reals(const char* name, const double* values, long long count) {
+CallRecord& CallRecord::recordReals(const char* name, const double* values, long long count) {
   if (values == nullptr)
-    return null(name);
-  if (!journalled_)
-    return *this;
+    return recordNull(name);
   return add(name, copyArray(values, count));
 }
 
-CallRecord& CallRecord::names(const char* name, const char* values, long long count) {
+CallRecord& CallRecord::recordNames(const char* name, const char* values, long long count) {
   if (values == nullptr)
-    return null(name);
-  if (!journalled_)
-    return *this;
+    return recordNull(name);
   std::vector<std::string> list;
   const char* next = values;
   for (long long i = 0; i < count; ++i) {
@@ -246,11 +223,11 @@ void CallRecord::finish(int result) {
 }
 
 void setJournalling(bool on) {
-  journalling() = on;
+  journalOn = on;
 }
 
 bool journallingOn() {
-  return journalling();
+  return journalOn;
 }
 
 void addInjection(std::string function, int nth, Failure failure) {

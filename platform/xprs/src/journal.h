@@ -4,6 +4,7 @@
 // messages scripted for the call, fires an injected failure or runs the call's body, and turns a
 // failure into a return code and last error.
 
+#include <atomic>
 #include <exception>
 #include <new>
 #include <string>
@@ -13,43 +14,91 @@
 
 namespace xprs_impl {
 
+// Whether calls are journalled. How many injections and scripted message lists are queued (at
+// least; changed under stateMutex()): while both are zero and the journal is off, a call skips the
+// bookkeeping, so that it costs about what a real library's call does.
+extern std::atomic<bool> journalOn;
+extern std::atomic<std::size_t> pendingInjections;
+extern std::atomic<std::size_t> queuedMessageLists;
+
 class CallRecord {
  public:
-  CallRecord(const char* function, const void* handle, Kind kind);
+  CallRecord(const char* function, const void* handle, Kind kind)
+      : function_(function), handle_(handle), kind_(kind), journalled_(journalOn) {}
 
-  CallRecord& null(const char* name);
-  CallRecord& integer(const char* name, long long value);
-  CallRecord& real(const char* name, double value);
-  CallRecord& text(const char* name, const char* value);
-  CallRecord& chars(const char* name, const char* values, long long count);
-  CallRecord& ints(const char* name, const int* values, long long count);
-  CallRecord& longs(const char* name, const long* values, long long count);
-  CallRecord& reals(const char* name, const double* values, long long count);
-  CallRecord& names(const char* name, const char* values, long long count);
+  // Whether the arguments are recorded; callers skip work that only the journal needs.
+  bool journalled() const { return journalled_; }
+
+  // The argument recorders do nothing while the journal is off.
+  CallRecord& null(const char* name) { return journalled_ ? recordNull(name) : *this; }
+  CallRecord& integer(const char* name, long long value) {
+    return journalled_ ? recordInteger(name, value) : *this;
+  }
+  CallRecord& real(const char* name, double value) {
+    return journalled_ ? recordReal(name, value) : *this;
+  }
+  CallRecord& text(const char* name, const char* value) {
+    return journalled_ ? recordText(name, value) : *this;
+  }
+  CallRecord& chars(const char* name, const char* values, long long count) {
+    return journalled_ ? recordChars(name, values, count) : *this;
+  }
+  CallRecord& ints(const char* name, const int* values, long long count) {
+    return journalled_ ? recordInts(name, values, count) : *this;
+  }
+  CallRecord& longs(const char* name, const long* values, long long count) {
+    return journalled_ ? recordLongs(name, values, count) : *this;
+  }
+  CallRecord& reals(const char* name, const double* values, long long count) {
+    return journalled_ ? recordReals(name, values, count) : *this;
+  }
+  CallRecord& names(const char* name, const char* values, long long count) {
+    return journalled_ ? recordNames(name, values, count) : *this;
+  }
 
   template <typename Body>
   int run(Body&& body) {
-    int result = 0;
+    if (journalled_ || pendingInjections != 0 || queuedMessageLists != 0)
+      return runRecorded(std::forward<Body>(body));
+    return runBody(std::forward<Body>(body));
+  }
+
+ private:
+  // Runs the body and turns a failure into the return code and last error.
+  template <typename Body>
+  int runBody(Body&& body) {
+    try {
+      std::forward<Body>(body)();
+    } catch (const Failure& failure) {
+      return report(failure);
+    } catch (const std::bad_alloc&) {
+      return report(Failure{kErrorCode, "Out of memory."});
+    } catch (const std::exception& error) {
+      return report(Failure{kErrorCode, error.what()});
+    }
+    return 0;
+  }
+
+  // With the journal on or a test's injections or messages queued.
+  template <typename Body>
+  int runRecorded(Body&& body) {
     auto injected = takeInjection();
     deliverScriptedMessages();
-    if (injected) {
-      result = report(*injected);
-    } else {
-      try {
-        std::forward<Body>(body)();
-      } catch (const Failure& failure) {
-        result = report(failure);
-      } catch (const std::bad_alloc&) {
-        result = report(Failure{kErrorCode, "Out of memory."});
-      } catch (const std::exception& error) {
-        result = report(Failure{kErrorCode, error.what()});
-      }
-    }
+    int result = injected ? report(*injected) : runBody(std::forward<Body>(body));
     finish(result);
     return result;
   }
 
- private:
+  CallRecord& recordNull(const char* name);
+  CallRecord& recordInteger(const char* name, long long value);
+  CallRecord& recordReal(const char* name, double value);
+  CallRecord& recordText(const char* name, const char* value);
+  CallRecord& recordChars(const char* name, const char* values, long long count);
+  CallRecord& recordInts(const char* name, const int* values, long long count);
+  CallRecord& recordLongs(const char* name, const long* values, long long count);
+  CallRecord& recordReals(const char* name, const double* values, long long count);
+  CallRecord& recordNames(const char* name, const char* values, long long count);
+
   std::optional<Failure> takeInjection();
   void deliverScriptedMessages() const;
   int report(const Failure& failure);

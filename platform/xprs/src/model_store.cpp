@@ -16,20 +16,28 @@ namespace {
 
 constexpr double kInfinity = 1e20;
 
-void requireCount(long long count, const char* what) {
+// The checks below run on every call, some once per item: only a refusal builds its message.
+[[noreturn]] void refuse(const char* prefix, const char* what, const char* suffix) {
+  fail(std::string(prefix) + what + suffix);
+}
+
+inline void requireCount(long long count, const char* what) {
   if (count < 0)
-    fail(std::string("Negative ") + what + ".");
+    refuse("Negative ", what, ".");
 }
 
-void requireArray(const void* array, long long count, const char* what) {
+inline void requireArray(const void* array, long long count, const char* what) {
   if (count > 0 && array == nullptr)
-    fail(std::string("No ") + what + " given.");
+    refuse("No ", what, " given.");
 }
 
-void requireTypeChar(char type, std::string_view allowed, const char* what) {
-  if (type == '\0' || allowed.find(type) == std::string_view::npos) {
-    fail(std::string("Invalid ") + what + " '" + type + "'.");
-  }
+[[noreturn]] void refuseTypeChar(char type, const char* what) {
+  fail(std::string("Invalid ") + what + " '" + type + "'.");
+}
+
+inline void requireTypeChar(char type, std::string_view allowed, const char* what) {
+  if (type == '\0' || allowed.find(type) == std::string_view::npos)
+    refuseTypeChar(type, what);
 }
 
 // NaN has no meaning in a model; infinities stand for unbounded values.
@@ -339,7 +347,9 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
 
 int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last) {
   CallRecord call("XPRSaddnames", prob, Kind::Problem);
-  call.integer("type", type).names("names", names, journalledNameCount(prob, type, first, last));
+  call.integer("type", type);
+  if (call.journalled())
+    call.names("names", names, journalledNameCount(prob, type, first, last));
   call.integer("first", first).integer("last", last);
   return call.run([&] {
     liveProblem(prob);

@@ -141,16 +141,46 @@ XPRSprob newProblem();
 void destroyProblem(XPRSprob prob);
 
 // Counts that follow the stored model.
-int columnCount(const xo_prob_struct& prob);
-int rowCount(const xo_prob_struct& prob);
+inline int columnCount(const xo_prob_struct& prob) {
+  return static_cast<int>(prob.model.columns.size());
+}
+inline int rowCount(const xo_prob_struct& prob) {
+  return static_cast<int>(prob.model.rows.size());
+}
 
-void requireColumn(const xo_prob_struct& prob, int col);
-void requireRow(const xo_prob_struct& prob, int row);
+// Index checks run once per item; only a refusal builds its message.
+[[noreturn]] void refuseColumn(int col);
+[[noreturn]] void refuseRow(int row);
+inline void requireColumn(const xo_prob_struct& prob, int col) {
+  if (col < 0 || col >= columnCount(prob))
+    refuseColumn(col);
+}
+inline void requireRow(const xo_prob_struct& prob, int row) {
+  if (row < 0 || row >= rowCount(prob))
+    refuseRow(row);
+}
 
 // A model may change only while no optimisation uses it, and never through the problem a callback
 // was handed. A change that went through makes the last results stale.
-void requireModelChangeAllowed(const xo_prob_struct& prob);
-void modelChanged(xo_prob_struct& prob);
+inline void requireModelChangeAllowed(const xo_prob_struct& prob) {
+  require(prob.parent == nullptr, "The model cannot be changed through a callback's problem.");
+  require(!prob.running, "Problem is being optimised.");
+}
+
+// Whether the results are already those of noResults(): model changes come in long runs of calls.
+inline bool resultsCleared(const Results& results) {
+  return !results.available && results.dblAttribs.empty() && !results.x && !results.slacks &&
+         !results.duals && !results.redCosts && !results.rowBasis && !results.colBasis &&
+         results.infeasibleCols.empty() && results.infeasibleRows.empty() &&
+         results.intAttribs.size() == 1 &&
+         results.intAttribs.begin()->first == XPRS_ATTR_OPTIMIZATIONTYPE &&
+         results.intAttribs.begin()->second == -1;
+}
+
+inline void modelChanged(xo_prob_struct& prob) {
+  if (!resultsCleared(prob.results))
+    prob.results = noResults();
+}
 
 // Whether an optimisation is using the pool: it is attached to a running problem or an
 // enumeration fills it.

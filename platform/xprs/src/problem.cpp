@@ -43,47 +43,12 @@ void destroyProblem(XPRSprob prob) {
   keepRetired(std::unique_ptr<xo_prob_struct>(prob));
 }
 
-int columnCount(const xo_prob_struct& prob) {
-  return static_cast<int>(prob.model.columns.size());
+void refuseColumn(int col) {
+  fail("Column index " + std::to_string(col) + " out of range.");
 }
 
-int rowCount(const xo_prob_struct& prob) {
-  return static_cast<int>(prob.model.rows.size());
-}
-
-void requireColumn(const xo_prob_struct& prob, int col) {
-  if (col < 0 || col >= columnCount(prob)) {
-    fail("Column index " + std::to_string(col) + " out of range.");
-  }
-}
-
-void requireRow(const xo_prob_struct& prob, int row) {
-  if (row < 0 || row >= rowCount(prob))
-    fail("Row index " + std::to_string(row) + " out of range.");
-}
-
-void requireModelChangeAllowed(const xo_prob_struct& prob) {
-  require(prob.parent == nullptr, "The model cannot be changed through a callback's problem.");
-  require(!prob.running, "Problem is being optimised.");
-}
-
-namespace {
-
-// Whether the results are already those of noResults(): model changes come in long runs of calls.
-bool retired(const Results& results) {
-  return !results.available && results.dblAttribs.empty() && !results.x && !results.slacks &&
-         !results.duals && !results.redCosts && !results.rowBasis && !results.colBasis &&
-         results.infeasibleCols.empty() && results.infeasibleRows.empty() &&
-         results.intAttribs.size() == 1 &&
-         results.intAttribs.begin()->first == XPRS_ATTR_OPTIMIZATIONTYPE &&
-         results.intAttribs.begin()->second == -1;
-}
-
-}  // namespace
-
-void modelChanged(xo_prob_struct& prob) {
-  if (!retired(prob.results))
-    prob.results = noResults();
+void refuseRow(int row) {
+  fail("Row index " + std::to_string(row) + " out of range.");
 }
 
 }  // namespace xprs_impl

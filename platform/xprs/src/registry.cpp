@@ -1,6 +1,8 @@
 // Live handles, retired objects and the library's own last error.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <unordered_map>
 
 #include "objects.h"
@@ -28,6 +30,22 @@ Registry& registry() {
   return instance;
 }
 
+// Changes, under stateMutex(), whenever a handle is registered or retired.
+constinit std::atomic<std::uint64_t> registryVersion{1};
+
+// The handle this thread last found live, and the registry's version then: while the version is
+// the same, the handle is still live and a call on it needs neither the lock nor the search.
+struct ConfirmedHandle {
+  const void* handle = nullptr;
+  Kind kind = Kind::Problem;
+  std::uint64_t version = 0;
+};
+thread_local ConfirmedHandle lastConfirmed;
+
+void registryChanged() {
+  registryVersion.fetch_add(1, std::memory_order_release);
+}
+
 template <typename Object>
 void keep(Retired<Object>& retired, std::unique_ptr<Object> object) {
   retired.push_back(std::move(object));
@@ -39,6 +57,18 @@ void lookupFailed(const void* handle, const char* what) {
   std::string text = handle == nullptr ? std::string("No ") + what + " given."
                                        : std::string("Invalid or destroyed ") + what + ".";
   fail(std::move(text));
+}
+
+// Fails the call unless handle is a live object of that kind.
+void requireLive(const void* handle, Kind kind, const char* what) {
+  ConfirmedHandle& last = lastConfirmed;
+  if (handle != nullptr && handle == last.handle && kind == last.kind &&
+      last.version == registryVersion.load(std::memory_order_acquire))
+    return;
+  std::lock_guard lock(stateMutex());
+  if (!isLive(handle, kind))
+    lookupFailed(handle, what);
+  last = {handle, kind, registryVersion.load(std::memory_order_relaxed)};
 }
 
 }  // namespace
@@ -54,6 +84,7 @@ std::mutex& stateMutex() {
 
 void registerObject(const void* handle, Kind kind) {
   registry().live.emplace_back(handle, kind);
+  registryChanged();
 }
 
 void retireObject(const void* handle) {
@@ -61,6 +92,7 @@ void retireObject(const void* handle) {
   live.erase(std::remove_if(live.begin(), live.end(),
                             [handle](const auto& entry) { return entry.first == handle; }),
              live.end());
+  registryChanged();
 }
 
 bool isLive(const void* handle, Kind kind) {
@@ -119,6 +151,7 @@ void destroyAll() {
     }
   }
   state.live.clear();
+  registryChanged();
   state.libraryError.clear();
   state.initCount = 0;
 }
@@ -136,23 +169,17 @@ int& initCounter() {
 }
 
 XPRSprob liveProblem(XPRSprob prob) {
-  std::lock_guard lock(stateMutex());
-  if (!isLive(prob, Kind::Problem))
-    lookupFailed(prob, "problem");
+  requireLive(prob, Kind::Problem, "problem");
   return prob;
 }
 
 XPRSsolpool livePool(XPRSsolpool msp) {
-  std::lock_guard lock(stateMutex());
-  if (!isLive(msp, Kind::Pool))
-    lookupFailed(msp, "solution pool");
+  requireLive(msp, Kind::Pool, "solution pool");
   return msp;
 }
 
 XPRSsolenum liveEnumerator(XPRSsolenum mse) {
-  std::lock_guard lock(stateMutex());
-  if (!isLive(mse, Kind::Enumerator))
-    lookupFailed(mse, "solution enumerator");
+  requireLive(mse, Kind::Enumerator, "solution enumerator");
   return mse;
 }
 
