@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/link_library.h"
 #include "kel_rec.h"
 #include "model_reader.h"
+#include "report.h"
 
 namespace {
 
@@ -253,6 +255,55 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
                                     "X1 1 "));
   EXPECT_THAT(text.str(), HasSubstr("\nX3 8 "));
   EXPECT_THAT(text.str(), HasSubstr("\nRows: name, dual value, basis status\nLIM1 "));
+  std::remove(path.c_str());
+}
+
+// The model as the program reads it, solved through the link with its rows' entries kept: the
+// report and the solution file that solve gives.
+struct KeptEntriesReport {
+  std::string report;
+  std::string solution;
+};
+
+KeptEntriesReport solveKeepingEntries(const e2e_test::LinkLibrary& library,
+                                      const std::string& path) {
+  kelRec model = host::readModel(path);
+  EXPECT_EQ(model.rowEntries, kelRec::RowEntries::kKept);
+  tovi::Link* link = nullptr;
+  EXPECT_EQ(library.create(&link, nullptr, 0), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(library.readyAPI(link, &model), 0);
+  EXPECT_EQ(library.callSolver(link), 0) << model.results.message;
+  ::testing::internal::GetCapturedStdout();
+  library.free(&link);
+  std::ostringstream report;
+  std::ostringstream solution;
+  host::printReport(model, report);
+  host::writeSolution(model, solution);
+  return {report.str(), solution.str()};
+}
+
+// The program frees the rows' entries once the link loaded them: what it prints (objective,
+// primal values) and writes (row duals and statuses too) is what the model gives with them kept.
+TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
+  const e2e_test::LinkLibrary library;
+  ASSERT_TRUE(library.complete());
+  const std::vector<std::string> models = {"ranged_lp.mps", "production.lp", "mip_sos.mps",
+                                           kSamples + "p0033.mps", kSamples + "afiro.mps"};
+  const std::string path = ::testing::TempDir() + "entries.sol";
+  for (const std::string& model : models) {
+    const HostRun run = runHost(dataFile(model) + " --solution " + path);
+    SCOPED_TRACE(model + "\n" + run.output);
+    ASSERT_EQ(run.exitStatus, 0);
+    const KeptEntriesReport kept = solveKeepingEntries(library, dataFile(model));
+    EXPECT_THAT(kept.report, HasSubstr("Objective value: "));
+    EXPECT_THAT(run.output, HasSubstr(kept.report));
+    std::ifstream file(path);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_THAT(written.str(), HasSubstr("\nRows: name, dual value, basis status\n"));
+    EXPECT_EQ(written.str(), kept.solution);
+  }
   std::remove(path.c_str());
 }
 

@@ -471,6 +471,36 @@ TEST_F(HostLibraryTest, ReadyRejectsAnInconsistentModelAndKeepsTheModelItHad) {
   EXPECT_EQ(link.model(), &model);
 }
 
+// A host that needs the rows' entries no more once they are loaded gets them freed before the
+// solve, with the same load and results; the model then refuses a second load, which would go
+// without them, and keeps what the report reads.
+TEST_F(HostLibraryTest, RowEntriesFreedAfterTheLoadLeaveTheResultsAndRefuseASecondLoad) {
+  solver->script.primal = {1, 2, 1, 3, 0};
+  solver->script.duals = {0.5, 0, -1, 0, -2};
+  solver->script.objectiveValue = 19;
+  model.rowEntries = kelRec::RowEntries::kFreeAfterLoad;
+  ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
+  ASSERT_TRUE(solver->rows);
+  EXPECT_THAT(solver->rows->items[2].variables, ElementsAre(p + 3, p + 0));
+  EXPECT_THAT(solver->rows->items[2].coefficients, ElementsAre(1, -1));
+  EXPECT_EQ(model.rowEntries, kelRec::RowEntries::kFreed);
+  for (const kelRec::Row& row : model.rows) {
+    EXPECT_TRUE(row.columns.empty() && row.values.empty()) << row.name;
+  }
+  EXPECT_EQ(model.rows[3].name, "band");
+  EXPECT_EQ(model.rows[3].range, 3);
+  EXPECT_EQ(model.results.objectiveValue, 19);
+  EXPECT_THAT(model.results.primal, ElementsAre(1, 2, 1, 3, 0));
+  EXPECT_THAT(model.results.duals, ElementsAre(0.5, 0, -1, -2, 0));
+
+  solver->calls.clear();
+  EXPECT_EQ(link.callSolver(), tovi::kModelError);
+  EXPECT_THAT(model.results.message, HasSubstr("freed after its last load"));
+  EXPECT_FALSE(model.results.hasSolution);
+  EXPECT_EQ(link.readyAPI(&model), tovi::kModelError);
+  EXPECT_TRUE(solver->calls.empty());
+}
+
 TEST_F(HostLibraryTest, CallSolverNeedsAModelAndAnInitialisedLibrary) {
   EXPECT_EQ(link.callSolver(), tovi::kNotReady);
   EXPECT_EQ(link.lastMessage(), "No model: readyAPI has not taken one.");

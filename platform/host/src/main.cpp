@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     std::cout << host::modelSummary(model) << std::endl;
     model.options = request.options;
     model.limits = request.limits;
+    // The report needs names and the objective, not the entries: they go before the solve.
+    model.rowEntries = kelRec::RowEntries::kFreeAfterLoad;
     return solve(request, model, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());

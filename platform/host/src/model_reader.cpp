@@ -155,6 +155,9 @@ template <typename Reader>
 void readColumns(const Reader& reader, kelRec& model) {
   const double infinity = reader.getInfinity();
   const double* objective = reader.getObjCoefficients();
+  // At their size: what a vector grows by beyond it stays unused beside the solver all the solve.
+  model.columns.reserve(model.columns.size() + static_cast<std::size_t>(reader.getNumCols()));
+  model.objective.reserve(model.objective.size() + static_cast<std::size_t>(reader.getNumCols()));
   for (int j = 0; j < reader.getNumCols(); ++j) {
     kelRec::Column column;
     column.name = reader.columnName(j);
@@ -192,6 +195,7 @@ template <typename Reader>
 void readRows(const Reader& reader, kelRec& model) {
   const double infinity = reader.getInfinity();
   const CoinPackedMatrix& matrix = *reader.getMatrixByRow();
+  model.rows.reserve(model.rows.size() + static_cast<std::size_t>(reader.getNumRows()));
   for (int i = 0; i < reader.getNumRows(); ++i) {
     kelRec::Row row;
     row.name = reader.rowName(i);

@@ -113,5 +113,16 @@ struct kelRec {
   std::vector<Option> options;
   Limits limits;
 
+  // What becomes of the rows' entries once the solver has them. A host that solves a model once
+  // and then reads only names, bounds and the objective asks for them to be freed before the
+  // solve starts, so that they do not sit beside the solver's copies; such a model is not loaded
+  // again.
+  enum class RowEntries : std::uint8_t {
+    kKept,
+    kFreeAfterLoad,
+    kFreed,  // set by the library when it freed them
+  };
+  RowEntries rowEntries = RowEntries::kKept;
+
   Results results;
 };

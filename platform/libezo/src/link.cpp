@@ -19,6 +19,10 @@ namespace {
 // initialize and finalize calls that are not yet matched.
 std::atomic<int> initializations{0};
 
+// A model whose rows' entries were freed after its last load would load without them.
+constexpr const char* kEntriesFreed =
+    "The rows' entries of this model were freed after its last load; it cannot be loaded again.";
+
 }  // namespace
 
 Link::Link(std::shared_ptr<ezo::opt::AbstractSolver> solver, LinkDef definition)
@@ -36,6 +40,9 @@ int Link::readyAPI(kelRec* model) {
     return fail(nullptr, kModelError, "No model was given.");
   }
   model->results = {};
+  if (model->rowEntries == kelRec::RowEntries::kFreed) {
+    return fail(model, kModelError, kEntriesFreed);
+  }
   try {
     checkModel(*model);
   } catch (const std::exception& e) {
@@ -57,6 +64,9 @@ int Link::callSolver() {
   }
   if (!solver_) {
     return fail(model_, kSolverError, "The link has no solver.");
+  }
+  if (model_->rowEntries == kelRec::RowEntries::kFreed) {
+    return fail(model_, kModelError, kEntriesFreed);
   }
   try {
     solveModel(*solver_, definition_, *model_, std::cout);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ezo/idx/lib/range.h"
 #include "ezo/opt/tags.h"
@@ -105,6 +106,19 @@ void loadSets(ezo::opt::AbstractSolver& solver, const kelRec& model, const Loade
   adder->add(batch::sosBatch(model, loaded.variableSpace, loaded.variables));
 }
 
+// The host asked for the rows' entries to go once they are loaded; names, bounds and the rest of
+// the model stay for its report.
+void freeRowEntriesIfAsked(kelRec& model) {
+  if (model.rowEntries != kelRec::RowEntries::kFreeAfterLoad) {
+    return;
+  }
+  for (kelRec::Row& row : model.rows) {
+    std::vector<int>().swap(row.columns);
+    std::vector<double>().swap(row.values);
+  }
+  model.rowEntries = kelRec::RowEntries::kFreed;
+}
+
 }  // namespace
 
 void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kelRec& model,
@@ -117,6 +131,7 @@ void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kel
   loadRows(solver, model, loaded);
   loadObjective(solver, model, loaded);
   loadSets(solver, model, loaded);
+  freeRowEntriesIfAsked(model);
   applyGenericAttributes(solver, model);
   applyOptions(solver, definition, model.options, *log);
   {

@@ -162,6 +162,16 @@ void fillRow(xprs_test::Row& row, const int* cols, const double* coefs, EntryRan
   row.coefs.shrink_to_fit();
 }
 
+// Room for count more items: a call that adds many at once gets them without the slack of a
+// doubled vector, which would stay beside the solver's copy of the model through every solve;
+// calls that add a few at a time still grow it geometrically.
+template <typename Item>
+void makeRoom(std::vector<Item>& items, std::size_t count) {
+  const std::size_t needed = items.size() + count;
+  if (needed > items.capacity())
+    items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
+}
+
 void growObjectives(xo_prob_struct& prob) {
   for (auto& objective : prob.model.objectives)
     objective.coefs.resize(prob.model.columns.size());
@@ -171,6 +181,7 @@ void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objc
                 const long* start, const int* rowind, const double* rowcoef, const double* lb,
                 const double* ub) {
   int first = columnCount(prob);
+  makeRoom(prob.model.columns, static_cast<std::size_t>(ncols));
   for (int i = 0; i < ncols; ++i) {
     xprs_test::Column column;
     column.lb = lb != nullptr ? lb[i] : 0.0;
@@ -333,6 +344,7 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
     }
     requireModelChangeAllowed(*prob);
     std::vector<int> scratch;
+    makeRoom(prob->model.rows, static_cast<std::size_t>(nrows));
     for (int i = 0; i < nrows; ++i) {
       xprs_test::Row row;
       row.type = rowtype[i];

@@ -64,8 +64,11 @@ int solutionStatus(Found found) {
   }
 }
 
-// Columns outside their bounds and rows outside theirs at the last point of an LP run.
-void markInfeasible(const ColumnModel& model, const Solved& solved, xprs_test::Run& run) {
+// Columns outside their bounds and rows outside theirs at the last point of an LP run. The rows'
+// activities come from the stored rows, which an LP's translation copies unchanged: the
+// translated matrix is gone after the last solve.
+void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
+                    xprs_test::Run& run) {
   if (solved.iterate.empty())
     return;
   for (int j = 0; j < model.ncols; ++j) {
@@ -75,10 +78,8 @@ void markInfeasible(const ColumnModel& model, const Solved& solved, xprs_test::R
       run.infeasibleCols.push_back(j);
     }
   }
-  std::vector<double> activity(static_cast<std::size_t>(model.matrix.getNumRows()), 0.0);
-  model.matrix.times(solved.iterate.data(), activity.data());
   for (int i = 0; i < model.nrows; ++i) {
-    const double value = activity[static_cast<std::size_t>(i)];
+    const double value = xprs_impl::rowActivityAt(prob, i, solved.iterate.data());
     if (value < model.rowLower[static_cast<std::size_t>(i)] - kFeasibilityTolerance ||
         value > model.rowUpper[static_cast<std::size_t>(i)] + kFeasibilityTolerance) {
       run.infeasibleRows.push_back(i);
@@ -125,7 +126,7 @@ xprs_test::Run describe(const xo_prob_struct& prob, const ColumnModel& model, co
   else if (run.dblAttribs.count(XPRS_ATTR_OBJECTIVE) != 0)
     run.dblAttribs[XPRS_ATTR_BESTBOUND] = run.dblAttribs[XPRS_ATTR_OBJECTIVE];
   if (!model.isMip())
-    markInfeasible(model, solved, run);
+    markInfeasible(prob, model, solved, run);
   run.intAttribs[XPRS_ATTR_NODES] = solved.nodes;
   run.intAttribs[XPRS_ATTR_ITERATIONS] = solved.iterations;
   run.dblAttribs[XPRS_ATTR_SOLVETIME] = seconds;
@@ -283,8 +284,9 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     useObjective(model, prob.model, groups[k]);
-    solved =
-        model.isMip() ? solveMip(model, settings, progress) : solveLp(model, settings, progress);
+    const bool lastUse = k + 1 == groups.size();
+    solved = model.isMip() ? solveMip(model, settings, progress)
+                           : solveLp(model, settings, progress, lastUse);
     if (k + 1 == groups.size() || !solvedToTheEnd(solved))
       break;
     holdObjective(model, groups[k], solved.x);

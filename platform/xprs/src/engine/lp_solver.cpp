@@ -125,7 +125,7 @@ Stop stopOf(const ClpSimplex& simplex) {
   }
 }
 
-Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& progress) {
+Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress, bool lastUse) {
   // The handlers outlive the model, which keeps pointers to them.
   MessageForwarder messages(progress);
   LpEvents events(progress);
@@ -136,6 +136,8 @@ Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& pro
                       model.objective.data(), model.rowLower.data(), model.rowUpper.data());
   if (model.hasQuadratic())
     simplex.loadQuadraticObjective(model.quadratic);
+  if (lastUse)
+    model.matrix = CoinPackedMatrix();
   applyLimits(simplex, settings);
   simplex.passInEventHandler(&events);
   runSimplex(simplex, model, settings);

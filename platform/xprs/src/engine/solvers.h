@@ -33,7 +33,9 @@ struct Solved {
   bool hasSolution() const { return !x.empty(); }
 };
 
-Solved solveLp(const ColumnModel& model, const Settings& settings, Progress& progress);
+// With lastUse the model's matrix is freed once Clp holds its own copy, so that the two do not
+// sit side by side through the solve; nothing reads it after the run's last solve.
+Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress, bool lastUse);
 
 // What Clp runs of both kinds share. Clp leaves Ctrl+C to the caller, who owns the process's
 // signal handling and stops runs through an interrupt; its own handler would also race with runs
