@@ -25,11 +25,6 @@ class EngineRunTest : public StandInTest {
     EXPECT_EQ(XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &value), 0);
     return value;
   }
-  int intAttrib(int attrib) {
-    int value = -1;
-    EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-    return value;
-  }
   // Enumerates prob's solutions into a new pool with a new enumerator.
   XPRSsolpool enumerate(xprs_mse_handler handler, void* context, int maxsols) {
     XPRSsolpool pool = nullptr;

@@ -16,11 +16,6 @@ constexpr double kNoTimeLimit = 1e20;
 
 class EngineTranslationTest : public StandInTest {
  protected:
-  int intAttrib(int attrib) {
-    int value = -1;
-    EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-    return value;
-  }
   // Log lines of Clp and Cbc as they reach the problem's message callback.
   void recordSolverLog() {
     auto record = [](XPRSprob, void* data, const char* msg, int len, int) {

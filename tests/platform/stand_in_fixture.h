@@ -26,6 +26,15 @@ class StandInTest : public ::testing::Test {
 
   std::string lastError() const { return lastError(prob); }
 
+  // An integer attribute of the problem, or -99 when the call failed (which the test reports).
+  static int intAttrib(XPRSprob handle, int attrib) {
+    int value = -99;
+    EXPECT_EQ(XPRSgetintattrib(handle, attrib, &value), 0);
+    return value;
+  }
+
+  int intAttrib(int attrib) const { return intAttrib(prob, attrib); }
+
   // n free continuous columns.
   void addColumns(int n) {
     std::vector<double> lb(n, -1e20), ub(n, 1e20);
@@ -43,10 +52,3 @@ class StandInTest : public ::testing::Test {
 
   XPRSprob prob = nullptr;
 };
-
-// An integer attribute of the problem, or -99 when the call failed (which the test reports).
-inline int intAttrib(XPRSprob prob, int attrib) {
-  int value = -99;
-  EXPECT_EQ(XPRSgetintattrib(prob, attrib, &value), 0);
-  return value;
-}
