@@ -9,12 +9,13 @@
 //
 // The reader is fuzzed with its own limits: CoinUtils' readers crash, hang, overrun their arrays,
 // make huge allocations and lose memory on malformed input (all seen in this target when it read
-// in process alone), so the reader tries each file in a child process with a time limit first, and
-// reads it in this process, where the coverage counts, only when that went well. The faults of
-// CoinUtils that are known the reader refuses before the file reaches it (an LP file without
-// End, which CoinLpIO crashes on or reads for ever); that keeps them out of the child too. A crash
-// of the child, a sanitizer report whose first frame lies in CoinUtils, or a child stopped at the
-// time limit is the containment working; any other sanitizer report in the child is a finding.
+// in process alone), so the reader runs them in a child process with a time limit, and the child
+// streams what they read to this process, where the reader's own checks and the building of the
+// model run and the coverage counts. The faults of CoinUtils that are known the reader refuses
+// before the file reaches it (an LP file without End, which CoinLpIO crashes on or reads for
+// ever). A crash of the child, a sanitizer report whose first frame lies in CoinUtils, or a child
+// stopped at the time limit is the containment working; any other sanitizer report in the child
+// (in the code that streams the model) is a finding.
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -100,8 +101,8 @@ void prepareChild() {
   for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
     ::signal(signal, SIG_DFL);
   }
-  // The child ends with _exit: what it still holds then is no leak of the reader. Leaks of a read
-  // that succeeds show in this process, which reads the file again.
+  // The child ends with _exit: what it still holds then is no leak of the reader. What the
+  // reader's checks and the model lose shows in this process.
   __lsan_disable();
   __asan_set_error_report_callback(noteReportText);
   __sanitizer_set_death_callback(noteChildReport);
@@ -157,12 +158,6 @@ void solveBriefly(kelRec& model) {
 // definitions. Definitions of different sizes are still reported.
 extern "C" const char* __asan_default_options() {
   return "detect_odr_violation=1";
-}
-
-// CoinLpIO loses a few bytes of its own on some malformed files (lost_objective_name.lp of the
-// corpus); that memory is the library's, beyond the reader's reach.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:CoinLpIO::readLp\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

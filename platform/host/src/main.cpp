@@ -56,14 +56,15 @@ bool optimiserJournalAsked() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-// Freed memory stays with the process. glibc hands the top of the heap back once more than
-// 128 KiB of it are free and takes it again at the next allocation; a branch and bound frees and
-// allocates its LP's work arrays at every node, which cost thousands of brk calls and page faults.
-// Setting the trim threshold turns glibc's adaptive mmap threshold off, so that one is set too, to
-// the most the adaptive one grows to.
+// The top of the heap stays with the process. glibc hands it back once more than 128 KiB of it
+// are free and takes it again at the next allocation; a branch and bound frees and allocates its
+// LP's work arrays at every node, which cost thousands of brk calls and page faults. Setting the
+// trim threshold also fixes the mmap threshold at its 128 KiB start: the model's large arrays,
+// freed once the solver has its copies (the rows' entries, the engine's matrix), then go back to
+// the system instead of leaving holes in the heap beside the solver, which a threshold grown
+// with them left (a fifth of the peak of a large LP).
 void keepFreedMemory() {
   constexpr int kMiB = 1024 * 1024;
-  mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
   mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
 }
 

@@ -1,37 +1,32 @@
 #include "model_reader.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <CoinError.hpp>
-#include <CoinLpIO.hpp>
-#include <CoinMessageHandler.hpp>
-#include <CoinMpsIO.hpp>
-#include <CoinPackedMatrix.hpp>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 
+#include "coin_reading.h"
 #include "input_error.h"
+#include "model_wire.h"
 #include "printable_text.h"
 
 namespace host {
 
 namespace {
-
-enum class Format { kMps, kLp };
 
 bool endsWith(std::string text, std::string_view suffix) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -39,12 +34,12 @@ bool endsWith(std::string text, std::string_view suffix) {
   return text.ends_with(suffix);
 }
 
-Format formatOf(const std::string& path) {
+ModelFormat formatOf(const std::string& path) {
   if (endsWith(path, ".lp")) {
-    return Format::kLp;
+    return ModelFormat::kLp;
   }
   if (endsWith(path, ".mps") || endsWith(path, ".mps.gz")) {
-    return Format::kMps;
+    return ModelFormat::kMps;
   }
   throw InputError("Unknown model file type \"" + path + "\": use .mps, .mps.gz or .lp.");
 }
@@ -54,21 +49,6 @@ void requireReadableFile(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
     throw InputError("Cannot open model file \"" + path + "\".");
   }
-}
-
-// The readers' messages in one line each, without their markers.
-std::string oneLine(std::string text) {
-  for (const std::string_view marker : {"### ERROR: ", "### "}) {
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
-      text.erase(at, marker.size());
-    }
-  }
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-  text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-  text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-  return text;
 }
 
 // Text of the file in a message: escaped and cut short.
@@ -81,7 +61,7 @@ std::string nameText(std::string_view name) {
   return "\"" + shown(name) + "\"";
 }
 
-// What the file holds that no model of this program can take; read() names the file.
+// What the file holds that no model of this program can take; readModel() names the file.
 class FileFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -99,48 +79,11 @@ void requireNumber(double value, const std::string& what) {
   }
 }
 
-// Keeps the readers quiet: the first error and warning are kept for the report, nothing is
-// printed, and no message aborts the program.
-class CapturingHandler : public CoinMessageHandler {
- public:
-  CapturingHandler() { setPrefix(false); }
-
-  int print() override {
-    const char severity = currentMessage().severity();
-    std::string& slot = severity == 'W' ? firstWarning : firstError;
-    if ((severity == 'E' || severity == 'S' || severity == 'W') && slot.empty()) {
-      slot = messageText();
-    }
-    return 0;
+// An index the reader gave that lies outside the model: the stream is not a reader's.
+void requireColumn(std::size_t index, const kelRec& model) {
+  if (index >= model.columns.size()) {
+    throw WireEnd(false);
   }
-  void checkSeverity() override {}
-
-  std::string reason() const { return !firstError.empty() ? firstError : firstWarning; }
-
-  std::string firstError;
-  std::string firstWarning;
-
- private:
-  // The message's text fields (a line of the file, a name) may hold any bytes: they are shown
-  // escaped and cut short. A message that is one text field as a whole (CoinLpIO's) is cut
-  // only where it gets long.
-  std::string messageText() const {
-    constexpr std::size_t kMessageLength = 200;
-    const bool wholeText = std::string_view(currentMessage().message()) == "%s";
-    std::string text = messageBuffer();
-    for (int i = 0; i < numberStringFields(); ++i) {
-      const std::string field = stringValue(i);
-      const std::size_t at = field.empty() ? std::string::npos : text.find(field);
-      if (at != std::string::npos) {
-        text.replace(at, field.size(), wholeText ? printable(field, kMessageLength) : shown(field));
-      }
-    }
-    return printable(oneLine(text));
-  }
-};
-
-std::string cannotRead(const std::string& path) {
-  return "Cannot read model file \"" + path + "\"";
 }
 
 double fromCoin(double value, double infinity) {
@@ -150,25 +93,49 @@ double fromCoin(double value, double infinity) {
   return value <= -infinity ? -kelRec::kInfinity : value;
 }
 
-// Columns, rows and the linear objective, which both readers offer under the same names.
-template <typename Reader>
-void readColumns(const Reader& reader, kelRec& model) {
-  const double infinity = reader.getInfinity();
-  const double* objective = reader.getObjCoefficients();
+// The column type codes of both readers' integerColumns().
+kelRec::ColumnType columnType(char code, const kelRec::Column& column) {
+  switch (code) {
+    case 0:
+      return kelRec::ColumnType::kContinuous;
+    case 1:
+      return column.lower == 0.0 && column.upper == 1.0 ? kelRec::ColumnType::kBinary
+                                                        : kelRec::ColumnType::kInteger;
+    case 3:
+      return kelRec::ColumnType::kSemiContinuous;
+    case 4:
+      return kelRec::ColumnType::kSemiInteger;
+    default:
+      throw FileFault("column " + nameText(column.name) +
+                      " has a type this program does not know.");
+  }
+}
+
+// Columns and the linear objective; the type codes are checked after every column's numbers.
+void takeColumns(WireReader& in, double infinity, kelRec& model) {
+  const std::size_t count = in.getCount();
   // At their size: what a vector grows by beyond it stays unused beside the solver all the solve.
-  model.columns.reserve(model.columns.size() + static_cast<std::size_t>(reader.getNumCols()));
-  model.objective.reserve(model.objective.size() + static_cast<std::size_t>(reader.getNumCols()));
-  for (int j = 0; j < reader.getNumCols(); ++j) {
+  model.columns.reserve(count);
+  model.objective.reserve(count);
+  std::vector<char> types(count);
+  for (std::size_t j = 0; j < count; ++j) {
     kelRec::Column column;
-    column.name = reader.columnName(j);
+    column.name = in.getText();
+    const auto lower = in.get<double>();
+    const auto upper = in.get<double>();
+    const auto objective = in.get<double>();
+    types[j] = in.get<char>();
     const std::string where = "column " + nameText(column.name);
-    requireNumber(reader.getColLower()[j], "the lower bound of " + where);
-    requireNumber(reader.getColUpper()[j], "the upper bound of " + where);
-    requireFinite(objective[j], "the objective coefficient of " + where);
-    column.lower = fromCoin(reader.getColLower()[j], infinity);
-    column.upper = fromCoin(reader.getColUpper()[j], infinity);
+    requireNumber(lower, "the lower bound of " + where);
+    requireNumber(upper, "the upper bound of " + where);
+    requireFinite(objective, "the objective coefficient of " + where);
+    column.lower = fromCoin(lower, infinity);
+    column.upper = fromCoin(upper, infinity);
     model.columns.push_back(std::move(column));
-    model.objective.push_back(objective[j]);
+    model.objective.push_back(objective);
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    model.columns[j].type = columnType(types[j], model.columns[j]);
   }
 }
 
@@ -191,27 +158,32 @@ void setBounds(kelRec::Row& row, double lower, double upper) {
   }
 }
 
-template <typename Reader>
-void readRows(const Reader& reader, kelRec& model) {
-  const double infinity = reader.getInfinity();
-  const CoinPackedMatrix& matrix = *reader.getMatrixByRow();
-  model.rows.reserve(model.rows.size() + static_cast<std::size_t>(reader.getNumRows()));
-  for (int i = 0; i < reader.getNumRows(); ++i) {
+void takeRows(WireReader& in, double infinity, kelRec& model) {
+  const std::size_t count = in.getCount();
+  model.rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
     kelRec::Row row;
-    row.name = reader.rowName(i);
+    row.name = in.getText();
     const std::string where = "row " + nameText(row.name);
+    const auto lower = in.get<double>();
+    const auto upper = in.get<double>();
     // Unchecked, a NaN bound would leave the row free.
-    requireNumber(reader.getRowLower()[i], "the lower bound of " + where);
-    requireNumber(reader.getRowUpper()[i], "the upper bound of " + where);
-    setBounds(row, fromCoin(reader.getRowLower()[i], infinity),
-              fromCoin(reader.getRowUpper()[i], infinity));
-    const CoinBigIndex start = matrix.getVectorStarts()[i];
-    const int length = matrix.getVectorLengths()[i];
-    row.columns.assign(matrix.getIndices() + start, matrix.getIndices() + start + length);
-    row.values.assign(matrix.getElements() + start, matrix.getElements() + start + length);
-    for (std::size_t k = 0; k < row.values.size(); ++k) {
+    requireNumber(lower, "the lower bound of " + where);
+    requireNumber(upper, "the upper bound of " + where);
+    setBounds(row, fromCoin(lower, infinity), fromCoin(upper, infinity));
+    const std::size_t length = in.getCount();
+    // A row has at most one entry per column, which bounds what a broken stream can ask for.
+    if (length > model.columns.size()) {
+      throw WireEnd(false);
+    }
+    row.columns.resize(length);
+    row.values.resize(length);
+    in.getArray(row.columns.data(), length);
+    in.getArray(row.values.data(), length);
+    for (std::size_t k = 0; k < length; ++k) {
+      requireColumn(static_cast<std::size_t>(row.columns[k]), model);
       requireFinite(row.values[k], "the coefficient of column " +
-                                       nameText(reader.columnName(row.columns[k])) + " in " +
+                                       nameText(model.columns[row.columns[k]].name) + " in " +
                                        where);
     }
     model.rows.push_back(std::move(row));
@@ -219,141 +191,119 @@ void readRows(const Reader& reader, kelRec& model) {
 }
 
 // A set without weights gets the weights 1, 2, ... in member order.
-void copySets(int count, CoinSet* const* sets, kelRec& model) {
-  for (int s = 0; s < count; ++s) {
-    const CoinSet& set = *sets[s];
+void takeSets(WireReader& in, kelRec& model) {
+  const std::size_t count = in.getCount();
+  for (std::size_t s = 0; s < count; ++s) {
     kelRec::Sos sos;
-    sos.type = set.setType();
-    sos.columns.assign(set.which(), set.which() + set.numberEntries());
-    for (int k = 0; k < set.numberEntries(); ++k) {
-      sos.weights.push_back(set.weights() != nullptr ? set.weights()[k] : k + 1.0);
-      requireFinite(sos.weights.back(), "the weight of member " + std::to_string(k + 1) +
-                                            " of set " + std::to_string(s + 1));
+    sos.type = in.get<std::int32_t>();
+    const std::size_t members = in.getCount();
+    if (members > model.columns.size()) {
+      throw WireEnd(false);
+    }
+    sos.columns.resize(members);
+    in.getArray(sos.columns.data(), members);
+    for (const int column : sos.columns) {
+      requireColumn(static_cast<std::size_t>(column), model);
+    }
+    sos.weights.resize(members);
+    if (in.get<char>() != 0) {
+      in.getArray(sos.weights.data(), members);
+    } else {
+      for (std::size_t k = 0; k < members; ++k) {
+        sos.weights[k] = static_cast<double>(k) + 1.0;
+      }
+    }
+    for (std::size_t k = 0; k < members; ++k) {
+      requireFinite(sos.weights[k], "the weight of member " + std::to_string(k + 1) + " of set " +
+                                        std::to_string(s + 1));
     }
     model.sets.push_back(std::move(sos));
   }
 }
 
-// The sets a reader hands over; they become the caller's to delete.
-class OwnedSets {
- public:
-  OwnedSets(int count, CoinSet** sets) : count_(count), sets_(sets) {}
-  ~OwnedSets() {
-    for (int s = 0; s < count_; ++s) {
-      delete sets_[s];
-    }
-    delete[] sets_;
+// The file's Q is one triangle of a symmetric matrix in c'x + 1/2 x'Qx: an off-diagonal entry
+// is the coefficient of x_j x_k, a diagonal one twice the coefficient of x_j^2.
+void takeQuadraticObjective(WireReader& in, const std::string& path, kelRec& model) {
+  const auto kind = in.get<WireQuadratic>();
+  if (kind == WireQuadratic::kNone) {
+    return;
   }
-  OwnedSets(const OwnedSets&) = delete;
-  OwnedSets& operator=(const OwnedSets&) = delete;
-
-  void copyTo(kelRec& model) const { copySets(count_, sets_, model); }
-
- private:
-  int count_;
-  CoinSet** sets_;
-};
+  if (kind == WireQuadratic::kUnreadable) {
+    throw InputError(cannotRead(path) + ": " + in.getText());
+  }
+  const std::size_t columns = model.columns.size();
+  std::vector<std::int64_t> starts(columns + 1);
+  in.getArray(starts.data(), starts.size());
+  for (std::size_t j = 0; j < columns; ++j) {
+    if (starts[0] != 0 || starts[j + 1] < starts[j]) {
+      throw WireEnd(false);
+    }
+  }
+  for (std::size_t j = 0; j < columns; ++j) {
+    for (auto k = starts[j]; k < starts[j + 1]; ++k) {
+      const auto other = in.get<std::int32_t>();
+      requireColumn(static_cast<std::size_t>(other), model);
+      model.quadraticObjective.push_back({static_cast<int>(j), other, 0.0});
+    }
+  }
+  for (kelRec::QuadraticTerm& term : model.quadraticObjective) {
+    const auto element = in.get<double>();
+    requireFinite(element, "the quadratic objective coefficient of columns " +
+                               nameText(model.columns[term.first].name) + " and " +
+                               nameText(model.columns[term.second].name));
+    term.value = term.first == term.second ? element / 2 : element;
+  }
+}
 
 std::string stemOf(const std::string& path) {
   std::string stem = std::filesystem::path(path).filename().string();
   return stem.substr(0, stem.find('.'));
 }
 
-// The column type codes of both readers' integerColumns().
-void setColumnTypes(const char* types, kelRec& model) {
-  for (std::size_t j = 0; j < model.columns.size(); ++j) {
-    kelRec::Column& column = model.columns[j];
-    switch (types == nullptr ? 0 : types[j]) {
-      case 0:
-        break;
-      case 1:
-        column.type = column.lower == 0.0 && column.upper == 1.0 ? kelRec::ColumnType::kBinary
-                                                                 : kelRec::ColumnType::kInteger;
-        break;
-      case 3:
-        column.type = kelRec::ColumnType::kSemiContinuous;
-        break;
-      case 4:
-        column.type = kelRec::ColumnType::kSemiInteger;
-        break;
-      default:
-        throw FileFault("column " + nameText(column.name) +
-                        " has a type this program does not know.");
-    }
-  }
-}
-
-// The file's Q is one triangle of a symmetric matrix in c'x + 1/2 x'Qx: an off-diagonal entry
-// is the coefficient of x_j x_k, a diagonal one twice the coefficient of x_j^2.
-void readQuadraticObjective(CoinMpsIO& mps, const CapturingHandler& handler,
-                            const std::string& path, kelRec& model) {
-  CoinBigIndex* starts = nullptr;
-  int* columns = nullptr;
-  double* elements = nullptr;
-  const int errors = mps.readQuadraticMps(nullptr, starts, columns, elements, 0);
-  const std::unique_ptr<CoinBigIndex[]> ownedStarts(starts);
-  const std::unique_ptr<int[]> ownedColumns(columns);
-  const std::unique_ptr<double[]> ownedElements(elements);
-  if (errors != 0 || starts == nullptr) {
-    throw InputError(cannotRead(path) + ": bad quadratic objective section" +
-                     (handler.reason().empty() ? "." : ": " + handler.reason()));
-  }
-  for (int j = 0; j < static_cast<int>(model.columns.size()); ++j) {
-    for (CoinBigIndex k = starts[j]; k < starts[j + 1]; ++k) {
-      const int other = columns[k];
-      requireFinite(elements[k], "the quadratic objective coefficient of columns " +
-                                     nameText(model.columns[j].name) + " and " +
-                                     nameText(model.columns[other].name));
-      model.quadraticObjective.push_back({j, other, j == other ? elements[k] / 2 : elements[k]});
-    }
-  }
-}
-
-// CoinMpsIO stops at the first section it does not read (CSECTION, say) and reports success with
-// the model read so far: whatever follows would be lost. A sound read ends at ENDATA.
-void requireWholeMpsRead(const CoinMpsIO& mps) {
-  const CoinMpsCardReader* reader = mps.reader();
-  if (reader == nullptr || reader->whichSection() == COIN_ENDATA_SECTION ||
-      reader->whichSection() == COIN_EOF_SECTION) {
+void takeWhereMpsStopped(WireReader& in) {
+  if (in.get<char>() != 0) {
     return;
   }
-  const std::string_view card = reader->card();
-  const std::string_view section = card.substr(0, card.find_first_of(" \t"));
+  const std::string card = in.getText();
+  const auto number = in.get<std::int32_t>();
+  const std::string_view section = std::string_view(card).substr(0, card.find_first_of(" \t"));
   throw FileFault("the MPS reader would drop its " + shown(section) + " section at line " +
-                  std::to_string(reader->cardNumber()) + " and everything after it.");
+                  std::to_string(number) + " and everything after it.");
 }
 
-kelRec readMps(const std::string& path) {
-  CoinMpsIO mps;
-  CapturingHandler handler;
-  mps.passInMessageHandler(&handler);
-  int setCount = 0;
-  CoinSet** sets = nullptr;
-  const int errors = mps.readMps(path.c_str(), "", setCount, sets);
-  const OwnedSets ownedSets(setCount, sets);
-  if (errors != 0) {
-    throw InputError(
-        cannotRead(path) + ": " +
-        (handler.reason().empty() ? std::to_string(errors) + " errors" : handler.reason()) + ".");
+kelRec takeModel(WireReader& in, ModelFormat format, const std::string& path) {
+  const auto outcome = in.get<WireOutcome>();
+  if (outcome == WireOutcome::kRefused) {
+    throw InputError(in.getText());
+  }
+  if (outcome != WireOutcome::kModel) {
+    throw WireEnd(false);
   }
   kelRec model;
-  const std::string name = mps.getProblemName();
+  const std::string name = in.getText();
   model.name = name.empty() ? stemOf(path) : name;
-  model.objectiveName = mps.getObjectiveName();
-  readColumns(mps, model);
-  setColumnTypes(mps.integerColumns(), model);
-  readRows(mps, model);
-  // The objective row's right-hand side is the negated constant.
-  model.objectiveConstant = -mps.objectiveOffset();
-  ownedSets.copyTo(model);
-  if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
-    readQuadraticObjective(mps, handler, path, model);
+  model.objectiveName = in.getText();
+  model.maximise = in.get<char>() != 0;
+  const auto offset = in.get<double>();
+  const auto infinity = in.get<double>();
+  takeColumns(in, infinity, model);
+  takeRows(in, infinity, model);
+  // CoinLpIO turns a maximisation into a minimisation by negating the coefficients; the constant
+  // stays as the file writes it. An MPS objective row's right-hand side is the negated constant.
+  if (model.maximise) {
+    for (double& coefficient : model.objective) {
+      coefficient = -coefficient;
+    }
   }
-  requireWholeMpsRead(mps);
+  model.objectiveConstant = format == ModelFormat::kMps ? -offset : offset;
+  takeSets(in, model);
+  takeQuadraticObjective(in, path, model);
+  takeWhereMpsStopped(in);
   // A misplaced ENDATA card makes CoinMpsIO stop before anything, and call that a success.
-  if (model.columns.empty()) {
+  if (format == ModelFormat::kMps && model.columns.empty()) {
     throw FileFault("the MPS reader found no columns in it.");
   }
+  requireFinite(model.objectiveConstant, "the objective constant");
   return model;
 }
 
@@ -390,193 +340,150 @@ void requireLpEnd(const std::string& path) {
   }
 }
 
-// CoinLpIO turns a maximisation into a minimisation by negating the coefficients; the constant
-// stays as the file writes it.
-kelRec readLp(const std::string& path) {
-  requireLpEnd(path);
-  CoinLpIO lp;
-  CapturingHandler handler;
-  lp.passInMessageHandler(&handler);
-  try {
-    lp.readLp(path.c_str());
-  } catch (const CoinError& e) {
-    throw InputError(cannotRead(path) + ": " + printable(oneLine(e.message())));
+// CoinMpsIO reads past an OBJSENSE MAX section and says so only on its standard output, which in
+// the child goes to a file of its own: the model it holds would be minimised.
+bool objsenseMaxIgnored(int printedFd) {
+  std::fflush(stdout);
+  std::cout.flush();
+  if (printedFd < 0 || ::lseek(printedFd, 0, SEEK_SET) != 0) {
+    return false;
   }
-  // CoinLpIO goes on after what it only warns about (a name it cannot take, a missing End), but
-  // the model it then holds is not the file's.
-  if (!handler.reason().empty()) {
-    throw InputError(cannotRead(path) + ": " + handler.reason());
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(printedFd, buffer, sizeof buffer)) > 0;) {
+    printed.append(buffer, static_cast<std::size_t>(n));
   }
-  kelRec model;
-  model.name = stemOf(path);
-  model.objectiveName = lp.getObjName() != nullptr ? lp.getObjName() : "";
-  readColumns(lp, model);
-  setColumnTypes(lp.integerColumns(), model);
-  readRows(lp, model);
-  model.maximise = lp.wasMaximization();
-  if (model.maximise) {
-    for (double& coefficient : model.objective) {
-      coefficient = -coefficient;
-    }
-  }
-  model.objectiveConstant = lp.objectiveOffset();
-  copySets(lp.numberSets(), lp.setInformation(), model);
-  return model;
+  return printed.find("MAX found after OBJSENSE") != std::string::npos;
 }
 
-kelRec read(const std::string& path, Format format) {
-  try {
-    kelRec model = format == Format::kLp ? readLp(path) : readMps(path);
-    requireFinite(model.objectiveConstant, "the objective constant");
-    return model;
-  } catch (const FileFault& e) {
-    throw InputError(cannotRead(path) + ": " + e.what());
+// The child: the reader's outcome, then whether it ignored an OBJSENSE MAX section.
+[[noreturn]] void readAndExit(const std::string& path, ModelFormat format, int pipeFd) {
+  const int printedFd = ::memfd_create("dvnhost-reader-output", 0);
+  if (printedFd >= 0) {
+    ::dup2(printedFd, STDOUT_FILENO);
   }
-}
-
-// CoinLpIO can also loop for ever on a malformed file, so the child gets a time limit: five
-// seconds and one more per megabyte, far beyond what reading a sound file takes.
-int probeSeconds(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  return 5 + static_cast<int>(error ? 0 : std::min<std::uintmax_t>(bytes >> 20, 3600));
-}
-
-// Everything written to fd until it closes; nothing when the deadline comes first.
-std::optional<std::string> readAllBefore(int fd, std::chrono::steady_clock::time_point deadline) {
-  std::string text;
-  char buffer[512];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) {
-      return std::nullopt;
-    }
-    pollfd readable{fd, POLLIN, 0};
-    const int ready = ::poll(&readable, 1, static_cast<int>(left));
-    if (ready <= 0) {
-      if (ready < 0 && errno != EINTR) {
-        return text;
-      }
-      continue;
-    }
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return text;
-    }
-  }
-}
-
-// Ends the reader's printed output and starts the child's message.
-constexpr char kMessageSeparator = '\x1e';
-
-// The child: the reader prints into the pipe, followed by the separator and the text of the
-// error that stopped it, if any.
-[[noreturn]] void probeAndExit(const std::string& path, Format format, int pipeFd) {
-  ::dup2(pipeFd, STDOUT_FILENO);
   const int devNull = ::open("/dev/null", O_WRONLY);
   if (devNull >= 0) {
     ::dup2(devNull, STDERR_FILENO);
   }
-  std::string message;
   int status = 0;
   try {
-    read(path, format);
-  } catch (const std::exception& e) {
-    message = e.what();
-    status = 1;
+    WireWriter out(pipeFd);
+    writeModelRead(path, format, out);
+    out.put<char>(objsenseMaxIgnored(printedFd));
   } catch (...) {
-    status = 1;
-  }
-  std::cout.flush();
-  std::fflush(stdout);
-  message.insert(message.begin(), kMessageSeparator);
-  if (::write(pipeFd, message.data(), message.size()) < 0) {
     status = 1;
   }
   ::_exit(status);
 }
 
-struct Probe {
-  bool readable = false;
-  std::string printed;  // what the reader printed on its own
-  std::string message;  // why it failed
+// CoinLpIO can also loop for ever on a malformed file, so the child gets a time limit: five
+// seconds and one more per megabyte, far beyond what reading a sound file takes.
+int readerSeconds(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return 5 + static_cast<int>(error ? 0 : std::min<std::uintmax_t>(bytes >> 20, 3600));
+}
+
+kelRec takeModelRead(WireReader& in, ModelFormat format, const std::string& path) {
+  kelRec model = takeModel(in, format, path);
+  if (in.get<char>() != 0) {
+    throw InputError(cannotRead(path) +
+                     ": the MPS reader ignores its OBJSENSE MAX section; give the model as a "
+                     "minimisation or in LP format.");
+  }
+  return model;
+}
+
+// The reading child, ended and waited for whatever the parent does with its output.
+class ReaderChild {
+ public:
+  ReaderChild(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  ~ReaderChild() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      exitedWell();
+    }
+  }
+  ReaderChild(const ReaderChild&) = delete;
+  ReaderChild& operator=(const ReaderChild&) = delete;
+
+  // Waits for the child; true when it wrote everything and exited by itself.
+  bool exitedWell() {
+    ::close(fd_);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_;
+  int fd_;
 };
 
-std::optional<Probe> runProbe(const std::string& path, Format format) {
+// CoinUtils' readers crash or hang on some malformed files, and neither must take the program
+// down: a child process reads the file and streams what the reader holds to this process, which
+// checks it and builds the model. When no child can be made the file is read here.
+std::optional<kelRec> readThroughChild(const std::string& path, ModelFormat format) {
   int fds[2];
   if (::pipe(fds) != 0) {
     return std::nullopt;
   }
   std::cout.flush();
   std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::close(fds[0]);
-    probeAndExit(path, format, fds[1]);
+    readAndExit(path, format, fds[1]);
   }
   ::close(fds[1]);
-  const int seconds = probeSeconds(path);
-  const std::optional<std::string> output =
-      child > 0
-          ? readAllBefore(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
-          : std::string();
-  ::close(fds[0]);
-  if (child < 0) {
+  if (pid < 0) {
+    ::close(fds[0]);
     return std::nullopt;
   }
-  if (!output) {
-    ::kill(child, SIGKILL);
+  ReaderChild child(pid, fds[0]);
+  const int seconds = readerSeconds(path);
+  WireReader in(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+  try {
+    kelRec model = takeModelRead(in, format, path);
+    if (!child.exitedWell()) {
+      throw WireEnd(false);
+    }
+    return model;
+  } catch (const WireEnd& end) {
+    throw InputError(cannotRead(path) + (end.timedOut() ? ": the reader did not finish within " +
+                                                              std::to_string(seconds) + " seconds."
+                                                        : ": the file is malformed."));
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  Probe probe;
-  if (!output) {
-    probe.message = cannotRead(path) + ": the reader did not finish within " +
-                    std::to_string(seconds) + " seconds.";
-    return probe;
-  }
-  probe.readable = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const std::size_t separator = output->rfind(kMessageSeparator);
-  probe.printed = output->substr(0, separator);
-  if (separator != std::string::npos) {
-    probe.message = output->substr(separator + 1);
-  }
-  return probe;
 }
 
-// Some malformed files make the readers crash or hang, and neither must take the program down: the
-// file is read once in a child process first, and read for real only when that went well. When
-// no child can be made the file is read directly.
-void probeInChild(const std::string& path, Format format) {
-  const std::optional<Probe> probe = runProbe(path, format);
-  if (!probe) {
-    return;
+kelRec readHere(const std::string& path, ModelFormat format) {
+  std::string stream;
+  {
+    WireWriter out(stream);
+    writeModelRead(path, format, out);
+    out.put<char>(false);
   }
-  if (!probe->readable) {
-    throw InputError(!probe->message.empty() ? probe->message
-                                             : cannotRead(path) + ": the file is malformed.");
-  }
-  // CoinMpsIO reads past an OBJSENSE MAX section and says so only on its output: the model it
-  // holds would be minimised.
-  if (probe->printed.find("MAX found after OBJSENSE") != std::string::npos) {
-    throw InputError(cannotRead(path) +
-                     ": the MPS reader ignores its OBJSENSE MAX section; give the model as a "
-                     "minimisation or in LP format.");
-  }
+  WireReader in(stream);
+  return takeModelRead(in, format, path);
 }
 
 }  // namespace
 
 kelRec readModel(const std::string& path) {
-  const Format format = formatOf(path);
+  const ModelFormat format = formatOf(path);
   requireReadableFile(path);
-  probeInChild(path, format);
-  return read(path, format);
+  try {
+    if (format == ModelFormat::kLp) {
+      requireLpEnd(path);
+    }
+    std::optional<kelRec> model = readThroughChild(path, format);
+    return model ? std::move(*model) : readHere(path, format);
+  } catch (const FileFault& e) {
+    throw InputError(cannotRead(path) + ": " + e.what());
+  }
 }
 
 }  // namespace host

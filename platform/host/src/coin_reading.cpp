@@ -1,0 +1,274 @@
+#include "coin_reading.h"
+
+#include <CoinError.hpp>
+#include <CoinLpIO.hpp>
+#include <CoinMessageHandler.hpp>
+#include <CoinMpsIO.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+
+#include "input_error.h"
+#include "printable_text.h"
+
+namespace host {
+
+namespace {
+
+// The readers' messages in one line each, without their markers.
+std::string oneLine(std::string text) {
+  for (const std::string_view marker : {"### ERROR: ", "### "}) {
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+      text.erase(at, marker.size());
+    }
+  }
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+  text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+  return text;
+}
+
+// Keeps the readers quiet: the first error and warning are kept for the report, nothing is
+// printed, and no message aborts the program.
+class CapturingHandler : public CoinMessageHandler {
+ public:
+  CapturingHandler() { setPrefix(false); }
+
+  int print() override {
+    const char severity = currentMessage().severity();
+    std::string& slot = severity == 'W' ? firstWarning : firstError;
+    if ((severity == 'E' || severity == 'S' || severity == 'W') && slot.empty()) {
+      slot = messageText();
+    }
+    return 0;
+  }
+  void checkSeverity() override {}
+
+  std::string reason() const { return !firstError.empty() ? firstError : firstWarning; }
+
+  std::string firstError;
+  std::string firstWarning;
+
+ private:
+  // The message's text fields (a line of the file, a name) may hold any bytes: they are shown
+  // escaped and cut short. A message that is one text field as a whole (CoinLpIO's) is cut
+  // only where it gets long.
+  std::string messageText() const {
+    constexpr std::size_t kFieldLength = 60;
+    constexpr std::size_t kMessageLength = 200;
+    const bool wholeText = std::string_view(currentMessage().message()) == "%s";
+    std::string text = messageBuffer();
+    for (int i = 0; i < numberStringFields(); ++i) {
+      const std::string field = stringValue(i);
+      const std::size_t at = field.empty() ? std::string::npos : text.find(field);
+      if (at != std::string::npos) {
+        text.replace(at, field.size(), printable(field, wholeText ? kMessageLength : kFieldLength));
+      }
+    }
+    return printable(oneLine(text));
+  }
+};
+
+// The sets a reader hands over; they become the caller's to delete.
+class OwnedSets {
+ public:
+  OwnedSets(int count, CoinSet** sets) : count_(count), sets_(sets) {}
+  ~OwnedSets() {
+    for (int s = 0; s < count_; ++s) {
+      delete sets_[s];
+    }
+    delete[] sets_;
+  }
+  OwnedSets(const OwnedSets&) = delete;
+  OwnedSets& operator=(const OwnedSets&) = delete;
+
+  int count() const { return count_; }
+  CoinSet* const* sets() const { return sets_; }
+
+ private:
+  int count_;
+  CoinSet** sets_;
+};
+
+// The quadratic objective as readQuadraticMps gives it: one triangle of Q by columns.
+struct QuadraticSection {
+  std::unique_ptr<CoinBigIndex[]> starts;
+  std::unique_ptr<int[]> columns;
+  std::unique_ptr<double[]> elements;
+  std::string failure;  // why it could not be read
+};
+
+// Both readers offer columns, rows and the linear objective under the same names; the row copy
+// of the matrix is built before anything is written, so that a failure leaves no half a model.
+template <typename Reader>
+void writeColumnsAndRows(const Reader& reader, const CoinPackedMatrix& byRow, WireWriter& out) {
+  const int columnCount = reader.getNumCols();
+  const char* types = reader.integerColumns();
+  out.put<std::int32_t>(columnCount);
+  for (int j = 0; j < columnCount; ++j) {
+    out.putText(reader.columnName(j));
+    out.put(reader.getColLower()[j]);
+    out.put(reader.getColUpper()[j]);
+    out.put(reader.getObjCoefficients()[j]);
+    out.put<char>(types != nullptr ? types[j] : 0);
+  }
+  out.put<std::int32_t>(reader.getNumRows());
+  for (int i = 0; i < reader.getNumRows(); ++i) {
+    out.putText(reader.rowName(i));
+    out.put(reader.getRowLower()[i]);
+    out.put(reader.getRowUpper()[i]);
+    const CoinBigIndex start = byRow.getVectorStarts()[i];
+    const int length = byRow.getVectorLengths()[i];
+    out.put<std::int32_t>(length);
+    out.putArray(byRow.getIndices() + start, static_cast<std::size_t>(length));
+    out.putArray(byRow.getElements() + start, static_cast<std::size_t>(length));
+  }
+}
+
+void writeSets(int count, CoinSet* const* sets, WireWriter& out) {
+  out.put<std::int32_t>(count);
+  for (int s = 0; s < count; ++s) {
+    const CoinSet& set = *sets[s];
+    const auto members = static_cast<std::size_t>(set.numberEntries());
+    out.put<std::int32_t>(set.setType());
+    out.put<std::int32_t>(set.numberEntries());
+    out.putArray(set.which(), members);
+    out.put<char>(set.weights() != nullptr);
+    if (set.weights() != nullptr) {
+      out.putArray(set.weights(), members);
+    }
+  }
+}
+
+void writeQuadratic(const QuadraticSection* section, int columnCount, WireWriter& out) {
+  if (section == nullptr) {
+    out.put(WireQuadratic::kNone);
+  } else if (!section->failure.empty()) {
+    out.put(WireQuadratic::kUnreadable);
+    out.putText(section->failure);
+  } else {
+    const auto entries = static_cast<std::size_t>(section->starts[columnCount]);
+    out.put(WireQuadratic::kRead);
+    for (int j = 0; j <= columnCount; ++j) {
+      out.put<std::int64_t>(section->starts[j]);
+    }
+    out.putArray(section->columns.get(), entries);
+    out.putArray(section->elements.get(), entries);
+  }
+}
+
+void writeRefusal(const std::string& message, WireWriter& out) {
+  out.put(WireOutcome::kRefused);
+  out.putText(message);
+}
+
+QuadraticSection readQuadraticSection(CoinMpsIO& mps, const CapturingHandler& handler) {
+  CoinBigIndex* starts = nullptr;
+  int* columns = nullptr;
+  double* elements = nullptr;
+  const int errors = mps.readQuadraticMps(nullptr, starts, columns, elements, 0);
+  QuadraticSection section{std::unique_ptr<CoinBigIndex[]>(starts),
+                           std::unique_ptr<int[]>(columns),
+                           std::unique_ptr<double[]>(elements),
+                           {}};
+  if (errors != 0 || starts == nullptr) {
+    section.failure = "bad quadratic objective section" +
+                      (handler.reason().empty() ? std::string(".") : ": " + handler.reason());
+  }
+  return section;
+}
+
+// CoinMpsIO stops at the first section it does not read (CSECTION, say) and reports success with
+// the model read so far; the parent refuses such a file.
+void writeWhereMpsStopped(const CoinMpsIO& mps, WireWriter& out) {
+  const CoinMpsCardReader* reader = mps.reader();
+  const bool whole = reader == nullptr || reader->whichSection() == COIN_ENDATA_SECTION ||
+                     reader->whichSection() == COIN_EOF_SECTION;
+  out.put<char>(whole);
+  if (!whole) {
+    out.putText(reader->card());
+    out.put<std::int32_t>(reader->cardNumber());
+  }
+}
+
+void writeMps(const std::string& path, WireWriter& out) {
+  CoinMpsIO mps;
+  CapturingHandler handler;
+  mps.passInMessageHandler(&handler);
+  int setCount = 0;
+  CoinSet** sets = nullptr;
+  const int errors = mps.readMps(path.c_str(), "", setCount, sets);
+  const OwnedSets ownedSets(setCount, sets);
+  if (errors != 0) {
+    writeRefusal(
+        cannotRead(path) + ": " +
+            (handler.reason().empty() ? std::to_string(errors) + " errors" : handler.reason()) +
+            ".",
+        out);
+    return;
+  }
+  const CoinPackedMatrix& byRow = *mps.getMatrixByRow();
+  std::unique_ptr<QuadraticSection> quadratic;
+  if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
+    quadratic = std::make_unique<QuadraticSection>(readQuadraticSection(mps, handler));
+  }
+  out.put(WireOutcome::kModel);
+  out.putText(mps.getProblemName());
+  out.putText(mps.getObjectiveName());
+  out.put<char>(false);
+  out.put(mps.objectiveOffset());
+  out.put(mps.getInfinity());
+  writeColumnsAndRows(mps, byRow, out);
+  writeSets(ownedSets.count(), ownedSets.sets(), out);
+  writeQuadratic(quadratic.get(), mps.getNumCols(), out);
+  writeWhereMpsStopped(mps, out);
+}
+
+void writeLp(const std::string& path, WireWriter& out) {
+  CoinLpIO lp;
+  CapturingHandler handler;
+  lp.passInMessageHandler(&handler);
+  try {
+    lp.readLp(path.c_str());
+  } catch (const CoinError& e) {
+    writeRefusal(cannotRead(path) + ": " + printable(oneLine(e.message())), out);
+    return;
+  }
+  // CoinLpIO goes on after what it only warns about (a name it cannot take, a missing End), but
+  // the model it then holds is not the file's.
+  if (!handler.reason().empty()) {
+    writeRefusal(cannotRead(path) + ": " + handler.reason(), out);
+    return;
+  }
+  const CoinPackedMatrix& byRow = *lp.getMatrixByRow();
+  out.put(WireOutcome::kModel);
+  out.putText("");
+  out.putText(lp.getObjName() != nullptr ? lp.getObjName() : "");
+  out.put<char>(lp.wasMaximization());
+  out.put(lp.objectiveOffset());
+  out.put(lp.getInfinity());
+  writeColumnsAndRows(lp, byRow, out);
+  writeSets(lp.numberSets(), lp.setInformation(), out);
+  writeQuadratic(nullptr, lp.getNumCols(), out);
+  out.put<char>(true);
+}
+
+}  // namespace
+
+std::string cannotRead(const std::string& path) {
+  return "Cannot read model file \"" + path + "\"";
+}
+
+void writeModelRead(const std::string& path, ModelFormat format, WireWriter& out) {
+  if (format == ModelFormat::kLp) {
+    writeLp(path, out);
+  } else {
+    writeMps(path, out);
+  }
+}
+
+}  // namespace host

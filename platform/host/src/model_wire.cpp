@@ -1,0 +1,125 @@
+#include "model_wire.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+}  // namespace
+
+void WireWriter::putText(std::string_view text) {
+  put(static_cast<std::uint64_t>(text.size()));
+  putBytes(text.data(), text.size());
+}
+
+void WireWriter::putBytes(const void* data, std::size_t size) {
+  if (text_ != nullptr) {
+    text_->append(static_cast<const char*>(data), size);
+    return;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    if (buffer_.size() == kBufferBytes) {
+      flush();
+    }
+    const std::size_t room = std::min(size, kBufferBytes - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes, bytes + room);
+    bytes += room;
+    size -= room;
+  }
+}
+
+void WireWriter::flush() {
+  std::size_t written = 0;
+  while (fd_ >= 0 && written < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      fd_ = -1;  // the reader is gone
+    }
+  }
+  buffer_.clear();
+}
+
+std::string WireReader::getText() {
+  const auto size = get<std::uint64_t>();
+  std::string text;
+  // Grown as the bytes arrive, so that a broken length cannot ask for more than was sent.
+  while (text.size() < size) {
+    if (pending_.empty() && !refill()) {
+      throw WireEnd(false);
+    }
+    const std::size_t take = std::min<std::uint64_t>(size - text.size(), pending_.size());
+    text.append(pending_.substr(0, take));
+    pending_.remove_prefix(take);
+  }
+  return text;
+}
+
+std::size_t WireReader::getCount() {
+  const auto count = get<std::int32_t>();
+  if (count < 0) {
+    throw WireEnd(false);
+  }
+  return static_cast<std::size_t>(count);
+}
+
+bool WireReader::atEnd() {
+  return pending_.empty() && !refill();
+}
+
+void WireReader::getBytes(void* data, std::size_t size) {
+  char* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    if (pending_.empty() && !refill()) {
+      throw WireEnd(false);
+    }
+    const std::size_t take = std::min(size, pending_.size());
+    std::memcpy(bytes, pending_.data(), take);
+    pending_.remove_prefix(take);
+    bytes += take;
+    size -= take;
+  }
+}
+
+bool WireReader::refill() {
+  if (fd_ < 0) {
+    return false;
+  }
+  buffer_.resize(kBufferBytes);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline_ - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      throw WireEnd(true);
+    }
+    pollfd readable{fd_, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+    if (ready <= 0) {
+      continue;
+    }
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      pending_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+}  // namespace host
