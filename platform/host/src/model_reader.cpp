@@ -67,15 +67,18 @@ class FileFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void requireFinite(double value, const std::string& what) {
+// The description of the value is built only for a refusal: these checks run on every entry.
+template <typename Describe>
+void requireFinite(double value, const Describe& what) {
   if (!std::isfinite(value)) {
-    throw FileFault(what + " is " + (std::isnan(value) ? "NaN" : "infinite") + ".");
+    throw FileFault(what() + " is " + (std::isnan(value) ? "NaN" : "infinite") + ".");
   }
 }
 
-void requireNumber(double value, const std::string& what) {
+template <typename Describe>
+void requireNumber(double value, const Describe& what) {
   if (std::isnan(value)) {
-    throw FileFault(what + " is NaN.");
+    throw FileFault(what() + " is NaN.");
   }
 }
 
@@ -125,10 +128,10 @@ void takeColumns(WireReader& in, double infinity, kelRec& model) {
     const auto upper = in.get<double>();
     const auto objective = in.get<double>();
     types[j] = in.get<char>();
-    const std::string where = "column " + nameText(column.name);
-    requireNumber(lower, "the lower bound of " + where);
-    requireNumber(upper, "the upper bound of " + where);
-    requireFinite(objective, "the objective coefficient of " + where);
+    const auto where = [&column] { return "column " + nameText(column.name); };
+    requireNumber(lower, [&] { return "the lower bound of " + where(); });
+    requireNumber(upper, [&] { return "the upper bound of " + where(); });
+    requireFinite(objective, [&] { return "the objective coefficient of " + where(); });
     column.lower = fromCoin(lower, infinity);
     column.upper = fromCoin(upper, infinity);
     model.columns.push_back(std::move(column));
@@ -164,12 +167,12 @@ void takeRows(WireReader& in, double infinity, kelRec& model) {
   for (std::size_t i = 0; i < count; ++i) {
     kelRec::Row row;
     row.name = in.getText();
-    const std::string where = "row " + nameText(row.name);
+    const auto where = [&row] { return "row " + nameText(row.name); };
     const auto lower = in.get<double>();
     const auto upper = in.get<double>();
     // Unchecked, a NaN bound would leave the row free.
-    requireNumber(lower, "the lower bound of " + where);
-    requireNumber(upper, "the upper bound of " + where);
+    requireNumber(lower, [&] { return "the lower bound of " + where(); });
+    requireNumber(upper, [&] { return "the upper bound of " + where(); });
     setBounds(row, fromCoin(lower, infinity), fromCoin(upper, infinity));
     const std::size_t length = in.getCount();
     // A row has at most one entry per column, which bounds what a broken stream can ask for.
@@ -182,9 +185,10 @@ void takeRows(WireReader& in, double infinity, kelRec& model) {
     in.getArray(row.values.data(), length);
     for (std::size_t k = 0; k < length; ++k) {
       requireColumn(static_cast<std::size_t>(row.columns[k]), model);
-      requireFinite(row.values[k], "the coefficient of column " +
-                                       nameText(model.columns[row.columns[k]].name) + " in " +
-                                       where);
+      requireFinite(row.values[k], [&] {
+        return "the coefficient of column " + nameText(model.columns[row.columns[k]].name) +
+               " in " + where();
+      });
     }
     model.rows.push_back(std::move(row));
   }
@@ -214,8 +218,9 @@ void takeSets(WireReader& in, kelRec& model) {
       }
     }
     for (std::size_t k = 0; k < members; ++k) {
-      requireFinite(sos.weights[k], "the weight of member " + std::to_string(k + 1) + " of set " +
-                                        std::to_string(s + 1));
+      requireFinite(sos.weights[k], [&] {
+        return "the weight of member " + std::to_string(k + 1) + " of set " + std::to_string(s + 1);
+      });
     }
     model.sets.push_back(std::move(sos));
   }
@@ -248,9 +253,11 @@ void takeQuadraticObjective(WireReader& in, const std::string& path, kelRec& mod
   }
   for (kelRec::QuadraticTerm& term : model.quadraticObjective) {
     const auto element = in.get<double>();
-    requireFinite(element, "the quadratic objective coefficient of columns " +
-                               nameText(model.columns[term.first].name) + " and " +
-                               nameText(model.columns[term.second].name));
+    requireFinite(element, [&] {
+      return "the quadratic objective coefficient of columns " +
+             nameText(model.columns[term.first].name) + " and " +
+             nameText(model.columns[term.second].name);
+    });
     term.value = term.first == term.second ? element / 2 : element;
   }
 }
@@ -303,7 +310,7 @@ kelRec takeModel(WireReader& in, ModelFormat format, const std::string& path) {
   if (format == ModelFormat::kMps && model.columns.empty()) {
     throw FileFault("the MPS reader found no columns in it.");
   }
-  requireFinite(model.objectiveConstant, "the objective constant");
+  requireFinite(model.objectiveConstant, [] { return std::string("the objective constant"); });
   return model;
 }
 

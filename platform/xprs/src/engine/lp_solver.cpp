@@ -95,6 +95,26 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
   solved.iterations = simplex.numberIterations();
 }
 
+// Once Clp has its copies, the translated model's own would only sit beside the solver's work;
+// the bounds and objective come back from Clp's unchanged originals after the run.
+void releaseCopies(ColumnModel& model) {
+  model.matrix = CoinPackedMatrix();
+  for (std::vector<double>* values :
+       {&model.colLower, &model.colUpper, &model.objective, &model.rowLower, &model.rowUpper})
+    std::vector<double>().swap(*values);
+}
+
+void restoreArrays(ColumnModel& model, const ClpSimplex& simplex) {
+  const auto copy = [](std::vector<double>& to, const double* from, int count) {
+    to.assign(from, from + count);
+  };
+  copy(model.colLower, simplex.getColLower(), simplex.numberColumns());
+  copy(model.colUpper, simplex.getColUpper(), simplex.numberColumns());
+  copy(model.objective, simplex.getObjCoefficients(), simplex.numberColumns());
+  copy(model.rowLower, simplex.getRowLower(), simplex.numberRows());
+  copy(model.rowUpper, simplex.getRowUpper(), simplex.numberRows());
+}
+
 }  // namespace
 
 ClpSolve withoutSignalHandler(ClpSolve options) {
@@ -137,10 +157,12 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
   if (model.hasQuadratic())
     simplex.loadQuadraticObjective(model.quadratic);
   if (lastUse)
-    model.matrix = CoinPackedMatrix();
+    releaseCopies(model);
   applyLimits(simplex, settings);
   simplex.passInEventHandler(&events);
   runSimplex(simplex, model, settings);
+  if (lastUse)
+    restoreArrays(model, simplex);
   Solved solved;
   solved.stop = stopOf(simplex);
   solved.found = foundOf(simplex);
