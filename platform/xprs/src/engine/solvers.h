@@ -43,6 +43,5 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
 ClpSolve withoutSignalHandler(ClpSolve options);
 void applyLimits(ClpSimplex& simplex, const Settings& settings);
 Stop stopOf(const ClpSimplex& simplex);
-Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress);
 
 }  // namespace xprs_engine
