@@ -1,10 +1,10 @@
 #pragma once
 
 // Branch and bound runs in a module of its own, libxprs_mip.so beside this library, which alone
-// links Cbc, Cgl and Osi: an LP never maps them (about a megabyte of resident relocated data, more
-// than the LP's own overhead over the clp program). The module is loaded at the first MIP solve
-// and stays for the process. It shares the engine's types and receives the run's Progress, whose
-// state lives here and lasts across the searches of one run.
+// links Cbc, Cgl and Osi: an LP never maps them, which spares it most of a megabyte of resident
+// memory (their relocated data). The module is loaded at the first MIP solve and stays for the
+// process. It shares the engine's types, and the run's Progress, made by the library, lasts across
+// the searches of one run.
 
 #include <string>
 

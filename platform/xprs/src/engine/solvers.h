@@ -1,6 +1,7 @@
 #pragma once
 
-// One run of Clp or Cbc on a translated model, and what it left.
+// One run of Clp or Cbc on a translated model, and what it left. Cbc's run is the MIP module's
+// entry (mip_module.h).
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
