@@ -311,7 +311,7 @@ TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
 
 // The optimiser loads its branch and bound (Cbc, Cgl, Osi) only for a model with discrete
 // entities: the dynamic loader's own record of what it maps (LD_DEBUG=files) names none of them for
-// an LP or a QP, and for a MIP the module that the optimiser library loads, with Cbc under it.
+// an LP or a QP, and for a MIP the module that the optimiser library opens, with Cbc under it.
 TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
   struct LoadCase {
     std::string model;
@@ -332,10 +332,10 @@ TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
     EXPECT_EQ(lineValue(run.output, "Solve status: "), "solution (0)");
     for (const std::string& library : mipLibraries)
       EXPECT_EQ(run.output.find(library) != std::string::npos, c.mip) << library;
-    if (c.mip) {
-      EXPECT_THAT(run.output, ::testing::ContainsRegex("libxprs_mip\\.so \\[0\\];  dynamically "
-                                                       "loaded by [^ ]*/libxprs\\.so"));
-    }
+    // The module comes through dlopen (whose caller ASan's interceptor hides), not as a
+    // dependency of a library.
+    EXPECT_EQ(run.output.find("/libxprs_mip.so [0];  dynamically loaded by") != std::string::npos,
+              c.mip);
   }
 }
 
