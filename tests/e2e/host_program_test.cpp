@@ -34,8 +34,10 @@ struct HostRun {
   std::string output;  // standard output and error together
 };
 
-HostRun runHost(const std::string& arguments) {
-  const std::string command = std::string(DVN_HOST_PROGRAM) + " " + arguments + " 2>&1";
+// environment: assignments the program runs with, as the shell takes them before a command.
+HostRun runHost(const std::string& arguments, const std::string& environment = "") {
+  const std::string command =
+      environment + " " + std::string(DVN_HOST_PROGRAM) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   HostRun run;
   if (pipe == nullptr) {
@@ -305,6 +307,36 @@ TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
     EXPECT_EQ(written.str(), kept.solution);
   }
   std::remove(path.c_str());
+}
+
+// The optimiser loads its branch and bound (Cbc, Cgl, Osi) only for a model with discrete
+// entities: the dynamic loader's own record of what it maps (LD_DEBUG=files) names none of them for
+// an LP or a QP, and for a MIP the module that the optimiser library opens, with Cbc under it.
+TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
+  struct LoadCase {
+    std::string model;
+    bool mip;
+  };
+  const std::vector<LoadCase> cases = {
+      {kSamples + "afiro.mps", false},
+      {"quadratic.mps", false},
+      {kSamples + "p0033.mps", true},
+      {"production.lp", true},
+  };
+  const std::vector<std::string> mipLibraries = {
+      "file=libCbc.so", "file=libCgl.so", "file=libOsi.so", "file=libOsiClp.so", "libxprs_mip.so"};
+  for (const LoadCase& c : cases) {
+    const HostRun run = runHost(dataFile(c.model), "LD_DEBUG=files");
+    SCOPED_TRACE(c.model);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(lineValue(run.output, "Solve status: "), "solution (0)");
+    for (const std::string& library : mipLibraries)
+      EXPECT_EQ(run.output.find(library) != std::string::npos, c.mip) << library;
+    // The module comes through dlopen (whose caller ASan's interceptor hides), not as a
+    // dependency of a library.
+    EXPECT_EQ(run.output.find("/libxprs_mip.so [0];  dynamically loaded by") != std::string::npos,
+              c.mip);
+  }
 }
 
 // A model the solver cannot handle: the reason reaches the log as a warning, the statuses say that

@@ -1,6 +1,8 @@
 // The engine solves models for real. Expected optima come from the COIN-OR command-line programs
 // run by hand on the same files (the command is given with each row), never from our own output.
 
+#include <gmock/gmock.h>
+
 #include <functional>
 
 #include "engine_fixture.h"
@@ -230,6 +232,71 @@ TEST(EngineSolveTest, ModelsBeyondTheEngineAreReportedAsNotSolved) {
     EXPECT_EQ(solved.sol, 1);
     xprs_test::reset();
   }
+}
+
+using Messages = std::vector<std::pair<std::string, int>>;
+
+struct UnloadableCase {
+  std::string what;
+  std::string path;
+  std::string reason;  // what the loader says
+};
+
+// Branch and bound is a module that the library loads at the first MIP solve. A module that cannot
+// be loaded fails the MIP's optimisation as the engine fails, with the module and the loader's
+// reason in the last error; an LP never needs it, and once the module is found the MIP solves.
+TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFound) {
+  const std::vector<UnloadableCase> cases = {
+      {"no such file", "/no/such/dir/libxprs_mip.so",
+       "/no/such/dir/libxprs_mip.so: cannot open shared object file"},
+      // A library, loaded already, without the module's entry.
+      {"not the module", "libCoinUtils.so.3", "undefined symbol: xprs_mip_solve"},
+  };
+  for (const UnloadableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    XPRSprob mip = nullptr;
+    ASSERT_EQ(XPRScreateprob(&mip), 0);
+    engine_test::loadMps(mip, sampleFile("p0033.mps"));
+    Messages messages;
+    auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
+      static_cast<Messages*>(data)->emplace_back(std::string(msg, static_cast<std::size_t>(len)),
+                                                 type);
+    };
+    ASSERT_EQ(XPRSaddcbmessage(mip, record, &messages, 0), 0);
+    xprs_test::setMipModulePath(c.path);
+
+    const engine_test::Outcome failed = engine_test::optimise(mip);
+    EXPECT_NE(failed.returnCode, 0);
+    constexpr int kErrorStop = 7;
+    EXPECT_EQ(failed.stop, kErrorStop);
+    EXPECT_EQ(failed.sol, 0);
+    const std::string error = engine_test::lastErrorOf(mip);
+    EXPECT_THAT(error, ::testing::HasSubstr("The MIP engine libxprs_mip.so cannot be loaded from " +
+                                            c.path + ": "));
+    EXPECT_THAT(error, ::testing::HasSubstr(c.reason));
+    constexpr int kErrorMessage = 4;
+    EXPECT_EQ(messages, (Messages{{error, kErrorMessage}}));
+
+    XPRSprob lp = nullptr;
+    ASSERT_EQ(XPRScreateprob(&lp), 0);
+    engine_test::loadMps(lp, sampleFile("afiro.mps"));
+    const engine_test::Outcome linear = engine_test::optimise(lp);
+    EXPECT_EQ(linear.stop, 0);
+    EXPECT_EQ(linear.sol, 1);
+    // clp afiro.mps -solve: "Optimal objective -464.7531429".
+    EXPECT_NEAR(linear.objective, -464.7531429, 1e-6);
+
+    xprs_test::setMipModulePath("");
+    const engine_test::Outcome solved = engine_test::optimise(mip);
+    EXPECT_EQ(solved.returnCode, 0) << engine_test::lastErrorOf(mip);
+    EXPECT_EQ(solved.stop, 0);
+    EXPECT_EQ(solved.sol, 1);
+    // cbc p0033.mps -solve: "Objective value: 3089".
+    EXPECT_NEAR(solved.objective, 3089.0, 1e-6);
+  }
+  xprs_test::reset();
 }
 
 }  // namespace

@@ -326,6 +326,7 @@ void reset() {
   clearInjections();
   clearRuns();
   xprs_impl::setJournalling(true);
+  setMipModulePath("");
 }
 
 }  // namespace xprs_test

@@ -217,6 +217,11 @@ XPRS_TEST_API void setJournalling(bool on);
 // text as the object's last error (the library's, for calls without a live object).
 XPRS_TEST_API void injectFailure(std::string_view function, int nth, int code, std::string text);
 
+// From now on each MIP solve loads the MIP engine module from path, afresh, instead of the one
+// beside the library that the first MIP solve loads for the process; an empty path or reset() goes
+// back to that. For tests of a module that cannot be loaded; a module it does load stays loaded.
+XPRS_TEST_API void setMipModulePath(std::string path);
+
 // ---------------------------------------------------------------------------------------------
 // Scripted optimisation
 // ---------------------------------------------------------------------------------------------

@@ -10,11 +10,25 @@
 
 #include "empty_domains.h"
 #include "ignored_controls.h"
+#include "mip_module.h"
 #include "objectives.h"
 #include "solvers.h"
 
 namespace xprs_engine {
 namespace {
+
+Listeners listenersOf(const xo_prob_struct& prob) {
+  return {!prob.messageCallbacks.empty(), !prob.intSolCallbacks.empty(),
+          !prob.optNodeCallbacks.empty(), !prob.checkTimeCallbacks.empty(),
+          xprs_impl::intControlOf(prob, xprs_impl::kOutputLogControl)};
+}
+
+Solved solveMip(MipSolve mip, const ColumnModel& model, const Settings& settings,
+                Progress& progress) {
+  Solved solved;
+  mip(model, settings, progress, solved);
+  return solved;
+}
 
 constexpr double kFeasibilityTolerance = 1e-6;
 // Type of the optimisation that ran: linear or MIP, plus 2 for formulas.
@@ -176,14 +190,14 @@ void excludeBinaries(ColumnModel& model, const std::vector<double>& x) {
 // enumeration did not keep a search's best solution (no later search finds a better one). No
 // solution is offered twice. The outcome is that of the best solution, with the nodes of every
 // search.
-void enumerateNextBest(ColumnModel& model, const Settings& settings, Progress& progress,
-                       Solved& best) {
+void enumerateNextBest(MipSolve mip, ColumnModel& model, const Settings& settings,
+                       Progress& progress, Solved& best) {
   Solved last = best;
   while (last.found == Found::Optimal && last.stop == Stop::Normal && !progress.stopRequested() &&
          progress.keptLastSolution()) {
     for (const std::vector<double>& x : progress.takeIncumbents())
       excludeBinaries(model, x);
-    last = solveMip(model, settings, progress);
+    last = solveMip(mip, model, settings, progress);
     best.nodes += last.nodes;
     best.iterations += last.iterations;
   }
@@ -279,14 +293,23 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
     return infeasible(prob, model, empty, type, secondsSince(start));
   }
+  MipSolve mip = nullptr;
+  if (model.isMip()) {
+    MipEngine engine = loadMipEngine();
+    if (engine.solve == nullptr) {
+      tell(events, listeners, engine.error, kErrorMessage);
+      return notSolved(std::move(engine.error), type);
+    }
+    mip = engine.solve;
+  }
   settings.timeLimit = deadline.secondsLeftOf(settings.timeLimit);
   Progress progress(events, listeners, settings, model);
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     useObjective(model, prob.model, groups[k]);
     const bool lastUse = k + 1 == groups.size();
-    solved = model.isMip() ? solveMip(model, settings, progress)
-                           : solveLp(model, settings, progress, lastUse);
+    solved = mip != nullptr ? solveMip(mip, model, settings, progress)
+                            : solveLp(model, settings, progress, lastUse);
     if (k + 1 == groups.size() || !solvedToTheEnd(solved))
       break;
     holdObjective(model, groups[k], solved.x);
@@ -297,7 +320,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   }
   if (events.enumerates() && groups.size() == 1 && solved.found == Found::Optimal &&
       enumerable(model)) {
-    enumerateNextBest(model, settings, progress, solved);
+    enumerateNextBest(mip, model, settings, progress, solved);
   }
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));

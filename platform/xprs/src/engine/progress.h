@@ -3,8 +3,8 @@
 // What happens inside a COIN-OR run, turned into the stand-in's events: log lines as messages, new
 // incumbents as integer solutions and pool candidates, nodes, check-time calls; and the poll that
 // lets an interrupt stop the run. COIN-OR clones its handlers, so the clones share one Progress.
+// What takes a CbcModel is defined in the MIP module (mip/mip_events.cpp), which alone links Cbc.
 
-#include <CbcEventHandler.hpp>
 #include <ClpEventHandler.hpp>
 #include <CoinMessageHandler.hpp>
 
@@ -38,8 +38,6 @@ struct Listeners {
 
   bool hears(int messageType) const;
 };
-
-Listeners listenersOf(const xo_prob_struct& prob);
 
 // A message of the run, where the listeners hear messages of its type.
 void tell(RunEvents& events, const Listeners& listeners, std::string text, int type);
@@ -107,17 +105,6 @@ class LpEvents : public ClpEventHandler {
   explicit LpEvents(Progress& progress) : progress_(&progress) {}
   int event(Event whichEvent) override;
   ClpEventHandler* clone() const override { return new LpEvents(*this); }
-
- private:
-  Progress* progress_;
-};
-
-// Nodes, incumbents, check-time calls and the stop poll of branch and bound.
-class MipEvents : public CbcEventHandler {
- public:
-  explicit MipEvents(Progress& progress) : progress_(&progress) {}
-  CbcAction event(CbcEvent whichEvent) override;
-  CbcEventHandler* clone() const override { return new MipEvents(*this); }
 
  private:
   Progress* progress_;

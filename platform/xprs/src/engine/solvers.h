@@ -1,6 +1,7 @@
 #pragma once
 
-// One run of Clp or Cbc on a translated model, and what it left.
+// One run of Clp or Cbc on a translated model, and what it left. Cbc's run is the MIP module's
+// entry (mip_module.h).
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
@@ -43,6 +44,5 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
 ClpSolve withoutSignalHandler(ClpSolve options);
 void applyLimits(ClpSimplex& simplex, const Settings& settings);
 Stop stopOf(const ClpSimplex& simplex);
-Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress);
 
 }  // namespace xprs_engine

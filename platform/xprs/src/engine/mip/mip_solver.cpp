@@ -1,5 +1,5 @@
 // MIP with Cbc: integer columns, semi-continuous columns as lot sizes, special ordered sets,
-// priorities, MIP starts, gaps, limits and cutoff.
+// priorities, MIP starts, gaps, limits and cutoff. The MIP module's entry.
 
 #include <CbcBranchLotsize.hpp>
 #include <CbcHeuristic.hpp>
@@ -22,7 +22,8 @@
 #include <memory>
 #include <optional>
 
-#include "solvers.h"
+#include "engine/mip_module.h"
+#include "mip_events.h"
 
 namespace xprs_engine {
 namespace {
@@ -220,8 +221,6 @@ Found foundOf(const CbcModel& cbc) {
   return solution ? Found::Feasible : Found::None;
 }
 
-}  // namespace
-
 Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress) {
   // The handlers outlive the models, which keep pointers to them.
   MessageForwarder messages(progress);
@@ -266,4 +265,10 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   return solved;
 }
 
+}  // namespace
 }  // namespace xprs_engine
+
+void xprs_mip_solve(const xprs_engine::ColumnModel& model, const xprs_engine::Settings& settings,
+                    xprs_engine::Progress& progress, xprs_engine::Solved& solved) {
+  solved = xprs_engine::solveMip(model, settings, progress);
+}

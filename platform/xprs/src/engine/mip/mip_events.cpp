@@ -1,0 +1,79 @@
+// The members of Progress that read a CbcModel, and the event handler that calls them; they live
+// in the MIP module with the rest of what links Cbc.
+
+#include "mip_events.h"
+
+#include <CbcModel.hpp>
+#include <OsiSolverInterface.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace xprs_engine {
+namespace {
+
+bool samePoint(const std::vector<double>& a, const std::vector<double>& b) {
+  constexpr double kTolerance = 1e-6;  // Cbc's integer tolerance
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double u, double v) {
+           return std::abs(u - v) <= kTolerance;
+         });
+}
+
+}  // namespace
+
+bool Progress::solutionTimeUp(const CbcModel& model) {
+  if (!solutionTimeUp_ && solutionTimeLimit_.count() > 0 && model.bestSolution() != nullptr)
+    solutionTimeUp_ = std::chrono::steady_clock::now() - start_ >= solutionTimeLimit_;
+  return solutionTimeUp_;
+}
+
+xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double objective) const {
+  xprs_test::CallbackState state;
+  state.intAttribs[XPRS_ATTR_NODES] = model.getNodeCount();
+  state.dblAttribs[XPRS_ATTR_CALLBACKOBJECTIVE] = model_.callerObjective(objective);
+  if (incumbent_ < std::numeric_limits<double>::max())
+    state.dblAttribs[XPRS_ATTR_OBJECTIVE] = model_.callerObjective(incumbent_);
+  state.dblAttribs[XPRS_ATTR_BESTBOUND] = model_.callerObjective(model.getBestPossibleObjValue());
+  return state;
+}
+
+void Progress::lookForIncumbent(const CbcModel& model) {
+  const double* best = model.bestSolution();
+  const double value = model.getMinimizationObjValue();
+  if (best == nullptr || value >= incumbent_)
+    return;
+  std::vector<double> x(best, best + model_.ncols);
+  // Cbc reports an incumbent again once it has cleaned its values: a rounding error apart.
+  if (samePoint(x, lastIncumbent_))
+    return;
+  incumbent_ = value;
+  lastIncumbent_ = x;
+  incumbents_.push_back(x);
+  if (listeners_.intSol)
+    events_.fire(xprs_test::IntSol{callbackState(model, value)}, x);
+  events_.fire(xprs_test::Candidate{std::move(x), model_.callerObjective(value)});
+}
+
+void Progress::node(const CbcModel& model) {
+  if (!listeners_.optNode)
+    return;
+  const OsiSolverInterface& solver = *model.solver();
+  xprs_test::OptNode event;
+  event.state = callbackState(model, solver.getObjValue());
+  const double* x = solver.getColSolution();
+  events_.fire(event, std::vector<double>(x, x + model_.ncols));
+}
+
+CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
+  if (model_ == progress_->watched()) {
+    progress_->lookForIncumbent(*model_);
+    if (whichEvent == node)
+      progress_->node(*model_);
+    progress_->checkTime();
+    if (progress_->solutionTimeUp(*model_))
+      return stop;
+  }
+  return progress_->stopRequested() ? stop : noAction;
+}
+
+}  // namespace xprs_engine
