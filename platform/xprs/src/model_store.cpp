@@ -162,17 +162,14 @@ void fillRow(xprs_test::Row& row, const int* cols, const double* coefs, EntryRan
   row.coefs.shrink_to_fit();
 }
 
-// Room for count more items: a call that adds many at once (an eighth of what is held or more)
-// gets exactly that, without slack that would stay beside the solver's copy of the model through
-// every solve; calls that add a few at a time grow it geometrically, which keeps the copying of
-// either kind of call bounded by a constant per item.
+// Room for count more items: a call that adds many at once gets them without the slack of a
+// doubled vector, which would stay beside the solver's copy of the model through every solve;
+// calls that add a few at a time still grow it geometrically.
 template <typename Item>
 void makeRoom(std::vector<Item>& items, std::size_t count) {
   const std::size_t needed = items.size() + count;
-  if (needed <= items.capacity())
-    return;
-  const bool manyAtOnce = count >= items.capacity() / 8;
-  items.reserve(manyAtOnce ? needed : items.capacity() + items.capacity() / 2);
+  if (needed > items.capacity())
+    items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
 }
 
 void growObjectives(xo_prob_struct& prob) {

@@ -58,6 +58,13 @@ xprs_test::Run defaultRun(const xo_prob_struct& prob) {
   return run;
 }
 
+// The room that columns and rows grew into stays unused beside the solver's copy of the model
+// all the run long; before a run the stored model gives it back.
+void compact(xprs_test::Model& model) {
+  model.columns.shrink_to_fit();
+  model.rows.shrink_to_fit();
+}
+
 // The next script, or none when the engine is to solve the model.
 std::optional<xprs_test::Run> nextScript(xo_prob_struct& prob) {
   std::lock_guard lock(stateMutex());
@@ -99,6 +106,7 @@ class Runner : public xprs_engine::RunEvents {
   // The engine's run; the script describes the model's kind until the outcome replaces it.
   RunOutcome runEngine() {
     begin();
+    compact(prob_->model);
     xprs_engine::Outcome outcome = [this] {
       const std::lock_guard engineTurn(engineMutex());
       return xprs_engine::solve(*prob_, *this);
