@@ -240,11 +240,6 @@ void takeQuadraticObjective(WireReader& in, const std::string& path, kelRec& mod
   std::vector<std::int64_t> starts(columns + 1);
   in.getArray(starts.data(), starts.size());
   for (std::size_t j = 0; j < columns; ++j) {
-    if (starts[0] != 0 || starts[j + 1] < starts[j]) {
-      throw WireEnd(false);
-    }
-  }
-  for (std::size_t j = 0; j < columns; ++j) {
     for (auto k = starts[j]; k < starts[j + 1]; ++k) {
       const auto other = in.get<std::int32_t>();
       requireColumn(static_cast<std::size_t>(other), model);

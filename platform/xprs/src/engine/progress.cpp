@@ -1,5 +1,5 @@
 // Events of a COIN-OR run as the stand-in's events. Compiled into the library and into the MIP
-// module, whose searches report through the same Progress; it keeps no state of its own.
+// module, whose searches report through the same Progress; nothing here is static.
 
 #include "progress.h"
 

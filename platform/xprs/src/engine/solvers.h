@@ -34,8 +34,9 @@ struct Solved {
   bool hasSolution() const { return !x.empty(); }
 };
 
-// With lastUse the model's matrix is freed once Clp holds its own copy, so that the two do not
-// sit side by side through the solve; nothing reads it after the run's last solve.
+// With lastUse the model's matrix, bounds and objective are freed once Clp holds its own copies,
+// so that the two do not sit side by side through the solve; the bounds and objective are taken
+// back from Clp after the run, the matrix is not read again.
 Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress, bool lastUse);
 
 // What Clp runs of both kinds share. Clp leaves Ctrl+C to the caller, who owns the process's
