@@ -894,6 +894,9 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   requireOnlyObjective(*data, n);
   requireValuesForAll(senses, n);
   const int sense = objTypeToXpress(senses.get(0, 0));
+  // The item is read and converted only for a problem to take it: before start, the answer is
+  // the one every adder gives then.
+  requireStarted(*data);
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
   const Symbol<double> expression = asExpression(symbols.get(0, 0));
@@ -906,7 +909,6 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
   const std::scoped_lock lock(data->mutex);
   refuseObjectiveIf(*data, anyObjective);
-  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
   ezo::idx::lib::Range& counted = *data->nonlinObj;
   const ezo::idx::List positions = listOf(followingPositions(counted, 1));
