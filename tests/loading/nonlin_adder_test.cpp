@@ -513,6 +513,22 @@ TEST_F(NonlinAdderTest, UnstartedSolverChangesNothing) {
   EXPECT_TRUE(mutexFree());
 }
 
+// A constraint whose expression cannot be converted, before start: the answer is that the model
+// is not started (the conversion's own error comes only once a problem could take the formula).
+TEST_F(NonlinAdderTest, UnstartedSolverAnswersBeforeConverting) {
+  data = std::make_shared<dvn::Data>();
+  data->xprob = std::make_shared<dvn::XpressProb>();
+  xprs_test::clearJournal();
+  const auto batch =
+      constraints({expr({x(0), support::call(support::unaryFunction())})}, {1}).build();
+  EXPECT_EQ(raised<ezo::Exception>([&] { dvn::NonlinConstrAdder(data).add(batch); }),
+            ": Requires model to be started first.");
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_EQ(data->rows->count, 0);
+  EXPECT_EQ(data->columns->count, 0);
+  EXPECT_TRUE(mutexFree());
+}
+
 // Before start an objective whose item the adder could not use either gets the answer every
 // adder gives then, and leaves the model as it was; once started, the same batch gets its own
 // refusal, still without a change.

@@ -859,6 +859,8 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   }
   const auto names = containerOf<std::string>(attributes, kItemNames);
   requireOptionalValues(names, n);
+  // Converting needs a problem to take the formulas: before start, the answer every adder gives.
+  requireStarted(*data);
   // Every formula is converted and checked before the optimiser is called.
   FormulaTokens tokens;
   tokens.reserve(tokenRoom(expressions));
@@ -869,7 +871,6 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   }
 
   const std::scoped_lock lock(data->mutex);
-  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
   // Empty rows f(x) ? 0: the formulas give them their terms.
   const std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
