@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -10,10 +12,13 @@
 #include <vector>
 
 #include "dvn/adder/adder.h"
+#include "dvn/solver/link_attribs.h"
 #include "dvn/solver/result_domains.h"
 #include "dvn/xpress/xpress_exception.h"
 #include "dvn/xpress/xpress_prob.h"
+#include "ezo/attr/container.h"
 #include "ezo/exception.h"
+#include "ezo/opt/solve_status.h"
 #include "link_run_fixture.h"
 #include "support/batch_builders.h"
 #include "xprs_testapi.h"
@@ -211,6 +216,116 @@ TEST_F(LifecycleTest, EveryMessageReachesTheLogOnceWhateverTheHostDid) {
     EXPECT_NO_THROW(lines = messagesAfterSolving()) << c.what;
     EXPECT_EQ(lines, once) << c.what;
     EXPECT_EQ(xprs_test::callbacks(solver->data->xprob->handle()).message.size(), 1u) << c.what;
+  }
+}
+
+// A loaded model, then a clear refused at one of its library calls, then what the host does next:
+// the old problem is gone from the first call on, so whatever step was refused, nothing of the
+// old model may stay in the link's counts beside the new problem.
+class RefusedClearOfALoadedModelTest : public LifecycleTest {
+ protected:
+  // Five columns, three rows and an objective, with initial values, priorities and link options.
+  void loadOldModel() {
+    solver->start({}, "");
+    const auto space = solver->data->spaceIds[dvn::kVariableSpace];
+    solver->createVariableAdder("ezo:interval_domain", nullptr)
+        ->add(support::VariableBatchBuilder::continuous(5, 0.0, 10.0)
+                  .initial({1, 2, 3, 4, 5})
+                  .priorities({1, 2, 3, 4, 5})
+                  .build());
+    const Part sum{{0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, -10.0};
+    solver->createConstraintAdder("ezo:linear_function", "ezo:static_bounded_domain", nullptr)
+        ->add(Builder(Fn::kLinear, Dom::kStaticBounded)
+                  .linearParts(space, {sum, sum, sum})
+                  .types({1, 1, 1})
+                  .build());
+    solver->createConstraintAdder("ezo:linear_function", "ezo:sense_domain", nullptr)
+        ->add(Builder(Fn::kLinear, Dom::kSense).linearParts(space, {sum}).types({0}).build());
+    solver->data->linkAttribs->loadmipsol->set(1, 0);
+    solver->data->linkAttribs->advbasis->set(1, 0);
+  }
+
+  // max 3x + 2y, x + y <= 4, x in [0, 3], y in [0, 10]: 3x + 2y = 2(x + y) + x <= 8 + 3, reached
+  // only at (3, 1). The objective's space, for reading its value.
+  std::uint64_t loadNewModel() {
+    const auto space = solver->data->spaceIds[dvn::kVariableSpace];
+    solver->createVariableAdder("ezo:interval_domain", nullptr)
+        ->add(support::VariableBatchBuilder::continuous(2, 0.0, 10.0).upper({3.0, 10.0}).build());
+    solver->createConstraintAdder("ezo:linear_function", "ezo:static_bounded_domain", nullptr)
+        ->add(Builder(Fn::kLinear, Dom::kStaticBounded)
+                  .linearParts(space, {{{0, 1}, {1.0, 1.0}, -4.0}})
+                  .types({1})
+                  .build());
+    const auto objective =
+        solver->createConstraintAdder("ezo:linear_function", "ezo:sense_domain", nullptr);
+    objective->add(Builder(Fn::kLinear, Dom::kSense)
+                       .linearParts(space, {{{0, 1}, {3.0, 2.0}, 0.0}})
+                       .types({1})
+                       .build());
+    return objective->space();
+  }
+
+  void expectNoModel(const std::string& what) const {
+    const dvn::Data& data = *solver->data;
+    for (const auto* set : {data.columns.get(), data.rows.get(), data.linObjs.get()}) {
+      EXPECT_EQ(set->count, 0) << what;
+    }
+    EXPECT_EQ(data.linRows->size(), 0) << what;
+    EXPECT_EQ(data.initialValues->itemCount(), 0) << what;
+    EXPECT_EQ(data.priorities->itemCount(), 0) << what;
+    EXPECT_EQ(data.rowBasis->itemCount(), 0) << what;
+    EXPECT_EQ(data.linkAttribs->loadmipsol->valueCount(), 0) << what;
+    EXPECT_EQ(data.linkAttribs->advbasis->valueCount(), 0) << what;
+  }
+
+  using Builder = support::ConstraintBatchBuilder;
+  using Part = Builder::LinearPart;
+  using Fn = Builder::Function;
+  using Dom = Builder::Domain;
+};
+
+TEST_F(RefusedClearOfALoadedModelTest, TheNextModelIsLoadedAndSolvedAlone) {
+  const std::vector<const char*> refusals = {
+      "XPRScreateprob",   "XPRS_msp_create",          "XPRS_mse_create",
+      "XPRSaddcbmessage", "XPRS_msp_setcbmsghandler", "XPRS_mse_setcbmsghandler"};
+  for (const char* refused : refusals) {
+    for (const std::string next : {"start", "clear", "host"}) {
+      const std::string what = std::string(refused) + " refused, then " + next;
+      TearDown();
+      SetUp();
+      loadOldModel();
+      xprs_test::injectFailure(refused, 1, 7, "refused");
+      EXPECT_THROW(solver->clear(), dvn::XpressException) << what;
+      EXPECT_NO_THROW(run(next)) << what;
+      expectNoModel(what);
+      if (!solver->isStarted()) {
+        ADD_FAILURE() << what << ": not started";
+        continue;
+      }
+
+      std::uint64_t objectiveSpace = 0;
+      try {
+        objectiveSpace = loadNewModel();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+        continue;
+      }
+      const auto model = xprs_test::model(solver->data->xprob->handle());
+      EXPECT_EQ(solver->data->columns->count, 2) << what;
+      EXPECT_EQ(model.columns.size(), 2u) << what;
+      EXPECT_EQ(solver->data->rows->count, 1) << what;
+      EXPECT_EQ(model.rows.size(), 1u) << what;
+      EXPECT_EQ(solver->data->initialValues->itemCount(), 2) << what;
+      EXPECT_EQ(solver->data->rowBasis->itemCount(), 1) << what;
+      EXPECT_EQ(solver->solve(), ezo::opt::SolveStatus::kSolution) << what;
+      const ezo::attr::Container<double> objective(
+          solver->getConstraintDomain(objectiveSpace, nullptr).domain.container(dvn::kObjValue));
+      EXPECT_NEAR(objective.get(0, 0), 11.0, 1e-9) << what;
+      std::vector<double> x(2);
+      solver->data->xprob->getSolution(x.data(), 0, 1);
+      EXPECT_NEAR(x[0], 3.0, 1e-9) << what;
+      EXPECT_NEAR(x[1], 1.0, 1e-9) << what;
+    }
   }
 }
 

@@ -513,5 +513,89 @@ TEST_F(NonlinAdderTest, UnstartedSolverChangesNothing) {
   EXPECT_TRUE(mutexFree());
 }
 
+// A constraint whose expression cannot be converted, before start: the answer is that the model
+// is not started (the conversion's own error comes only once a problem could take the formula).
+TEST_F(NonlinAdderTest, UnstartedSolverAnswersBeforeConverting) {
+  data = std::make_shared<dvn::Data>();
+  data->xprob = std::make_shared<dvn::XpressProb>();
+  xprs_test::clearJournal();
+  const auto batch =
+      constraints({expr({x(0), support::call(support::unaryFunction())})}, {1}).build();
+  EXPECT_EQ(raised<ezo::Exception>([&] { dvn::NonlinConstrAdder(data).add(batch); }),
+            ": Requires model to be started first.");
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_EQ(data->rows->count, 0);
+  EXPECT_EQ(data->columns->count, 0);
+  EXPECT_TRUE(mutexFree());
+}
+
+// Before start an objective whose item the adder could not use either gets the answer every
+// adder gives then, and leaves the model as it was; once started, the same batch gets its own
+// refusal, still without a change.
+struct UnusableItemCase {
+  const char* what;
+  const char* startedText;  // what the started adder raises, or its start when it ends in '*'
+};
+
+class UnstartedNonlinObjTest : public NonlinAdderTest,
+                               public ::testing::WithParamInterface<UnusableItemCase> {
+ protected:
+  ezo::opt::ConstraintContainer batch() {
+    const std::string what = GetParam().what;
+    if (what == "not an expression") {
+      return objective({variables(variableSpace(), {0, 1})}, {0}).build();
+    }
+    if (what == "no expression") {
+      return ConstraintBatchBuilder(Fn::kIdentity, Dom::kSense).types({0}).build();
+    }
+    return objective({expr({x(0), support::call(support::unaryFunction())})}, {0}).build();
+  }
+
+  std::string raisedText() {
+    try {
+      dvn::NonlinObjAdder(data).add(batch());
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  void expectNoObjective() {
+    EXPECT_TRUE(xprs_test::journal().empty());
+    EXPECT_FALSE(data->hasObjective());
+    EXPECT_EQ(data->columns->count, 0);
+    EXPECT_EQ(data->rows->count, 0);
+    EXPECT_TRUE(mutexFree());
+  }
+};
+
+TEST_P(UnstartedNonlinObjTest, AnswersThatTheModelIsNotStarted) {
+  data = std::make_shared<dvn::Data>();
+  data->xprob = std::make_shared<dvn::XpressProb>();
+  xprs_test::clearJournal();
+  EXPECT_EQ(raisedText(), ": Requires model to be started first.");
+  expectNoObjective();
+
+  data->xprob->start();
+  xprs_test::clearJournal();
+  const std::string started = GetParam().startedText;
+  const std::string text = raisedText();
+  if (started.back() == '*') {
+    EXPECT_EQ(text.substr(0, started.size() - 1), started.substr(0, started.size() - 1));
+  } else {
+    EXPECT_EQ(text, started);
+  }
+  expectNoObjective();
+  EXPECT_TRUE(model().columns.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, UnstartedNonlinObjTest,
+    ::testing::Values(UnusableItemCase{"not an expression", "Invalid variant option"},
+                      UnusableItemCase{"no expression", kInputNotSupported},
+                      UnusableItemCase{"failing conversion",
+                                       "Support Error: Function not supported: test:unary"}),
+    NamedByWhat());
+
 }  // namespace
 }  // namespace loading_test

@@ -859,6 +859,8 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   }
   const auto names = containerOf<std::string>(attributes, kItemNames);
   requireOptionalValues(names, n);
+  // Converting needs a problem to take the formulas: before start, the answer every adder gives.
+  requireStarted(*data);
   // Every formula is converted and checked before the optimiser is called.
   FormulaTokens tokens;
   tokens.reserve(tokenRoom(expressions));
@@ -869,7 +871,6 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   }
 
   const std::scoped_lock lock(data->mutex);
-  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
   // Empty rows f(x) ? 0: the formulas give them their terms.
   const std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
@@ -894,6 +895,9 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   requireOnlyObjective(*data, n);
   requireValuesForAll(senses, n);
   const int sense = objTypeToXpress(senses.get(0, 0));
+  // The item is read and converted only for a problem to take it: before start, the answer is
+  // the one every adder gives then.
+  requireStarted(*data);
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
   const Symbol<double> expression = asExpression(symbols.get(0, 0));
@@ -906,7 +910,6 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
   const std::scoped_lock lock(data->mutex);
   refuseObjectiveIf(*data, anyObjective);
-  requireStarted(*data);
   requireFormulaColumns(*data, tokens);
   ezo::idx::lib::Range& counted = *data->nonlinObj;
   const ezo::idx::List positions = listOf(followingPositions(counted, 1));

@@ -170,12 +170,33 @@ void Solver::routeMessagesToLog() {
 void Solver::clear() {
   // The problem that replaces the current one comes without the message callback.
   problemMessagesRouted_ = false;
-  data->xprob->clear();
+  // The old problem is destroyed before anything of the renewal can be refused, so its model goes
+  // first: whatever step fails, the link then counts nothing beside the new, empty problem.
+  emptyModel();
+  renewProblem();
   const bool started = isStarted();
   renew(data->solPool, started);
   renew(data->solEnum, started);
   data->log = std::make_shared<ezo::opt::AbstractLog>();
   data->contextHandler.reset();
+  // Last, so that a refused registration leaves a cleared model; the next clear or start
+  // registers again.
+  if (started) {
+    routeMessagesToLog();
+  }
+}
+
+void Solver::renewProblem() {
+  // A start or clear that could not make the problem left the host a solver it asked to be
+  // started: clear makes the problem then, as start would.
+  if (libraryInitialised_ && !isStarted()) {
+    data->xprob->start();
+  } else {
+    data->xprob->clear();
+  }
+}
+
+void Solver::emptyModel() {
   for (const auto& range : {data->columns, data->rows}) {
     *range = ezo::idx::lib::Range(0, 0);
   }
@@ -197,11 +218,6 @@ void Solver::clear() {
   emptied(*data->rowBasis);
   emptied(*data->columnInfeasible);
   emptied(*data->rowInfeasible);
-  // Last, so that a refused registration leaves a cleared model; the next clear or start
-  // registers again.
-  if (started) {
-    routeMessagesToLog();
-  }
 }
 
 bool Solver::setLog(const std::shared_ptr<ezo::opt::AbstractLog>& log) {

@@ -60,6 +60,10 @@ class Solver : public ezo::opt::AbstractSolver {
   void releaseLibraryObjects() noexcept;
   // Sends the messages of the problem, the pool and the enumerator to the log.
   void routeMessagesToLog();
+  // A fresh problem in place of the current one, or of one a refused start or clear left out.
+  void renewProblem();
+  // Forgets the loaded model: index sets, link options and per-column and per-row values.
+  void emptyModel();
 
   // Every successful library initialisation is matched by one release, also when a later step of
   // start failed and left no problem behind.
