@@ -280,6 +280,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     return notSolved(std::move(*reason), type);
   }
   ColumnModel model = translateColumns(prob.model);
+  roundIntegerBounds(model, xprs_impl::dblControlOf(prob, xprs_impl::kMipTolControl));
   for (std::string& warning : ignoredControlWarnings(prob, model.isMip()))
     tell(events, listeners, std::move(warning), kWarningMessage);
   useObjective(model, prob.model, groups.front());
