@@ -14,6 +14,7 @@ inline constexpr int kMipTolControl = 7009;
 inline constexpr int kSolTimeLimitControl = 7159;
 inline constexpr int kMaxTimeControl = 8020;
 inline constexpr int kOutputLogControl = 8035;
+inline constexpr int kCheckConvexityControl = 8251;
 
 // The object whose calls reach a control, by the control's number.
 enum class ControlOwner { Problem, Pool, Enumerator };
