@@ -151,6 +151,35 @@ inline std::vector<std::string> loadMps(XPRSprob prob, const std::string& path) 
   return names;
 }
 
+// An LP or an MPS file, by its extension.
+inline void load(XPRSprob prob, const std::string& path) {
+  if (path.ends_with(".lp")) {
+    loadLp(prob, path);
+  } else {
+    loadMps(prob, path);
+  }
+}
+
+// A fresh library with one new problem.
+inline XPRSprob freshProblem() {
+  xprs_test::reset();
+  EXPECT_EQ(XPRSinit(nullptr), 0);
+  XPRSprob prob = nullptr;
+  EXPECT_EQ(XPRScreateprob(&prob), 0);
+  return prob;
+}
+
+// Texts and types the problem's message callback is given.
+using Messages = std::vector<std::pair<std::string, int>>;
+
+inline void recordMessages(XPRSprob prob, Messages& messages) {
+  auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
+    static_cast<Messages*>(data)->emplace_back(std::string(msg, static_cast<std::size_t>(len)),
+                                               type);
+  };
+  EXPECT_EQ(XPRSaddcbmessage(prob, record, &messages, 0), 0);
+}
+
 struct Outcome {
   int returnCode = 0;
   int stop = -1;

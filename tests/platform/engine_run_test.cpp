@@ -13,6 +13,8 @@
 
 #include "engine_fixture.h"
 
+// A namespace of its own: the suite is built in unity batches, beside the host's tests.
+namespace engine_run {
 namespace {
 
 using engine_test::dataFile;
@@ -460,3 +462,4 @@ TEST_F(EngineRunTest, TheWrittenBasisIsTheLastOne) {
 }
 
 }  // namespace
+}  // namespace engine_run

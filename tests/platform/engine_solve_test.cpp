@@ -7,6 +7,8 @@
 
 #include "engine_fixture.h"
 
+// A namespace of its own: the suite is built in unity batches, beside the host's tests.
+namespace engine_solve {
 namespace {
 
 using engine_test::dataFile;
@@ -36,14 +38,6 @@ void addBinaryFromFiveToTen(XPRSprob prob) {
   ASSERT_EQ(XPRSaddcols64(prob, 1, 0, &cost, &start, nullptr, nullptr, &lower, &upper), 0);
   const int col = 2;
   ASSERT_EQ(XPRSchgcoltype(prob, 1, &col, "B"), 0);
-}
-
-void load(XPRSprob prob, const std::string& file) {
-  if (file.ends_with(".lp")) {
-    engine_test::loadLp(prob, file);
-  } else {
-    engine_test::loadMps(prob, file);
-  }
 }
 
 std::vector<SolveCase> solveCases() {
@@ -120,7 +114,7 @@ TEST(EngineSolveTest, ModelsSolveToThePeerProgramsOptimum) {
     ASSERT_EQ(XPRSinit(nullptr), 0);
     XPRSprob prob = nullptr;
     ASSERT_EQ(XPRScreateprob(&prob), 0);
-    load(prob, c.file);
+    engine_test::load(prob, c.file);
     if (c.prepare)
       c.prepare(prob);
     const engine_test::Outcome outcome = engine_test::optimise(prob);
@@ -300,3 +294,4 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
 }
 
 }  // namespace
+}  // namespace engine_solve

@@ -3,6 +3,8 @@
 
 #include "engine_fixture.h"
 
+// A namespace of its own: the suite is built in unity batches, beside the host's tests.
+namespace engine_translation {
 namespace {
 
 using engine_test::dataFile;
@@ -110,3 +112,4 @@ TEST_F(EngineTranslationTest, ATimeLimitThatRanOutWhileTranslatingStopsTheRunWit
 }
 
 }  // namespace
+}  // namespace engine_translation

@@ -10,9 +10,11 @@ namespace xprs_impl {
 enum class ControlType { Int, Double, String };
 
 // Controls the engine reads that the link does not use.
+inline constexpr int kMipTolControl = 7009;
 inline constexpr int kSolTimeLimitControl = 7159;
 inline constexpr int kMaxTimeControl = 8020;
 inline constexpr int kOutputLogControl = 8035;
+inline constexpr int kCheckConvexityControl = 8251;
 
 // The object whose calls reach a control, by the control's number.
 enum class ControlOwner { Problem, Pool, Enumerator };

@@ -444,15 +444,19 @@ int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const in
     liveProblem(prob);
     requireQuadTerms(*prob, ncoefs, col1, col2, coef);
     auto& terms = prob->model.quadObjective;
+    // Where each pair is kept, so that a large objective is not searched once per term.
+    std::unordered_map<long long, std::size_t> positions;
+    const auto key = [](long long a, long long b) { return (a << 32) | b; };
+    for (std::size_t t = 0; t < terms.size(); ++t)
+      positions.emplace(key(terms[t].col1, terms[t].col2), t);
     for (long long k = 0; k < ncoefs; ++k) {
       int a = std::min(col1[k], col2[k]);
       int b = std::max(col1[k], col2[k]);
-      auto it = std::find_if(terms.begin(), terms.end(),
-                             [&](const auto& term) { return term.col1 == a && term.col2 == b; });
-      if (it != terms.end()) {
-        it->coef = coef[k];
-      } else {
+      const auto [at, added] = positions.emplace(key(a, b), terms.size());
+      if (added) {
         terms.push_back({a, b, coef[k]});
+      } else {
+        terms[at->second].coef = coef[k];
       }
     }
     modelChanged(*prob);

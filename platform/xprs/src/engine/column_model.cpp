@@ -6,6 +6,7 @@
 #include <CoinFinite.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <numeric>
@@ -281,6 +282,45 @@ ColumnModel translateColumns(const xprs_test::Model& stored) {
   for (const auto& set : stored.sets)
     model.sets.push_back(columnSet(set));
   return model;
+}
+
+namespace {
+
+double wholeLower(double value, double tolerance) {
+  if (isInfinite(value))
+    return value;
+  const double nearest = std::round(value);
+  return std::abs(value - nearest) <= tolerance ? nearest : std::ceil(value);
+}
+
+double wholeUpper(double value, double tolerance) {
+  if (isInfinite(value))
+    return value;
+  const double nearest = std::round(value);
+  return std::abs(value - nearest) <= tolerance ? nearest : std::floor(value);
+}
+
+}  // namespace
+
+void roundIntegerBounds(ColumnModel& model, double tolerance) {
+  for (std::size_t j = 0; j < model.integer.size(); ++j) {
+    if (model.integer[j] == 0)
+      continue;
+    model.colLower[j] = wholeLower(model.colLower[j], tolerance);
+    model.colUpper[j] = wholeUpper(model.colUpper[j], tolerance);
+  }
+  // Semi-integer ranges; the column's own bounds are 0 and the range's end.
+  std::erase_if(model.semiContinuous, [&](SemiContinuous& semi) {
+    const auto j = static_cast<std::size_t>(semi.col);
+    if (model.integer[j] == 0)
+      return false;
+    semi.lower = wholeLower(semi.lower, tolerance);
+    semi.upper = model.colUpper[j];
+    if (semi.lower <= semi.upper)
+      return false;
+    model.colUpper[j] = 0.0;
+    return true;
+  });
 }
 
 bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline) {

@@ -84,6 +84,12 @@ std::optional<std::string> unsolvable(const xprs_test::Model& model);
 // The columns with their types and the sets, without rows; objectives.h sets the objective.
 ColumnModel translateColumns(const xprs_test::Model& model);
 
+// Integer columns take whole values only: their bounds, and the ranges of semi-integer columns,
+// are rounded inward to whole numbers, a bound within tolerance of a whole number to that number.
+// A semi-integer range left empty leaves the column zero; a column whose bounds cross is left so,
+// for settleEmptyDomains to find.
+void roundIntegerBounds(ColumnModel& model, double tolerance);
+
 // The stored rows, indicator rows in big-M form, built into one column-ordered matrix at once.
 // Returns false, with no rows added, when the deadline passed first.
 bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline);

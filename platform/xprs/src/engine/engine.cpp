@@ -8,6 +8,7 @@
 
 #include <CoinFinite.hpp>
 
+#include "convexity.h"
 #include "empty_domains.h"
 #include "ignored_controls.h"
 #include "mip_module.h"
@@ -216,6 +217,24 @@ std::optional<std::string> whyNotSolvable(const xprs_test::Model& model,
   return std::nullopt;
 }
 
+// The library refuses a quadratic objective that is not convex for its sense before it solves,
+// unless told not to check; the engine cannot solve one either way.
+std::optional<std::string> whyNotConvex(const xo_prob_struct& prob,
+                                        const std::vector<ObjectiveGroup>& groups) {
+  const auto carrier = std::find_if(groups.begin(), groups.end(),
+                                    [](const auto& group) { return group.quadraticWeight != 0.0; });
+  if (prob.model.quadObjective.empty() || carrier == groups.end())
+    return std::nullopt;
+  const int sense = carrier->quadraticWeight > 0 ? 1 : -1;
+  if (convexFor(prob.model.quadObjective, sense))
+    return std::nullopt;
+  const std::string need = sense > 0 ? "minimising needs a positive semidefinite Q."
+                                     : "maximising needs a negative semidefinite Q.";
+  if (xprs_impl::intControlOf(prob, xprs_impl::kCheckConvexityControl) != 0)
+    return "The quadratic objective is not convex for its sense: " + need;
+  return "The engine cannot solve a quadratic objective that is not convex for its sense: " + need;
+}
+
 // The call fails with the reason, and the run ends as one that met an error.
 Outcome notSolved(std::string reason, int type) {
   Outcome outcome;
@@ -275,11 +294,15 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
   const std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
-  if (auto reason = whyNotSolvable(prob.model, groups)) {
+  std::optional<std::string> reason = whyNotConvex(prob, groups);
+  if (!reason)
+    reason = whyNotSolvable(prob.model, groups);
+  if (reason) {
     tell(events, listeners, *reason, kWarningMessage);
     return notSolved(std::move(*reason), type);
   }
   ColumnModel model = translateColumns(prob.model);
+  roundIntegerBounds(model, xprs_impl::dblControlOf(prob, xprs_impl::kMipTolControl));
   for (std::string& warning : ignoredControlWarnings(prob, model.isMip()))
     tell(events, listeners, std::move(warning), kWarningMessage);
   useObjective(model, prob.model, groups.front());

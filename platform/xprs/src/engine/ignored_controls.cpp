@@ -10,7 +10,8 @@
 namespace xprs_engine {
 namespace {
 
-// Controls whose values the engine acts on (settings.cpp and the run's message filter).
+// Controls whose values the engine acts on (settings.cpp, the run's message filter and the
+// convexity test's message).
 constexpr int kHonoured[] = {
     XPRS_MIPADDCUTOFF,
     XPRS_MIPABSCUTOFF,
@@ -26,6 +27,7 @@ constexpr int kHonoured[] = {
     XPRS_DEFAULTALG,
     xprs_impl::kOutputLogControl,
     XPRS_CHECKTIMEINTERVAL,
+    xprs_impl::kCheckConvexityControl,
 };
 
 // Controls that cannot change what a run computes or prints: room reserved for the model to grow,

@@ -1,0 +1,17 @@
+NAME          INTFRACLOW
+* An integer column whose bounds hold no whole number: [0.3, 0.6].
+ROWS
+ N  COST
+ G  DEMAND
+COLUMNS
+    MARKER    'MARKER'     'INTORG'
+    X         COST         1.0         DEMAND       1.0
+    MARKER    'MARKER'     'INTEND'
+    Y         COST         1.0         DEMAND       1.0
+RHS
+    RHS       DEMAND       1.0
+BOUNDS
+ LO BND       X            0.3
+ UP BND       X            0.6
+ UP BND       Y            10.0
+ENDATA

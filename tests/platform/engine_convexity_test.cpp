@@ -1,0 +1,188 @@
+// A quadratic objective that is not convex for its sense (minimised: Q positive semidefinite,
+// maximised: negative semidefinite) is refused before any solve, with the error and a warning that
+// say so, whether or not the caller asked for the check (control ifCheckConvexity): Clp would
+// print a point that is not even a local optimum as optimal. Optima of what is solved come from
+// clp on the same files.
+
+#include <gmock/gmock.h>
+
+#include <optional>
+
+#include "engine_fixture.h"
+
+// A namespace of its own: the suite is built in unity batches, beside the host's tests.
+namespace engine_convexity {
+namespace {
+
+using engine_test::Messages;
+using engine_test::recordMessages;
+
+constexpr int kCheckConvexity = 8251;
+constexpr int kWarningMessage = 3;
+constexpr int kErrorStop = 7;
+
+const std::string kNotConvex = "The quadratic objective is not convex for its sense: ";
+const std::string kCannotSolve =
+    "The engine cannot solve a quadratic objective that is not convex for its sense: ";
+const std::string kMinimiseNeeds = "minimising needs a positive semidefinite Q.";
+const std::string kMaximiseNeeds = "maximising needs a negative semidefinite Q.";
+
+struct ConvexityCase {
+  std::string what;
+  std::string file;
+  std::optional<double> minimum;  // none: not convex when minimised
+  std::optional<double> maximum;  // none: not convex when maximised
+};
+
+std::vector<ConvexityCase> convexityCases() {
+  return {
+      // clp qp.mps -solve: "Optimal objective 0.75".
+      {"positive definite", "qp.mps", 0.75, std::nullopt},
+      // -X^2 - 0.5 Y^2 and a linear column Z in a box; clp minimises it to 0 at the origin, beaten
+      // by the box's vertex X = 4 (-4). clp qp_concave_negated.mps -solve: "Optimal objective
+      // -4.75" (clp -max takes the quadratic part with the wrong sign).
+      {"concave terms in a box", "qp_concave.mps", std::nullopt, 4.75},
+      // (X - Y)^2 + X - 3 Y; clp qp_singular.mps -solve: "Optimal objective -5".
+      {"positive semidefinite and singular", "qp_singular.mps", -5.0, std::nullopt},
+      {"indefinite, off the diagonal only", "qp_bilinear.mps", std::nullopt, std::nullopt},
+  };
+}
+
+std::string refusal(int check, int sense) {
+  return (check != 0 ? kNotConvex : kCannotSolve) +
+         (sense == XPRS_OBJ_MINIMIZE ? kMinimiseNeeds : kMaximiseNeeds);
+}
+
+// One optimisation of prob in sense: solved to expected, or refused with the reason as the error
+// and as the one warning, the run ending in the error stop without a solution.
+// messages receives what the problem's message callback is given.
+void expectOutcome(XPRSprob prob, Messages& messages, int sense, int check,
+                   const std::optional<double>& expected) {
+  SCOPED_TRACE(sense == XPRS_OBJ_MINIMIZE ? "minimised" : "maximised");
+  ASSERT_EQ(XPRSchgobjsense(prob, sense), 0);
+  messages.clear();
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  const std::vector<std::string> texts = [&] {
+    std::vector<std::string> all;
+    for (const auto& message : messages)
+      all.push_back(message.first);
+    return all;
+  }();
+  if (expected) {
+    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+    EXPECT_EQ(outcome.stop, 0);
+    EXPECT_EQ(outcome.sol, 1);
+    EXPECT_NEAR(outcome.objective, *expected, 1e-6);
+    // The control is honoured: no warning says it is ignored.
+    EXPECT_THAT(texts, ::testing::Not(::testing::Contains(::testing::HasSubstr("convex"))));
+    EXPECT_THAT(texts,
+                ::testing::Not(::testing::Contains(::testing::HasSubstr("ifCheckConvexity"))));
+    return;
+  }
+  const std::string reason = refusal(check, sense);
+  EXPECT_NE(outcome.returnCode, 0);
+  EXPECT_EQ(engine_test::lastErrorOf(prob), reason);
+  EXPECT_EQ(messages, (Messages{{reason, kWarningMessage}}));
+  EXPECT_EQ(outcome.stop, kErrorStop);
+  EXPECT_EQ(outcome.sol, 0);
+  int status = -1;
+  ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
+  EXPECT_EQ(status, 0);
+}
+
+// Both senses in turn on one problem, so that each second run starts from the state the first
+// left, refused or solved; with the check asked for and without.
+TEST(EngineConvexityTest, ObjectivesNotConvexForTheirSenseAreRefusedBeforeSolving) {
+  for (const ConvexityCase& c : convexityCases()) {
+    for (const int check : {1, 0}) {
+      SCOPED_TRACE(c.what + ", ifCheckConvexity " + std::to_string(check));
+      XPRSprob prob = engine_test::freshProblem();
+      engine_test::loadMps(prob, engine_test::dataFile(c.file));
+      ASSERT_EQ(XPRSsetintcontrol(prob, kCheckConvexity, check), 0);
+      Messages messages;
+      recordMessages(prob, messages);
+      expectOutcome(prob, messages, XPRS_OBJ_MINIMIZE, check, c.minimum);
+      expectOutcome(prob, messages, XPRS_OBJ_MAXIMIZE, check, c.maximum);
+      expectOutcome(prob, messages, XPRS_OBJ_MINIMIZE, check, c.minimum);
+    }
+  }
+  xprs_test::reset();
+}
+
+struct Terms {
+  std::vector<int> col1, col2;
+  std::vector<double> coefs;
+  void add(int a, int b, double coef) {
+    col1.push_back(a);
+    col2.push_back(b);
+    coefs.push_back(coef);
+  }
+};
+
+// The Laplacian of a path, tridiagonal with 1, 2, ..., 2, 1 on the diagonal and -1 beside it:
+// positive semidefinite and singular (its smallest positive eigenvalue is about 2.5e-6 at 2000
+// columns), and factorised in column order once its first entry is lowered.
+Terms pathLaplacian(int n, double first) {
+  Terms terms;
+  for (int j = 0; j < n; ++j) {
+    terms.add(j, j, j == 0 ? first : j + 1 == n ? 1.0 : 2.0);
+    if (j + 1 < n)
+      terms.add(j, j + 1, -1.0);
+  }
+  return terms;
+}
+
+// An arrow: column 0 against every other with 2, the others 4 on the diagonal, column 0 corner on
+// it. Not dominant in its first row, and far from banded, so it is factorised in Eigen's
+// fill-reducing order. Positive definite exactly when the corner exceeds n - 1 (its Schur
+// complement is corner - (n - 1)).
+Terms arrow(int n, double corner) {
+  Terms terms;
+  terms.add(0, 0, corner);
+  for (int j = 1; j < n; ++j) {
+    terms.add(0, j, 2.0);
+    terms.add(j, j, 4.0);
+  }
+  return terms;
+}
+
+struct LargeCase {
+  std::string what;
+  int columns;
+  Terms terms;
+  bool convex;
+};
+
+// Objectives of many columns, where the test's tolerance must hold at their size.
+TEST(EngineConvexityTest, LargeObjectivesAreJudgedAtTheirSize) {
+  const std::vector<LargeCase> cases = {
+      {"path Laplacian", 2000, pathLaplacian(2000, 1.0), true},
+      {"path Laplacian, first entry lowered by 1e-3", 2000, pathLaplacian(2000, 1.0 - 1e-3), false},
+      {"arrow, corner 500", 500, arrow(500, 500.0), true},
+      {"arrow, corner 498", 500, arrow(500, 498.0), false},
+  };
+  for (const LargeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    XPRSprob prob = engine_test::freshProblem();
+    const auto n = static_cast<std::size_t>(c.columns);
+    const std::vector<double> cost(n, -1.0), lower(n, 0.0), upper(n, 1.0);
+    ASSERT_EQ(XPRSaddcols64(prob, c.columns, 0, cost.data(), nullptr, nullptr, nullptr,
+                            lower.data(), upper.data()),
+              0);
+    ASSERT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(c.terms.coefs.size()),
+                             c.terms.col1.data(), c.terms.col2.data(), c.terms.coefs.data()),
+              0);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    if (c.convex) {
+      EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+      EXPECT_EQ(outcome.sol, 1);
+    } else {
+      EXPECT_EQ(engine_test::lastErrorOf(prob), kNotConvex + kMinimiseNeeds);
+      EXPECT_EQ(outcome.stop, kErrorStop);
+    }
+  }
+  xprs_test::reset();
+}
+
+}  // namespace
+}  // namespace engine_convexity
