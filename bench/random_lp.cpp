@@ -1,8 +1,11 @@
-// Writes a random linear model as MPS for the end-to-end benchmarks: a packing problem (maximise a
-// positive objective over rows a'x <= b with positive entries and 0 <= x <= 1), so that it is
-// feasible (x = 0) and bounded whatever the draw. The seed is fixed: one size gives one file.
+// Writes a random linear model as MPS for the end-to-end benchmarks, of one of two kinds; the seed
+// is fixed: one kind and size give one file.
+// - packing (the default): maximise a positive objective over rows a'x <= b with positive entries
+//   and 0 <= x <= 1, so that it is feasible (x = 0) and bounded whatever the draw;
+// - transport: ship from sources of a given supply (rows <=) to sinks of a given demand (equality
+//   rows) at random unit costs; supply exceeds demand, so that it is feasible and bounded.
 //
-// Usage: random_lp <non-zeros> <file.mps>
+// Usage: random_lp [--transport] <non-zeros> <file.mps>
 
 #include <CoinFinite.hpp>
 #include <CoinMpsIO.hpp>
@@ -63,21 +66,67 @@ RandomLp makeLp(long nonZeros) {
   return lp;
 }
 
+constexpr int kSources = 100;
+
+// Column i * sinks + j ships from source i to sink j: an entry in source i's row and one in sink
+// j's row, two non-zeros a column.
+RandomLp makeTransport(long nonZeros) {
+  RandomLp lp;
+  const int sinks = static_cast<int>(nonZeros / (2 * kSources));
+  lp.rows = kSources + sinks;
+  lp.cols = kSources * sinks;
+  std::mt19937 random(kSeed);
+  std::uniform_real_distribution<double> demand(10.0, 100.0);
+  std::uniform_real_distribution<double> cost(1.0, 50.0);
+  double totalDemand = 0.0;
+  for (int j = 0; j < sinks; ++j) {
+    const double d = demand(random);
+    totalDemand += d;
+    lp.rowLower.push_back(d);
+    lp.rowUpper.push_back(d);
+  }
+  // Rows of the sinks first, then those of the sources, each with a tenth more than its share.
+  for (int i = 0; i < kSources; ++i) {
+    lp.rowLower.push_back(-COIN_DBL_MAX);
+    lp.rowUpper.push_back(1.1 * totalDemand / kSources);
+  }
+  for (int i = 0; i < kSources; ++i) {
+    for (int j = 0; j < sinks; ++j) {
+      lp.starts.push_back(static_cast<int>(lp.indices.size()));
+      lp.indices.push_back(j);
+      lp.values.push_back(1.0);
+      lp.indices.push_back(sinks + i);
+      lp.values.push_back(1.0);
+      lp.objective.push_back(cost(random));
+    }
+  }
+  lp.starts.push_back(static_cast<int>(lp.indices.size()));
+  lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
+  lp.colUpper.assign(static_cast<std::size_t>(lp.cols), COIN_DBL_MAX);
+  return lp;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "Usage: %s <non-zeros> <file.mps>\n", argv[0]);
+  const bool transport = argc == 4 && std::string(argv[1]) == "--transport";
+  if (argc != 3 && !transport) {
+    std::fprintf(stderr, "Usage: %s [--transport] <non-zeros> <file.mps>\n", argv[0]);
     return 1;
   }
-  const RandomLp lp = makeLp(std::stol(argv[1]));
-  const CoinPackedMatrix matrix(false, lp.cols, lp.rows,
+  const int first = transport ? 2 : 1;
+  const long nonZeros = std::stol(argv[first]);
+  const RandomLp lp = transport ? makeTransport(nonZeros) : makeLp(nonZeros);
+  // Packing rows are stored row by row, transport columns column by column.
+  const bool columnOrdered = transport;
+  const CoinPackedMatrix matrix(columnOrdered, columnOrdered ? lp.rows : lp.cols,
+                                columnOrdered ? lp.cols : lp.rows,
                                 static_cast<CoinBigIndex>(lp.values.size()), lp.values.data(),
                                 lp.indices.data(), lp.starts.data(), nullptr);
   CoinMpsIO writer;
   writer.setMpsData(matrix, COIN_DBL_MAX, lp.colLower.data(), lp.colUpper.data(),
                     lp.objective.data(), nullptr, lp.rowLower.data(), lp.rowUpper.data(), nullptr,
                     nullptr);
-  writer.setProblemName("random_lp");
-  return writer.writeMps(argv[2]) == 0 ? 0 : 1;
+  writer.setProblemName(transport ? "transport" : "random_lp");
+  return writer.writeMps(argv[first + 1]) == 0 ? 0 : 1;
 }

@@ -2,8 +2,6 @@
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
 // input (command line, model file, options), 2 when the link library failed, 3 when the solver
 // stopped without solving the model (an error, a model it cannot handle).
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "heap_settings.h"
 #include "input_error.h"
 #include "link_library.h"
 #include "model_reader.h"
@@ -56,18 +55,6 @@ bool optimiserJournalAsked() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-// The top of the heap stays with the process. glibc hands it back once more than 128 KiB of it
-// are free and takes it again at the next allocation; a branch and bound frees and allocates its
-// LP's work arrays at every node, which cost thousands of brk calls and page faults. Setting the
-// trim threshold also fixes the mmap threshold at its 128 KiB start: the model's large arrays,
-// freed once the solver has its copies (the rows' entries, the engine's matrix), then go back to
-// the system instead of leaving holes in the heap beside the solver, which a threshold grown
-// with them left (a fifth of the peak of a large LP).
-void keepFreedMemory() {
-  constexpr int kMiB = 1024 * 1024;
-  mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
-}
-
 int solve(const host::Request& request, kelRec& model, Clock::time_point started) {
   const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
                                   optimiserJournalAsked());
@@ -98,7 +85,7 @@ int solve(const host::Request& request, kelRec& model, Clock::time_point started
 
 int main(int argc, char** argv) {
   const Clock::time_point started = Clock::now();
-  keepFreedMemory();
+  host::prepareHeap();
   const std::string program = argc > 0 ? argv[0] : "dvnhost";
   try {
     const host::Request request =
