@@ -105,6 +105,15 @@ TEST(HostModelReader, MpsQuadraticObjectiveBecomesCoefficientsOfColumnProducts) 
   EXPECT_EQ(model.objectiveConstant, 2.5);
 }
 
+TEST(HostModelReader, CommentsAndBlankLinesAfterEndataLeaveAGzippedFileWhole) {
+  const kelRec model = host::readModel(dataFile("comments_after_endata.mps.gz"));
+  EXPECT_EQ(model.name, "TRAILING");
+  EXPECT_THAT(columnNames(model), ElementsAre("X", "Y"));
+  EXPECT_THAT(model.objective, ElementsAre(1, 2));
+  ASSERT_EQ(model.rows.size(), 1u);
+  EXPECT_THAT(model.rows[0], RowIs(Sense::kLessEqual, 3, 0));
+}
+
 TEST(HostModelReader, LpMaximisationKeepsItsSenseCoefficientsAndConstant) {
   const kelRec model = host::readModel(dataFile("production.lp"));
   EXPECT_EQ(model.name, "production");
@@ -154,6 +163,26 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
       {dataFile("cone.mps"),
        "the MPS reader would drop its CSECTION section at line 17 and everything after it."},
       {dataFile("quadratic_cone.mps"), "would drop its CSECTION section at line 16"},
+      // CoinMpsIO ends at the first ENDATA card: what follows would be lost, gzipped or not.
+      {dataFile("quadobj_after_endata.mps"),
+       "quadobj_after_endata.mps\": the MPS reader would drop its QUADOBJ section at line 18, "
+       "after its ENDATA line 15, and everything after it."},
+      {dataFile("quadobj_after_endata.mps.gz"),
+       "would drop its QUADOBJ section at line 18, after its ENDATA line 15,"},
+      {dataFile("quadratic_endata_cone.mps"),
+       "would drop its CSECTION section at line 16, after its ENDATA line 15,"},
+      // CoinMpsIO reads a number too large for a double as the largest one; CoinLpIO as infinite.
+      {dataFile("overflow_coefficient.mps"),
+       "overflow_coefficient.mps\": the coefficient of column \"X\" in row \"LIM\" is infinite."},
+      {dataFile("overflow_objective.mps"),
+       "overflow_objective.mps\": the objective coefficient of column \"X\" is infinite."},
+      {dataFile("overflow_constant.mps"),
+       "overflow_constant.mps\": the objective constant is infinite."},
+      {dataFile("overflow_quadratic.mps"),
+       "the quadratic objective coefficient of columns \"X\" and \"X\" is infinite."},
+      // The line the reader could not take comes before its giving up.
+      {dataFile("bad_row_type.mps"),
+       "bad_row_type.mps\": Bad image at line 6 <  Q  LIM >; Returning as too many errors."},
       // A misplaced ENDATA: CoinMpsIO takes nothing from the file, or crashes on sizes it never
       // set (in the child); either way the file is refused.
       {dataFile("endata_first.mps"), "endata_first.mps\": the "},

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -67,10 +68,16 @@ class FileFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// CoinLpIO reads a number too large for a double as infinite, CoinMpsIO as the largest double:
+// either is refused where a finite number is needed.
+bool overflowed(double value) {
+  return !std::isfinite(value) || std::fabs(value) == std::numeric_limits<double>::max();
+}
+
 // The description of the value is built only for a refusal: these checks run on every entry.
 template <typename Describe>
 void requireFinite(double value, const Describe& what) {
-  if (!std::isfinite(value)) {
+  if (overflowed(value)) {
     throw FileFault(what() + " is " + (std::isnan(value) ? "NaN" : "infinite") + ".");
   }
 }
@@ -262,15 +269,23 @@ std::string stemOf(const std::string& path) {
   return stem.substr(0, stem.find('.'));
 }
 
+// A section header starts in the card's first column; a data card begins with a blank.
 void takeWhereMpsStopped(WireReader& in) {
   if (in.get<char>() != 0) {
     return;
   }
   const std::string card = in.getText();
-  const auto number = in.get<std::int32_t>();
-  const std::string_view section = std::string_view(card).substr(0, card.find_first_of(" \t"));
-  throw FileFault("the MPS reader would drop its " + shown(section) + " section at line " +
-                  std::to_string(number) + " and everything after it.");
+  const auto number = std::to_string(in.get<std::int32_t>());
+  const auto endataNumber = in.get<std::int32_t>();
+  std::string dropped = "line " + number;
+  if (!card.empty() && !std::isspace(static_cast<unsigned char>(card[0]))) {
+    const std::string_view section = std::string_view(card).substr(0, card.find_first_of(" \t"));
+    dropped = "its " + shown(section) + " section at line " + number;
+  }
+  if (endataNumber > 0) {
+    dropped += ", after its ENDATA line " + std::to_string(endataNumber) + ",";
+  }
+  throw FileFault("the MPS reader would drop " + dropped + " and everything after it.");
 }
 
 kelRec takeModel(WireReader& in, ModelFormat format, const std::string& path) {
