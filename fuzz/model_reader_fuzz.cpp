@@ -9,13 +9,13 @@
 //
 // The reader is fuzzed with its own limits: CoinUtils' readers crash, hang, overrun their arrays,
 // make huge allocations and lose memory on malformed input (all seen in this target when it read
-// in process alone), so the reader runs them in a child process with a time limit, and the child
+// in process alone), so the reader runs them in a child process that it watches, and the child
 // streams what they read to this process, where the reader's own checks and the building of the
 // model run and the coverage counts. The faults of CoinUtils that are known the reader refuses
 // before the file reaches it (an LP file without End, which CoinLpIO crashes on or reads for
 // ever). A crash of the child, a sanitizer report whose first frame lies in CoinUtils, or a child
-// stopped at the time limit is the containment working; any other sanitizer report in the child
-// (in the code that streams the model) is a finding.
+// given up for making no progress is the containment working; any other sanitizer report in the
+// child (in the code that streams the model) is a finding.
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -130,6 +130,12 @@ struct ModelFiles {
 ModelFiles* files = nullptr;
 host::LinkLibrary* library = nullptr;
 
+// An input is a few kilobytes: a reader that makes no progress in a few seconds loops, and is
+// given up well within the fuzzer's own time limit for an input.
+const host::ReaderLimits kReaderLimits{host::ReaderLimits::Seconds(5),
+                                       host::ReaderLimits::Seconds(0),
+                                       host::ReaderLimits::Seconds(10)};
+
 void requireOneLineOfText(const std::string& message) {
   for (const char c : message) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -196,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   try {
-    kelRec model = host::readModel(path);
+    kelRec model = host::readModel(path, kReaderLimits);
     solveBriefly(model);
   } catch (const host::InputError& e) {
     requireOneLineOfText(e.what());

@@ -2,8 +2,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "input_error.h"
@@ -105,6 +117,15 @@ TEST(HostModelReader, MpsQuadraticObjectiveBecomesCoefficientsOfColumnProducts) 
   EXPECT_EQ(model.objectiveConstant, 2.5);
 }
 
+TEST(HostModelReader, CommentsAndBlankLinesAfterEndataLeaveAGzippedFileWhole) {
+  const kelRec model = host::readModel(dataFile("comments_after_endata.mps.gz"));
+  EXPECT_EQ(model.name, "TRAILING");
+  EXPECT_THAT(columnNames(model), ElementsAre("X", "Y"));
+  EXPECT_THAT(model.objective, ElementsAre(1, 2));
+  ASSERT_EQ(model.rows.size(), 1u);
+  EXPECT_THAT(model.rows[0], RowIs(Sense::kLessEqual, 3, 0));
+}
+
 TEST(HostModelReader, LpMaximisationKeepsItsSenseCoefficientsAndConstant) {
   const kelRec model = host::readModel(dataFile("production.lp"));
   EXPECT_EQ(model.name, "production");
@@ -154,6 +175,26 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
       {dataFile("cone.mps"),
        "the MPS reader would drop its CSECTION section at line 17 and everything after it."},
       {dataFile("quadratic_cone.mps"), "would drop its CSECTION section at line 16"},
+      // CoinMpsIO ends at the first ENDATA card: what follows would be lost, gzipped or not.
+      {dataFile("quadobj_after_endata.mps"),
+       "quadobj_after_endata.mps\": the MPS reader would drop its QUADOBJ section at line 18, "
+       "after its ENDATA line 15, and everything after it."},
+      {dataFile("quadobj_after_endata.mps.gz"),
+       "would drop its QUADOBJ section at line 18, after its ENDATA line 15,"},
+      {dataFile("quadratic_endata_cone.mps"),
+       "would drop its CSECTION section at line 16, after its ENDATA line 15,"},
+      // CoinMpsIO reads a number too large for a double as the largest one; CoinLpIO as infinite.
+      {dataFile("overflow_coefficient.mps"),
+       "overflow_coefficient.mps\": the coefficient of column \"X\" in row \"LIM\" is infinite."},
+      {dataFile("overflow_objective.mps"),
+       "overflow_objective.mps\": the objective coefficient of column \"X\" is infinite."},
+      {dataFile("overflow_constant.mps"),
+       "overflow_constant.mps\": the objective constant is infinite."},
+      {dataFile("overflow_quadratic.mps"),
+       "the quadratic objective coefficient of columns \"X\" and \"X\" is infinite."},
+      // The line the reader could not take comes before its giving up.
+      {dataFile("bad_row_type.mps"),
+       "bad_row_type.mps\": Bad image at line 6 <  Q  LIM >; Returning as too many errors."},
       // A misplaced ENDATA: CoinMpsIO takes nothing from the file, or crashes on sizes it never
       // set (in the child); either way the file is refused.
       {dataFile("endata_first.mps"), "endata_first.mps\": the "},
@@ -179,6 +220,184 @@ TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
         return static_cast<unsigned char>(c) < 0x20;
       })) << bad.path;
     }
+  }
+}
+
+// The reader's child process: a sound file read, then what a failure of the child leaves behind.
+class HostModelReaderChild : public ::testing::Test {
+ protected:
+  static std::string soundFile() { return dataFile("ranged_lp.mps"); }
+
+  static int openDescriptors() {
+    int count = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+      while (::readdir(fds) != nullptr) {
+        ++count;
+      }
+      ::closedir(fds);
+    }
+    return count;
+  }
+
+  // The refusal readModel gave, or "read" when it read the file.
+  static std::string outcome(const host::ReaderLimits& limits, const host::ReaderSeams& seams) {
+    try {
+      host::readModel(soundFile(), limits, seams);
+      return "read";
+    } catch (const host::InputError& e) {
+      return e.what();
+    }
+  }
+
+  // After a failure: no child left behind, no descriptor kept, and the next file reads.
+  void expectNothingLeft() const {
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore_);
+    EXPECT_THAT(columnNames(host::readModel(soundFile())), ElementsAre("X1", "X2", "X3", "X4"));
+  }
+
+ private:
+  int descriptorsBefore_ = openDescriptors();
+};
+
+// Raised in the child with no core file: SIGSEGV and SIGFPE are the sanitizers' to report.
+void endOnSignal(int signal) {
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::raise(signal);
+}
+
+TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
+  for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{
+           {SIGABRT, "6 (SIGABRT)"}, {SIGKILL, "9 (SIGKILL)"}, {SIGTERM, "15 (SIGTERM)"}}) {
+    host::ReaderSeams seams;
+    seams.inChild = [signal] { endOnSignal(signal); };
+    EXPECT_EQ(outcome({}, seams), "Cannot read model file \"" + soundFile() +
+                                      "\": the reader stopped on signal " + name +
+                                      " reading this file.");
+    expectNothingLeft();
+  }
+}
+
+TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisProcess) {
+  host::ReaderSeams noFork;
+  noFork.startChild = [] {
+    errno = EAGAIN;
+    return pid_t{-1};
+  };
+  EXPECT_EQ(outcome({}, noFork),
+            "Cannot read model file \"" + soundFile() +
+                "\": its reader's process could not be started (fork: Resource temporarily "
+                "unavailable).");
+  expectNothingLeft();
+
+  // No descriptor is left for the pipe.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  const rlimit few{static_cast<rlim_t>(openDescriptors() + 8), files.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) {
+    fillers.push_back(fd);
+  }
+  const std::string noPipe = outcome({}, {});
+  for (const int fd : fillers) {
+    ::close(fd);
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+  EXPECT_EQ(noPipe, "Cannot read model file \"" + soundFile() +
+                        "\": its reader's process could not be started (pipe: Too many open "
+                        "files).");
+  expectNothingLeft();
+}
+
+using Seconds = host::ReaderLimits::Seconds;
+
+double processorSeconds() {
+  timespec used{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+void useProcessor(double seconds) {
+  const double until = processorSeconds() + seconds;
+  while (processorSeconds() < until) {
+  }
+}
+
+// Reads bytes as a reader does, from a file of its own.
+void readBytes(std::size_t count) {
+  static const int zeros = ::open("/dev/zero", O_RDONLY);
+  std::vector<char> bytes(count);
+  ASSERT_EQ(::read(zeros, bytes.data(), count), static_cast<ssize_t>(count));
+}
+
+struct ChildPace {
+  const char* what;
+  host::ReaderLimits limits;
+  std::function<void()> inChild;
+  std::string refusal;  // empty: the file is read
+};
+
+host::ReaderLimits limits(double processorTime, double perMegabyte, double stoppedTime) {
+  return {Seconds(processorTime), Seconds(perMegabyte), Seconds(stoppedTime)};
+}
+
+TEST_F(HostModelReaderChild, AReaderIsGivenUpWhenItMakesNoProgressNotWhenItIsSlow) {
+  const std::vector<ChildPace> cases = {
+      {"loops", limits(0.3, 0, 600), [] { useProcessor(600); },
+       "the reader made no progress in 0.3 seconds of processor time and was stopped."},
+      {"sleeps", limits(600, 0, 0.5), [] { std::this_thread::sleep_for(std::chrono::hours(1)); },
+       "the reader made no progress and used no processor time for 0.5 seconds and was stopped."},
+      {"is stopped", limits(600, 0, 0.5), [] { ::raise(SIGSTOP); },
+       "the reader made no progress and used no processor time for 0.5 seconds and was stopped."},
+      // Slow, but reading as it goes: what a busy machine or a profiler makes of a large file.
+      {"reads slowly", limits(600, 0, 0.5),
+       [] {
+         for (int k = 0; k < 60; ++k) {
+           readBytes(1);
+           std::this_thread::sleep_for(std::chrono::milliseconds(25));
+         }
+       },
+       ""},
+      {"works long between reads", limits(0.3, 0, 600),
+       [] {
+         for (int k = 0; k < 60; ++k) {
+           readBytes(1);
+           useProcessor(0.02);
+         }
+       },
+       ""},
+      // The work after the last read grows with what was read: 4 MB allow 0.3 + 4 * 0.3 seconds.
+      {"works after reading much", limits(0.3, 0.3, 600),
+       [] {
+         readBytes(4 << 20);
+         useProcessor(1.0);
+       },
+       ""},
+      // Six seconds for a file of a few hundred bytes, with the limits a user gets.
+      {"reads slowly with the usual limits",
+       {},
+       [] {
+         for (int k = 0; k < 60; ++k) {
+           readBytes(1);
+           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+       },
+       ""},
+  };
+  for (const ChildPace& pace : cases) {
+    host::ReaderSeams seams;
+    seams.inChild = pace.inChild;
+    const std::string result = outcome(pace.limits, seams);
+    if (pace.refusal.empty()) {
+      EXPECT_EQ(result, "read") << pace.what;
+    } else {
+      EXPECT_EQ(result, "Cannot read model file \"" + soundFile() + "\": " + pace.refusal)
+          << pace.what;
+    }
+    expectNothingLeft();
   }
 }
 

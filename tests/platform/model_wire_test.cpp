@@ -1,6 +1,6 @@
 // The byte stream between the host program's reading child and the program: values arrive as
-// written however the pipe splits them, and a stream that stops early or never ends is reported
-// as such instead of being taken for a model.
+// written however the pipe splits them, a stream that stops early is reported as such instead of
+// being taken for a model, and one that never ends is given up when its watch says so.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,8 +14,6 @@
 #include "model_wire.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class Pipe {
  public:
@@ -41,53 +39,57 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-Clock::time_point soon() {
-  return Clock::now() + std::chrono::seconds(30);
-}
+struct GivenUp {};
 
-TEST(ModelWire, ValuesLargerThanThePipeArriveWholeThroughPipeAndText) {
+// Counts what the reader tells it; gives up after a number of waits in vain, if given one.
+class CountingWatch : public host::WireWatch {
+ public:
+  explicit CountingWatch(int patience = -1) : patience_(patience) {}
+  void arrived() override { ++arrivals; }
+  void waitedInVain() override {
+    if (++waits == patience_) {
+      throw GivenUp{};
+    }
+  }
+  int arrivals = 0;
+  int waits = 0;
+
+ private:
+  int patience_;
+};
+
+TEST(ModelWire, ValuesLargerThanThePipeArriveWhole) {
   std::vector<double> values(300'000);
   std::iota(values.begin(), values.end(), 0.5);
   const std::string name(100'000, 'n');
-  const auto write = [&](host::WireWriter& out) {
+  Pipe pipe;
+  std::thread writer([&] {
+    host::WireWriter out(pipe.writeEnd());
     out.put<std::int32_t>(static_cast<std::int32_t>(values.size()));
     out.putArray(values.data(), values.size());
     out.putText(name);
     out.put<char>('!');
-  };
-  const auto readBack = [&](host::WireReader& in) {
-    std::vector<double> received(in.getCount());
-    in.getArray(received.data(), received.size());
-    EXPECT_EQ(received, values);
-    EXPECT_EQ(in.getText(), name);
-    EXPECT_EQ(in.get<char>(), '!');
-    EXPECT_TRUE(in.atEnd());
-  };
-
-  Pipe pipe;
-  std::thread writer([&] {
-    host::WireWriter out(pipe.writeEnd());
-    write(out);
     out.flush();
     pipe.closeWriteEnd();
   });
-  host::WireReader fromPipe(pipe.readEnd(), soon());
-  readBack(fromPipe);
+  CountingWatch watch;
+  host::WireReader in(pipe.readEnd(), watch);
+  std::vector<double> received(in.getCount());
+  in.getArray(received.data(), received.size());
+  EXPECT_EQ(received, values);
+  EXPECT_EQ(in.getText(), name);
+  EXPECT_EQ(in.get<char>(), '!');
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_TRUE(in.writerClosed());
   writer.join();
-
-  std::string collected;
-  {
-    host::WireWriter out(collected);
-    write(out);
-  }
-  host::WireReader fromText(collected);
-  readBack(fromText);
+  EXPECT_GT(watch.arrivals, 1);
 }
 
 struct CutStream {
   const char* what;
   std::string bytes;  // what the writer managed to send before it stopped
   void (*read)(host::WireReader&);
+  bool reachesTheEnd;  // else the stream is refused before its end
 };
 
 std::string bytesOf(std::uint64_t length) {
@@ -97,40 +99,36 @@ std::string bytesOf(std::uint64_t length) {
 TEST(ModelWire, AStreamThatStopsEarlyEndsTheReadWithoutTakingWhatItClaims) {
   const std::int32_t negative = -5;
   const std::vector<CutStream> cases = {
-      {"half a double", "abc", [](host::WireReader& in) { in.get<double>(); }},
-      {"nothing", "", [](host::WireReader& in) { in.get<char>(); }},
+      {"half a double", "abc", [](host::WireReader& in) { in.get<double>(); }, true},
+      {"nothing", "", [](host::WireReader& in) { in.get<char>(); }, true},
       // The length says a terabyte; the reader takes only what came.
       {"a text cut short", bytesOf(std::uint64_t{1} << 40) + "only this",
-       [](host::WireReader& in) { in.getText(); }},
-      {"a negative count", std::string(reinterpret_cast<const char*>(&negative), 4),
-       [](host::WireReader& in) { in.getCount(); }},
+       [](host::WireReader& in) { in.getText(); }, true},
+      {"a negative count", std::string(reinterpret_cast<const char*>(&negative), 4) + "more",
+       [](host::WireReader& in) { in.getCount(); }, false},
   };
   for (const CutStream& cut : cases) {
     Pipe pipe;
     ASSERT_EQ(::write(pipe.writeEnd(), cut.bytes.data(), cut.bytes.size()),
               static_cast<ssize_t>(cut.bytes.size()));
     pipe.closeWriteEnd();
-    host::WireReader in(pipe.readEnd(), soon());
-    try {
-      cut.read(in);
-      ADD_FAILURE() << cut.what << " was read";
-    } catch (const host::WireEnd& end) {
-      EXPECT_FALSE(end.timedOut()) << cut.what;
-    }
+    CountingWatch watch;
+    host::WireReader in(pipe.readEnd(), watch);
+    EXPECT_THROW(cut.read(in), host::WireEnd) << cut.what;
+    EXPECT_EQ(in.writerClosed(), cut.reachesTheEnd) << cut.what;
   }
 }
 
-TEST(ModelWire, AWriterThatNeitherWritesNorEndsIsGivenUpAtTheDeadline) {
+TEST(ModelWire, AWriterThatNeitherWritesNorEndsIsGivenUpWhenTheWatchSays) {
   Pipe pipe;
   ASSERT_EQ(::write(pipe.writeEnd(), "x", 1), 1);
-  host::WireReader in(pipe.readEnd(), Clock::now() + std::chrono::milliseconds(50));
+  CountingWatch watch(3);
+  host::WireReader in(pipe.readEnd(), watch, std::chrono::milliseconds(1));
   EXPECT_EQ(in.get<char>(), 'x');
-  try {
-    in.get<char>();
-    ADD_FAILURE() << "read past the deadline";
-  } catch (const host::WireEnd& end) {
-    EXPECT_TRUE(end.timedOut());
-  }
+  EXPECT_THROW(in.get<char>(), GivenUp);
+  EXPECT_EQ(watch.arrivals, 1);
+  EXPECT_EQ(watch.waits, 3);
+  EXPECT_FALSE(in.writerClosed());
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "coin_reading.h"
 
 #include <CoinError.hpp>
+#include <CoinFileIO.hpp>
 #include <CoinLpIO.hpp>
 #include <CoinMessageHandler.hpp>
 #include <CoinMpsIO.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "input_error.h"
 #include "printable_text.h"
@@ -40,18 +44,26 @@ class CapturingHandler : public CoinMessageHandler {
 
   int print() override {
     const char severity = currentMessage().severity();
-    std::string& slot = severity == 'W' ? firstWarning : firstError;
-    if ((severity == 'E' || severity == 'S' || severity == 'W') && slot.empty()) {
+    if (severity != 'E' && severity != 'S' && severity != 'W') {
+      return 0;
+    }
+    std::string& slot = severity == 'W' ? firstWarning_ : firstError_;
+    if (slot.empty()) {
+      warnedFirst_ = warnedFirst_ || (severity == 'W' && firstError_.empty());
       slot = messageText();
     }
     return 0;
   }
   void checkSeverity() override {}
 
-  std::string reason() const { return !firstError.empty() ? firstError : firstWarning; }
-
-  std::string firstError;
-  std::string firstWarning;
+  // CoinMpsIO warns of the line it cannot take and then may only say that it gives up ("Returning
+  // as too many errors"): a warning that came before the error goes first.
+  std::string reason() const {
+    if (firstError_.empty()) {
+      return firstWarning_;
+    }
+    return warnedFirst_ ? firstWarning_ + "; " + firstError_ : firstError_;
+  }
 
  private:
   // The message's text fields (a line of the file, a name) may hold any bytes: they are shown
@@ -71,6 +83,10 @@ class CapturingHandler : public CoinMessageHandler {
     }
     return printable(oneLine(text));
   }
+
+  std::string firstError_;
+  std::string firstWarning_;
+  bool warnedFirst_ = false;
 };
 
 // The sets a reader hands over; they become the caller's to delete.
@@ -182,16 +198,69 @@ QuadraticSection readQuadraticSection(CoinMpsIO& mps, const CapturingHandler& ha
   return section;
 }
 
-// CoinMpsIO stops at the first section it does not read (CSECTION, say) and reports success with
-// the model read so far; the parent refuses such a file.
+// The next line of the input without its line end, of which at most kKeptLength characters are
+// kept; false at the end of the input.
+bool nextLine(CoinFileInput& input, std::string& line) {
+  constexpr std::size_t kKeptLength = 256;
+  line.clear();
+  std::array<char, 256> chunk{};
+  bool any = false;
+  while (input.gets(chunk.data(), static_cast<int>(chunk.size())) != nullptr) {
+    any = true;
+    const std::string_view part(chunk.data());
+    line.append(part.substr(0, kKeptLength - std::min(line.size(), kKeptLength)));
+    if (part.ends_with('\n')) {
+      break;
+    }
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.pop_back();
+  }
+  return any;
+}
+
+struct Card {
+  std::string text;
+  std::int32_t number = 0;
+};
+
+// The first line after the reader's ENDATA card that is neither blank nor a comment.
+std::optional<Card> firstCardAfterEnd(const CoinMpsCardReader& reader) {
+  CoinFileInput* input = reader.fileInput();
+  if (input == nullptr) {
+    return std::nullopt;
+  }
+  Card card{{}, reader.cardNumber()};
+  while (nextLine(*input, card.text)) {
+    ++card.number;
+    const bool blank = card.text.find_first_not_of(" \t") == std::string::npos;
+    if (!blank && !card.text.starts_with('*')) {
+      return card;
+    }
+  }
+  return std::nullopt;
+}
+
+void writeDroppedCard(const Card& card, std::int32_t endataNumber, WireWriter& out) {
+  out.put<char>(false);
+  out.putText(card.text);
+  out.put(card.number);
+  out.put(endataNumber);
+}
+
+// CoinMpsIO stops at the first section it does not read (CSECTION, say), and at the first ENDATA
+// card whatever follows it (a QUADOBJ section, as some files have), and reports success with the
+// model read so far; the parent refuses such a file.
 void writeWhereMpsStopped(const CoinMpsIO& mps, WireWriter& out) {
   const CoinMpsCardReader* reader = mps.reader();
-  const bool whole = reader == nullptr || reader->whichSection() == COIN_ENDATA_SECTION ||
-                     reader->whichSection() == COIN_EOF_SECTION;
-  out.put<char>(whole);
-  if (!whole) {
-    out.putText(reader->card());
-    out.put<std::int32_t>(reader->cardNumber());
+  if (reader == nullptr || reader->whichSection() == COIN_EOF_SECTION) {
+    out.put<char>(true);
+  } else if (reader->whichSection() != COIN_ENDATA_SECTION) {
+    writeDroppedCard({reader->card(), reader->cardNumber()}, 0, out);
+  } else if (const std::optional<Card> after = firstCardAfterEnd(*reader)) {
+    writeDroppedCard(*after, reader->cardNumber(), out);
+  } else {
+    out.put<char>(true);
   }
 }
 

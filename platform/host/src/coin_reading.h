@@ -16,8 +16,9 @@ enum class ModelFormat { kMps, kLp };
 // name, objective name, whether the file maximises, the objective offset as the reader gives it,
 // the reader's infinity; columns (name, bounds, objective coefficient, type code); rows (name,
 // bounds, entries); sets (type, members, weights when given); the quadratic objective (0 none,
-// 1 and one triangle of Q by columns, 2 and why it could not be read); whether an MPS read ended
-// at ENDATA, else the card it stopped at and its number.
+// 1 and one triangle of Q by columns, 2 and why it could not be read); whether an MPS read took
+// the whole file, else the card it stopped at or the first one after its ENDATA card, that card's
+// number and the ENDATA card's (0 when it stopped before).
 void writeModelRead(const std::string& path, ModelFormat format, WireWriter& out);
 
 // Where the stream says what it holds.

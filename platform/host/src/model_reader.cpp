@@ -13,11 +13,18 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "coin_reading.h"
 #include "input_error.h"
@@ -61,16 +68,23 @@ std::string nameText(std::string_view name) {
   return "\"" + shown(name) + "\"";
 }
 
-// What the file holds that no model of this program can take; readModel() names the file.
+// Why the file was not read: what it holds that no model of this program can take, or what
+// became of its reader; readModel() names the file.
 class FileFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// CoinLpIO reads a number too large for a double as infinite, CoinMpsIO as the largest double:
+// either is refused where a finite number is needed.
+bool overflowed(double value) {
+  return !std::isfinite(value) || std::fabs(value) == std::numeric_limits<double>::max();
+}
+
 // The description of the value is built only for a refusal: these checks run on every entry.
 template <typename Describe>
 void requireFinite(double value, const Describe& what) {
-  if (!std::isfinite(value)) {
+  if (overflowed(value)) {
     throw FileFault(what() + " is " + (std::isnan(value) ? "NaN" : "infinite") + ".");
   }
 }
@@ -85,7 +99,7 @@ void requireNumber(double value, const Describe& what) {
 // An index the reader gave that lies outside the model: the stream is not a reader's.
 void requireColumn(std::size_t index, const kelRec& model) {
   if (index >= model.columns.size()) {
-    throw WireEnd(false);
+    throw WireEnd();
   }
 }
 
@@ -177,7 +191,7 @@ void takeRows(WireReader& in, double infinity, kelRec& model) {
     const std::size_t length = in.getCount();
     // A row has at most one entry per column, which bounds what a broken stream can ask for.
     if (length > model.columns.size()) {
-      throw WireEnd(false);
+      throw WireEnd();
     }
     row.columns.resize(length);
     row.values.resize(length);
@@ -202,7 +216,7 @@ void takeSets(WireReader& in, kelRec& model) {
     sos.type = in.get<std::int32_t>();
     const std::size_t members = in.getCount();
     if (members > model.columns.size()) {
-      throw WireEnd(false);
+      throw WireEnd();
     }
     sos.columns.resize(members);
     in.getArray(sos.columns.data(), members);
@@ -262,15 +276,23 @@ std::string stemOf(const std::string& path) {
   return stem.substr(0, stem.find('.'));
 }
 
+// A section header starts in the card's first column; a data card begins with a blank.
 void takeWhereMpsStopped(WireReader& in) {
   if (in.get<char>() != 0) {
     return;
   }
   const std::string card = in.getText();
-  const auto number = in.get<std::int32_t>();
-  const std::string_view section = std::string_view(card).substr(0, card.find_first_of(" \t"));
-  throw FileFault("the MPS reader would drop its " + shown(section) + " section at line " +
-                  std::to_string(number) + " and everything after it.");
+  const auto number = std::to_string(in.get<std::int32_t>());
+  const auto endataNumber = in.get<std::int32_t>();
+  std::string dropped = "line " + number;
+  if (!card.empty() && !std::isspace(static_cast<unsigned char>(card[0]))) {
+    const std::string_view section = std::string_view(card).substr(0, card.find_first_of(" \t"));
+    dropped = "its " + shown(section) + " section at line " + number;
+  }
+  if (endataNumber > 0) {
+    dropped += ", after its ENDATA line " + std::to_string(endataNumber) + ",";
+  }
+  throw FileFault("the MPS reader would drop " + dropped + " and everything after it.");
 }
 
 kelRec takeModel(WireReader& in, ModelFormat format, const std::string& path) {
@@ -279,7 +301,7 @@ kelRec takeModel(WireReader& in, ModelFormat format, const std::string& path) {
     throw InputError(in.getText());
   }
   if (outcome != WireOutcome::kModel) {
-    throw WireEnd(false);
+    throw WireEnd();
   }
   kelRec model;
   const std::string name = in.getText();
@@ -359,7 +381,8 @@ bool objsenseMaxIgnored(int printedFd) {
 }
 
 // The child: the reader's outcome, then whether it ignored an OBJSENSE MAX section.
-[[noreturn]] void readAndExit(const std::string& path, ModelFormat format, int pipeFd) {
+[[noreturn]] void readAndExit(const std::string& path, ModelFormat format, int pipeFd,
+                              const ReaderSeams& seams) {
   const int printedFd = ::memfd_create("dvnhost-reader-output", 0);
   if (printedFd >= 0) {
     ::dup2(printedFd, STDOUT_FILENO);
@@ -370,6 +393,9 @@ bool objsenseMaxIgnored(int printedFd) {
   }
   int status = 0;
   try {
+    if (seams.inChild) {
+      seams.inChild();
+    }
     WireWriter out(pipeFd);
     writeModelRead(path, format, out);
     out.put<char>(objsenseMaxIgnored(printedFd));
@@ -377,14 +403,6 @@ bool objsenseMaxIgnored(int printedFd) {
     status = 1;
   }
   ::_exit(status);
-}
-
-// CoinLpIO can also loop for ever on a malformed file, so the child gets a time limit: five
-// seconds and one more per megabyte, far beyond what reading a sound file takes.
-int readerSeconds(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  return 5 + static_cast<int>(error ? 0 : std::min<std::uintmax_t>(bytes >> 20, 3600));
 }
 
 kelRec takeModelRead(WireReader& in, ModelFormat format, const std::string& path) {
@@ -397,92 +415,219 @@ kelRec takeModelRead(WireReader& in, ModelFormat format, const std::string& path
   return model;
 }
 
-// The reading child, ended and waited for whatever the parent does with its output.
+using Clock = std::chrono::steady_clock;
+using Seconds = ReaderLimits::Seconds;
+
+std::string secondsText(Seconds time) {
+  std::ostringstream text;
+  text << std::setprecision(3) << time.count() << " seconds";
+  return text.str();
+}
+
+// The processor time the child has used, user and system.
+std::optional<Seconds> processorTimeOf(pid_t pid) {
+  clockid_t clock = 0;
+  timespec used{};
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) {
+    return std::nullopt;
+  }
+  return Seconds(static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9);
+}
+
+// The bytes the child's reads have returned; empty where the system does not show them.
+std::optional<std::uint64_t> bytesReadBy(pid_t pid) {
+  std::ifstream counters("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (counters >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+// Watches the child while its pipe brings nothing, and gives it up past its limits.
+class ChildWatch : public WireWatch {
+ public:
+  ChildWatch(pid_t pid, const ReaderLimits& limits)
+      : pid_(pid), limits_(limits), lastCheck_(Clock::now()) {}
+
+  void arrived() override { sent_ = true; }
+
+  void waitedInVain() override {
+    const std::optional<std::uint64_t> bytesRead = bytesReadBy(pid_);
+    const Seconds processorTime = processorTimeOf(pid_).value_or(processorTime_);
+    const bool readMore = bytesRead && *bytesRead != bytesRead_;
+    const bool busy = processorTime != processorTime_;
+    // Where its reads cannot be seen, its processor time is all that shows it at work.
+    if (sent_ || readMore || (busy && !bytesRead)) {
+      processorTimeAtProgress_ = processorTime;
+    }
+    // A wait counts for little more than it was meant to last, so that a machine that stood
+    // still (suspended, or the whole program stopped) stops no reader.
+    const Clock::time_point now = Clock::now();
+    idle_ = sent_ || readMore || busy ? Seconds(0)
+                                      : idle_ + std::min<Seconds>(now - lastCheck_, kLongestWait);
+    lastCheck_ = now;
+    sent_ = false;
+    bytesRead_ = bytesRead.value_or(bytesRead_);
+    processorTime_ = processorTime;
+    requireWithinLimits();
+  }
+
+ private:
+  static constexpr Seconds kLongestWait{1.0};
+
+  void requireWithinLimits() const {
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    const Seconds allowed =
+        limits_.processorTime +
+        limits_.processorTimePerMegabyteRead * (static_cast<double>(bytesRead_) / kMegabyte);
+    if (processorTime_ - processorTimeAtProgress_ > allowed) {
+      throw FileFault("the reader made no progress in " + secondsText(allowed) +
+                      " of processor time and was stopped.");
+    }
+    if (idle_ > limits_.stoppedTime) {
+      throw FileFault("the reader made no progress and used no processor time for " +
+                      secondsText(limits_.stoppedTime) + " and was stopped.");
+    }
+  }
+
+  pid_t pid_;
+  ReaderLimits limits_;
+  bool sent_ = false;
+  std::uint64_t bytesRead_ = 0;
+  Seconds processorTime_{0};
+  Seconds processorTimeAtProgress_{0};
+  Seconds idle_{0};
+  Clock::time_point lastCheck_;
+};
+
+// The reading child, stopped and waited for whatever the parent does with its output.
 class ReaderChild {
  public:
   ReaderChild(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
   ~ReaderChild() {
-    if (pid_ > 0) {
+    if (!waited_) {
       ::kill(pid_, SIGKILL);
-      exitedWell();
+      closePipe();
+      waitBlocking();
     }
   }
   ReaderChild(const ReaderChild&) = delete;
   ReaderChild& operator=(const ReaderChild&) = delete;
 
-  // Waits for the child; true when it wrote everything and exited by itself.
-  bool exitedWell() {
-    ::close(fd_);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  // Once the child has closed its end of the pipe it is exiting, unless the reader closed the
+  // pipe itself: it gets a moment, then it is stopped. Empty when it had to be stopped.
+  std::optional<int> statusAfterClose() {
+    constexpr int kTries = 10'000;  // of a millisecond each
+    closePipe();
+    for (int tries = 0; !waited_ && tries < kTries; ++tries) {
+      const pid_t ended = ::waitpid(pid_, &status_, WNOHANG);
+      if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+        waited_ = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
-    pid_ = 0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!waited_) {
+      ::kill(pid_, SIGKILL);
+      waitBlocking();
+      stoppedHere_ = true;
+    }
+    return stoppedHere_ ? std::nullopt : std::optional<int>(status_);
   }
 
  private:
+  void closePipe() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  void waitBlocking() {
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    waited_ = true;
+  }
+
   pid_t pid_;
   int fd_;
+  int status_ = 0;
+  bool waited_ = false;
+  bool stoppedHere_ = false;
 };
+
+bool exitedWell(std::optional<int> status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// Why the stream from a child that closed it stopped short.
+std::string whyStreamEnded(std::optional<int> status) {
+  if (status && WIFSIGNALED(*status)) {
+    const int signal = WTERMSIG(*status);
+    const char* name = ::sigabbrev_np(signal);
+    return "the reader stopped on signal " + std::to_string(signal) +
+           (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()) +
+           " reading this file.";
+  }
+  return "the file is malformed.";
+}
+
+std::string notStarted(const char* call, int error) {
+  return std::string("its reader's process could not be started (") + call + ": " +
+         std::system_category().message(error) + ").";
+}
 
 // CoinUtils' readers crash or hang on some malformed files, and neither must take the program
 // down: a child process reads the file and streams what the reader holds to this process, which
-// checks it and builds the model. When no child can be made the file is read here.
-std::optional<kelRec> readThroughChild(const std::string& path, ModelFormat format) {
+// checks it and builds the model. Without a child the file is not read: in this process a reader
+// could end it, or hang it for ever.
+kelRec readThroughChild(const std::string& path, ModelFormat format, const ReaderLimits& limits,
+                        const ReaderSeams& seams) {
   int fds[2];
   if (::pipe(fds) != 0) {
-    return std::nullopt;
+    throw FileFault(notStarted("pipe", errno));
   }
   std::cout.flush();
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
+  const pid_t pid = seams.startChild ? seams.startChild() : ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    readAndExit(path, format, fds[1]);
+    readAndExit(path, format, fds[1], seams);
   }
+  const int startError = errno;
   ::close(fds[1]);
   if (pid < 0) {
     ::close(fds[0]);
-    return std::nullopt;
+    throw FileFault(notStarted("fork", startError));
   }
   ReaderChild child(pid, fds[0]);
-  const int seconds = readerSeconds(path);
-  WireReader in(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+  ChildWatch watch(pid, limits);
+  WireReader in(fds[0], watch);
   try {
     kelRec model = takeModelRead(in, format, path);
-    if (!child.exitedWell()) {
-      throw WireEnd(false);
+    if (!in.atEnd() || !exitedWell(child.statusAfterClose())) {
+      throw WireEnd();
     }
     return model;
-  } catch (const WireEnd& end) {
-    throw InputError(cannotRead(path) + (end.timedOut() ? ": the reader did not finish within " +
-                                                              std::to_string(seconds) + " seconds."
-                                                        : ": the file is malformed."));
+  } catch (const WireEnd&) {
+    throw FileFault(in.writerClosed() ? whyStreamEnded(child.statusAfterClose())
+                                      : "the file is malformed.");
   }
-}
-
-kelRec readHere(const std::string& path, ModelFormat format) {
-  std::string stream;
-  {
-    WireWriter out(stream);
-    writeModelRead(path, format, out);
-    out.put<char>(false);
-  }
-  WireReader in(stream);
-  return takeModelRead(in, format, path);
 }
 
 }  // namespace
 
-kelRec readModel(const std::string& path) {
+kelRec readModel(const std::string& path, const ReaderLimits& limits, const ReaderSeams& seams) {
   const ModelFormat format = formatOf(path);
   requireReadableFile(path);
   try {
     if (format == ModelFormat::kLp) {
       requireLpEnd(path);
     }
-    std::optional<kelRec> model = readThroughChild(path, format);
-    return model ? std::move(*model) : readHere(path, format);
+    return readThroughChild(path, format, limits, seams);
   } catch (const FileFault& e) {
     throw InputError(cannotRead(path) + ": " + e.what());
   }

@@ -21,10 +21,6 @@ void WireWriter::putText(std::string_view text) {
 }
 
 void WireWriter::putBytes(const void* data, std::size_t size) {
-  if (text_ != nullptr) {
-    text_->append(static_cast<const char*>(data), size);
-    return;
-  }
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     if (buffer_.size() == kBufferBytes) {
@@ -56,7 +52,7 @@ std::string WireReader::getText() {
   // Grown as the bytes arrive, so that a broken length cannot ask for more than was sent.
   while (text.size() < size) {
     if (pending_.empty() && !refill()) {
-      throw WireEnd(false);
+      throw WireEnd();
     }
     const std::size_t take = std::min<std::uint64_t>(size - text.size(), pending_.size());
     text.append(pending_.substr(0, take));
@@ -68,7 +64,7 @@ std::string WireReader::getText() {
 std::size_t WireReader::getCount() {
   const auto count = get<std::int32_t>();
   if (count < 0) {
-    throw WireEnd(false);
+    throw WireEnd();
   }
   return static_cast<std::size_t>(count);
 }
@@ -81,7 +77,7 @@ void WireReader::getBytes(void* data, std::size_t size) {
   char* bytes = static_cast<char*>(data);
   while (size > 0) {
     if (pending_.empty() && !refill()) {
-      throw WireEnd(false);
+      throw WireEnd();
     }
     const std::size_t take = std::min(size, pending_.size());
     std::memcpy(bytes, pending_.data(), take);
@@ -92,31 +88,33 @@ void WireReader::getBytes(void* data, std::size_t size) {
 }
 
 bool WireReader::refill() {
-  if (fd_ < 0) {
+  if (writerClosed_) {
     return false;
   }
   buffer_.resize(kBufferBytes);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline_ - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) {
-      throw WireEnd(true);
-    }
     pollfd readable{fd_, POLLIN, 0};
-    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    const int ready = ::poll(&readable, 1, static_cast<int>(interval_.count()));
     if (ready < 0 && errno != EINTR) {
       return false;
+    }
+    if (ready == 0) {
+      watch_.waitedInVain();
     }
     if (ready <= 0) {
       continue;
     }
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) {
+      watch_.arrived();
       pending_ = std::string_view(buffer_.data(), static_cast<std::size_t>(n));
       return true;
     }
-    if (n == 0 || errno != EINTR) {
+    if (n == 0) {
+      writerClosed_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
       return false;
     }
   }

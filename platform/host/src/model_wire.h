@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,8 +18,6 @@ class WireWriter {
  public:
   // Writes to a pipe; a failed write ends nothing here (the reader then sees the stream end).
   explicit WireWriter(int fd) : fd_(fd) {}
-  // Collects into text, for a read without a child process.
-  explicit WireWriter(std::string& text) : text_(&text) {}
   ~WireWriter() { flush(); }
   WireWriter(const WireWriter&) = delete;
   WireWriter& operator=(const WireWriter&) = delete;
@@ -42,28 +39,31 @@ class WireWriter {
   void putBytes(const void* data, std::size_t size);
 
   int fd_ = -1;
-  std::string* text_ = nullptr;
   std::vector<char> buffer_;
 };
 
-// The stream ended early (the writer crashed) or its deadline passed.
+// The stream ended early (the writer stopped) or holds what no writer wrote.
 class WireEnd : public std::runtime_error {
  public:
-  explicit WireEnd(bool timedOut)
-      : std::runtime_error(timedOut ? "deadline passed" : "stream ended"), timedOut_(timedOut) {}
-  bool timedOut() const { return timedOut_; }
+  WireEnd() : std::runtime_error("stream ended") {}
+};
 
- private:
-  bool timedOut_;
+// Decides, while the pipe brings nothing, whether the writer is still worth waiting for.
+class WireWatch {
+ public:
+  virtual ~WireWatch() = default;
+  // Bytes arrived.
+  virtual void arrived() = 0;
+  // Nothing arrived for a while; throws to give up.
+  virtual void waitedInVain() = 0;
 };
 
 class WireReader {
  public:
-  // Reads from a pipe until the deadline.
-  WireReader(int fd, std::chrono::steady_clock::time_point deadline)
-      : fd_(fd), deadline_(deadline) {}
-  // Reads what a WireWriter collected.
-  explicit WireReader(std::string_view text) : pending_(text) {}
+  // Reads from a pipe; the watch hears of every wait of the interval that brought nothing.
+  WireReader(int fd, WireWatch& watch,
+             std::chrono::milliseconds interval = std::chrono::milliseconds(100))
+      : fd_(fd), watch_(watch), interval_(interval) {}
   WireReader(const WireReader&) = delete;
   WireReader& operator=(const WireReader&) = delete;
 
@@ -84,14 +84,18 @@ class WireReader {
   }
   // True when the writer wrote nothing more.
   bool atEnd();
+  // True once the writer closed its end: it has exited or is exiting.
+  bool writerClosed() const { return writerClosed_; }
 
  private:
   void getBytes(void* data, std::size_t size);
   // Makes pending_ non-empty; false at the end of the stream.
   bool refill();
 
-  int fd_ = -1;
-  std::chrono::steady_clock::time_point deadline_;
+  int fd_;
+  WireWatch& watch_;
+  std::chrono::milliseconds interval_;
+  bool writerClosed_ = false;
   std::vector<char> buffer_;
   std::string_view pending_;
 };

@@ -1,0 +1,11 @@
+* An objective constant too large for a double.
+NAME          BIGCONST
+ROWS
+ N  COST
+ L  LIM
+COLUMNS
+    X         COST         1.0         LIM          1.0
+    Y         COST         1.0         LIM          1.0
+RHS
+    RHS       LIM          4.0         COST         1e400
+ENDATA
