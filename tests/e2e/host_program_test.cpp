@@ -2,7 +2,9 @@
 // dlopen. Expected optima come from Clp and Cbc run on the same files.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,10 +37,8 @@ struct HostRun {
   std::string output;  // standard output and error together
 };
 
-// environment: assignments the program runs with, as the shell takes them before a command.
-HostRun runHost(const std::string& arguments, const std::string& environment = "") {
-  const std::string command =
-      environment + " " + std::string(DVN_HOST_PROGRAM) + " " + arguments + " 2>&1";
+// A shell command's standard output and error, and its exit status.
+HostRun runCommand(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   HostRun run;
   if (pipe == nullptr) {
@@ -52,12 +53,22 @@ HostRun runHost(const std::string& arguments, const std::string& environment = "
   return run;
 }
 
+// environment: assignments the program runs with, as the shell takes them before a command.
+HostRun runHost(const std::string& arguments, const std::string& environment = "") {
+  return runCommand(environment + " " + std::string(DVN_HOST_PROGRAM) + " " + arguments + " 2>&1");
+}
+
 // Models of the repository by name; Debian's sample models by their full path.
 std::string dataFile(const std::string& name) {
   return name.starts_with("/") ? name : std::string(DVN_TEST_DATA_DIR) + "/" + name;
 }
 
 const std::string kSamples = "/usr/share/coin/Data/Sample/";
+
+// A file name of this process in the temporary folder, which other test runs share.
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "dvnhost-" + std::to_string(getpid()) + "-" + name;
+}
 
 // The value after "label" on the line that starts with it.
 std::optional<std::string> lineValue(const std::string& output, const std::string& label) {
@@ -202,7 +213,8 @@ struct ConsistencyCase {
 };
 
 // What the program prints must hang together: its primal values, on the terminal and in the
-// solution file, give the objective value it prints, with a solution pool too.
+// solution file, give the objective value it prints, with a solution pool too (all of them
+// printed).
 TEST(HostProgram, ThePrintedValuesGiveThePrintedObjective) {
   const std::vector<ConsistencyCase> cases = {
       {kSamples + "lseu.mps", ""},
@@ -215,9 +227,10 @@ TEST(HostProgram, ThePrintedValuesGiveThePrintedObjective) {
       {"quadratic.mps", ""},
       {"ranged_lp.mps", "solnpoolcapacity=10"},
   };
-  const std::string path = ::testing::TempDir() + "consistency.sol";
+  const std::string path = tempPath("consistency.sol");
   for (const ConsistencyCase& c : cases) {
-    const HostRun run = runHost(dataFile(c.model) + " " + c.arguments + " --solution " + path);
+    const HostRun run =
+        runHost(dataFile(c.model) + " " + c.arguments + " --all-values --solution " + path);
     SCOPED_TRACE(c.model + " " + c.arguments + "\n" + run.output);
     ASSERT_EQ(run.exitStatus, 0);
     const std::optional<std::string> printed = lineValue(run.output, "Objective value: ");
@@ -246,7 +259,7 @@ TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
 }
 
 TEST(HostProgram, WritesTheFullSolutionToAFile) {
-  const std::string path = ::testing::TempDir() + "ranged_lp.sol";
+  const std::string path = tempPath("ranged_lp.sol");
   const HostRun run = runHost(dataFile("ranged_lp.mps") + " --solution " + path);
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   std::ifstream file(path);
@@ -292,7 +305,7 @@ TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
   ASSERT_TRUE(library.complete());
   const std::vector<std::string> models = {"ranged_lp.mps", "production.lp", "mip_sos.mps",
                                            kSamples + "p0033.mps", kSamples + "afiro.mps"};
-  const std::string path = ::testing::TempDir() + "entries.sol";
+  const std::string path = tempPath("entries.sol");
   for (const std::string& model : models) {
     const HostRun run = runHost(dataFile(model) + " --solution " + path);
     SCOPED_TRACE(model + "\n" + run.output);
@@ -340,7 +353,8 @@ TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
 }
 
 // A model the solver cannot handle: the reason reaches the log as a warning, the statuses say that
-// the run ended in an error, and the program's last line and exit status say it was not solved.
+// the run ended in an error, and the program's last line repeats the reason and its exit status
+// says it was not solved.
 TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn) {
   const HostRun run = runHost(dataFile("engine/miqp.mps"));
   EXPECT_EQ(run.exitStatus, 3) << run.output;
@@ -349,7 +363,10 @@ TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn)
                         "--- XPRESS stop status: unknown (7)\n"
                         "--- XPRESS sol status: not available (0)\n"));
   EXPECT_EQ(lineValue(run.output, "Solve status: "), "unknown (13)");
-  EXPECT_TRUE(run.output.ends_with("\ndvnhost: The model was not solved.\n")) << run.output;
+  EXPECT_TRUE(
+      run.output.ends_with("\ndvnhost: The model was not solved: The engine does not solve "
+                           "quadratic objectives with discrete entities.\n"))
+      << run.output;
 }
 
 // An option the solver leaves aside is named in one warning line; with no output the log holds
@@ -449,6 +466,273 @@ TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
     EXPECT_THAT(run.output, HasSubstr(bad.message)) << bad.arguments;
     EXPECT_THAT(run.output, ::testing::Not(HasSubstr("Solve status:"))) << bad.arguments;
   }
+}
+
+// A run as the terminal shows it: the exit status, texts that appear in this order, texts that
+// must not appear, and how the output ends.
+struct TerminalRun {
+  std::string arguments;
+  int exitStatus;
+  std::vector<std::string> inOrder;
+  std::vector<std::string> absent;
+  std::string lastLine;  // a prefix of the last line; empty: not checked
+};
+
+// The first of the texts that the output does not hold after the ones before it.
+std::optional<std::string> firstMissing(const std::string& output,
+                                        const std::vector<std::string>& texts) {
+  std::size_t from = 0;
+  for (const std::string& text : texts) {
+    const std::size_t at = output.find(text, from);
+    if (at == std::string::npos) {
+      return text;
+    }
+    from = at + text.size();
+  }
+  return std::nullopt;
+}
+
+std::string lastLineOf(const std::string& output) {
+  const std::size_t end = output.ends_with('\n') ? output.size() - 1 : output.size();
+  const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
+  return output.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+void expectTerminal(const std::vector<TerminalRun>& runs) {
+  for (const TerminalRun& expected : runs) {
+    const HostRun run = runHost(expected.arguments);
+    SCOPED_TRACE(expected.arguments + "\n" + run.output);
+    EXPECT_EQ(run.exitStatus, expected.exitStatus);
+    EXPECT_EQ(firstMissing(run.output, expected.inOrder), std::nullopt);
+    for (const std::string& text : expected.absent) {
+      EXPECT_THAT(run.output, ::testing::Not(HasSubstr(text)));
+    }
+    if (!expected.lastLine.empty()) {
+      EXPECT_THAT(lastLineOf(run.output), ::testing::StartsWith(expected.lastLine));
+    }
+  }
+}
+
+std::size_t valueLines(const std::string& output) {
+  return printedValues(output).size();
+}
+
+// About a screenful of values, then how many more there are and how to get them; the statuses
+// and the objective end the report, so that a long list never scrolls them away.
+TEST(HostProgramTerminal, ShowsAScreenfulOfValuesAndEndsWithTheStatusesAndTheObjective) {
+  const std::string more =
+      "\n... 5 more non-zero values: --all-values prints them all, --solution <file> writes every "
+      "value to a file.\n";
+  expectTerminal({
+      {dataFile("many_values.lp"),
+       0,
+       {"\nx1 = 1\nx2 = 2\n", "\nx20 = 20" + more,
+        "Solve status: solution (0)\nSolution status: optimal (0)\nObjective value: 325\n"},
+       {"x21 = "},
+       "Total time: "},
+      {dataFile("many_values.lp") + " --all-values",
+       0,
+       {"\nx1 = 1\n", "\nx25 = 25\nSolve status: solution (0)\n", "Objective value: 325\n"},
+       {"more non-zero values"},
+       "Total time: "},
+      {dataFile("ranged_lp.mps"),
+       0,
+       {"\nX1 = 1\nX2 = 1\nX3 = 8\nSolve status: solution (0)\n", "Objective value: -16\n"},
+       {"more non-zero values"},
+       "Total time: "},
+  });
+  EXPECT_EQ(valueLines(runHost(dataFile("many_values.lp")).output), 20u);
+  EXPECT_EQ(valueLines(runHost(dataFile("many_values.lp") + " --all-values").output), 25u);
+}
+
+// The last line of a model that was not solved gives the solver's reason, or says that its log
+// gave none.
+TEST(HostProgramTerminal, AModelNotSolvedEndsWithTheSolversReason) {
+  expectTerminal({
+      {dataFile("engine/miqp.mps"),
+       3,
+       {"Solve status: unknown (13)\n"},
+       {},
+       "dvnhost: The model was not solved: The engine does not solve quadratic objectives with "
+       "discrete entities."},
+      {dataFile("semicont_huge_bound.mps"),
+       3,
+       {"Solve status: unknown (13)\n"},
+       {},
+       "dvnhost: The model was not solved: The engine solves semi-continuous columns only with an "
+       "upper bound below 1e9."},
+      {dataFile("engine/miqp.mps") + " outputlog=0",
+       3,
+       {},
+       {},
+       "dvnhost: The model was not solved (solve status unknown (13)); the solver's log gave no "
+       "reason."},
+  });
+}
+
+// -h tells which status lines the link's log gives and which the program prints, and what their
+// numbers mean (read here as running text, wherever its lines break).
+TEST(HostProgramTerminal, HelpExplainsTheStatusLinesAndTheirNumbers) {
+  const HostRun run = runHost("-h");
+  EXPECT_EQ(run.exitStatus, 0);
+  std::string text = run.output;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_EQ(firstMissing(text, {"Statuses. The link's log ends with the optimiser's own two lines:",
+                                "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 "
+                                "normal, 1 time limit, 2 ctrl+c,",
+                                "13 numerical errors, 14 work limit, any other number unknown",
+                                "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not "
+                                "available, 1 optimal, 2 feasible, 3 infeasible, 4 unbounded.",
+                                "Then dvnhost prints the two the link hands to the host",
+                                "\"Solve status: <text> (<n>)\", the outcome: 0 solution, 1 "
+                                "infeasible, 2 locally infeasible, 3 unbounded,",
+                                "13 unknown, 14 interrupted, 17 no solution; 13 and 17 mean that "
+                                "the model was not solved.",
+                                "\"Solution status: <text> (<n>)\", the solution's kind: 0 "
+                                "optimal, 1 locally optimal, 6 feasible; none without a solution.",
+                                "Exit status: 0"}),
+            std::nullopt)
+      << run.output;
+}
+
+// The options and the --solution file are checked before the model is read: here there is no
+// model file at all, and the mistake is what the program reports.
+TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRead) {
+  const std::string missingModel = dataFile("no_such_model.mps");
+  const std::vector<std::string> notRead = {"Cannot open model file", "Model "};
+  expectTerminal({
+      {missingModel + " nosuchoption=1",
+       1,
+       {"dvnhost: Unknown option \"nosuchoption\".\n"},
+       notRead,
+       ""},
+      {missingModel + " maxnode=5 MaxNode=lots",
+       1,
+       {"dvnhost: Bad value \"lots\" for option \"MaxNode\": an integer is expected.\n"},
+       notRead,
+       ""},
+      {missingModel + " --solution /no/such/directory/out.sol",
+       1,
+       {"dvnhost: Cannot write the solution file \"/no/such/directory/out.sol\": No such file or "
+        "directory.\n"},
+       notRead,
+       ""},
+      {missingModel + " --solution " + ::testing::TempDir(),
+       1,
+       {"dvnhost: Cannot write the solution file \"" + ::testing::TempDir() +
+        "\": it is a directory.\n"},
+       notRead,
+       ""},
+      // Once they pass, the model is what fails.
+      {missingModel + " maxnode=5 --solution " + tempPath("checked.sol"),
+       1,
+       {"dvnhost: Cannot open model file"},
+       {},
+       ""},
+  });
+  std::ifstream leftBehind(tempPath("checked.sol"));
+  EXPECT_FALSE(leftBehind.is_open()) << "a solution file created for a run that failed";
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The solution file is opened before the model is read, but an existing file keeps its contents
+// until the solution replaces all of them; a FIFO (or anything but a regular file) is refused
+// instead of blocking the program or writing into it.
+TEST(HostProgramTerminal, TheSolutionFileIsKeptUntilTheSolutionReplacesIt) {
+  const std::string path = tempPath("kept.sol");
+  const std::string old(100000, 'x');
+  std::ofstream(path) << old;
+  const HostRun bad = runHost(dataFile("garbage.mps") + " --solution " + path);
+  EXPECT_EQ(bad.exitStatus, 1) << bad.output;
+  EXPECT_EQ(fileText(path), old);
+
+  const HostRun good = runHost(dataFile("ranged_lp.mps") + " --solution " + path);
+  EXPECT_EQ(good.exitStatus, 0) << good.output;
+  const std::string written = fileText(path);
+  EXPECT_THAT(written, ::testing::StartsWith("Solve status: solution (0)\n"));
+  EXPECT_THAT(written, ::testing::Not(HasSubstr("x")));
+  std::remove(path.c_str());
+
+  const std::string fifo = tempPath("solution.fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader at the other end, so that a program that writes into the FIFO does not block.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const HostRun refused = runHost(dataFile("ranged_lp.mps") + " --solution " + fifo);
+  close(reader);
+  EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+  EXPECT_THAT(refused.output, HasSubstr("dvnhost: Cannot write the solution file \"" + fifo +
+                                        "\": it is not a regular file.\n"));
+  std::remove(fifo.c_str());
+}
+
+// Data that the optimiser refuses while the model is loaded is bad input (exit status 1), told
+// apart from a failure of the link library (2).
+TEST(HostProgramTerminal, DataTheSolverRefusesIsBadInputNotALinkFailure) {
+  expectTerminal({
+      {dataFile("semicont_crossed.lp"),
+       1,
+       {"dvnhost: The solver refused the model: Xpress (32): Semi-continuous column 0 has its "
+        "least non-zero value 4 above its upper bound 3. [Trace: XPRSchgcoltype]\n"},
+       {"Solve status:"},
+       ""},
+      {dataFile("sos_repeated_member.mps"),
+       1,
+       {"dvnhost: The solver refused the model: Xpress (32): Column 2 appears twice in one set."},
+       {"Solve status:"},
+       ""},
+      {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so",
+       2,
+       {"dvnhost: Cannot load the link library"},
+       {"Solve status:"},
+       ""},
+  });
+}
+
+void writeExecutable(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+}
+
+// scripts/solve shows the build's progress and says when the solve starts. It runs here in a copy
+// of its folder, with a cmake that plays a build of three steps and the program built already.
+TEST(HostProgramTerminal, TheSolveScriptShowsTheBuildsProgressAndWhenTheSolveStarts) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(tempPath("solve_script"));
+  fs::remove_all(root);
+  for (const char* folder : {"scripts", "build/default/bin", "tools"}) {
+    fs::create_directories(root / folder);
+  }
+  writeExecutable(root / "scripts/solve",
+                  fileText(std::string(DVN_TEST_DATA_DIR) + "/../../scripts/solve"));
+  writeExecutable(root / "scripts/install-packages", "#!/bin/sh\n");
+  writeExecutable(root / "tools/cmake",
+                  "#!/bin/sh\n"
+                  "[ \"$1\" = --build ] || exit 0\n"
+                  "for s in 1 2 3; do echo \"[$s/3] Building step $s\"; done\n");
+  fs::create_symlink(DVN_HOST_PROGRAM, root / "build/default/bin/dvnhost");
+
+  const std::string model = dataFile("ranged_lp.mps");
+  const HostRun run = runCommand("PATH=" + (root / "tools").string() + ":$PATH " +
+                                 (root / "scripts/solve").string() + " " + model + " 2>&1");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(firstMissing(run.output,
+                         {"scripts/solve: configuring the build",
+                          "scripts/solve: building dvnhost and the link library",
+                          "[1/3] Building step 1\n[2/3] Building step 2\n[3/3] Building step 3\n",
+                          "scripts/solve: built; solving: dvnhost " + model + "\n",
+                          "Model RANGEDLP has 4 rows", "Objective value: -16\n"}),
+            std::nullopt)
+      << run.output;
+  fs::remove_all(root);
 }
 
 }  // namespace

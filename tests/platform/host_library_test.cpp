@@ -7,10 +7,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ezo/exception.h"
 #include "ezo/opt/exception.h"
 #include "kel_rec.h"
 #include "recording_solver.h"
@@ -71,7 +73,14 @@ class HostLibraryTest : public ::testing::Test {
 
 TEST_F(HostLibraryTest, DrivesTheSolverFromStartThroughLoadingAndOptionsToResults) {
   model.options = {{"maxnode", "5"}};
-  ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
+  ASSERT_EQ(link.readyAPI(&model), tovi::kOk);
+  // Taking the model, the library checks the options by name and sets nothing.
+  EXPECT_THAT(solver->calls, ElementsAre("createAttribs dvn"));
+  EXPECT_TRUE(solver->optionValues.empty());
+  solver->calls.clear();
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(link.callSolver(), tovi::kOk) << model.results.message;
+  ::testing::internal::GetCapturedStdout();
   const std::vector<std::string> order = {"start",    "setLog",           "add variables",
                                           "add rows", "add objective",    "createAttribs dvn",
                                           "solve",    "getVariableDomain"};
@@ -224,28 +233,36 @@ struct BadOption {
   std::string name;
   std::string value;
   std::string message;
+  bool refusedByReady;  // readyAPI tells it, before anything is started or loaded
 };
 
 TEST_F(HostLibraryTest, BadOptionsStopBeforeTheSolveWithAnOptionErrorAndAMessage) {
   const std::vector<BadOption> cases = {
-      {"nosuchoption", "1", "Unknown option \"nosuchoption\"."},
-      {"maxnode", "abc", "Bad value \"abc\" for option \"maxnode\": an integer is expected."},
-      {"maxnode", "12.5", "Bad value \"12.5\" for option \"maxnode\": an integer is expected."},
-      {"maxnode", "", "Bad value \"\" for option \"maxnode\": an integer is expected."},
-      {"maxnode", "99999999999", "Bad value \"99999999999\" for option \"maxnode\""},
-      {"miprelstop", "nan", "Bad value \"nan\" for option \"miprelstop\": a number is expected."},
-      {"solnpoolverbosity", "7", "Value \"7\" is out of range for option \"solnpoolverbosity\"."},
-      {"readonly", "1", "Cannot set option \"readonly\"."},
-      {"typeonly", "1", "Cannot set option \"typeonly\"."},
-      {"refusing", "1", "Cannot set option \"refusing\": "},
+      {"nosuchoption", "1", "Unknown option \"nosuchoption\".", true},
+      {"maxnode", "abc", "Bad value \"abc\" for option \"maxnode\": an integer is expected.", true},
+      {"maxnode", "12.5", "Bad value \"12.5\" for option \"maxnode\": an integer is expected.",
+       true},
+      {"maxnode", "", "Bad value \"\" for option \"maxnode\": an integer is expected.", true},
+      {"maxnode", "99999999999", "Bad value \"99999999999\" for option \"maxnode\"", true},
+      {"miprelstop", "nan", "Bad value \"nan\" for option \"miprelstop\": a number is expected.",
+       true},
+      {"typeonly", "1", "Cannot set option \"typeonly\".", true},
+      // What only setting the value can tell.
+      {"solnpoolverbosity", "7", "Value \"7\" is out of range for option \"solnpoolverbosity\".",
+       false},
+      {"readonly", "1", "Cannot set option \"readonly\".", false},
+      {"refusing", "1", "Cannot set option \"refusing\": ", false},
   };
   for (const BadOption& bad : cases) {
+    SCOPED_TRACE(bad.name + "=" + bad.value);
     model.options = {{bad.name, bad.value}};
     solver->calls.clear();
-    EXPECT_EQ(solve(), tovi::kOptionError) << bad.name << "=" << bad.value;
-    EXPECT_THAT(model.results.message, HasSubstr(bad.message)) << bad.name << "=" << bad.value;
+    EXPECT_EQ(solve(), tovi::kOptionError);
+    EXPECT_THAT(model.results.message, HasSubstr(bad.message));
     EXPECT_EQ(link.lastMessage(), model.results.message);
     EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("solve")));
+    const bool loaded = ::testing::Matches(::testing::Contains("add variables"))(solver->calls);
+    EXPECT_EQ(loaded, !bad.refusedByReady);
     EXPECT_FALSE(model.results.solveStatus);
   }
   EXPECT_THAT(model.results.message, HasSubstr("The optimiser refused the value."));
@@ -417,6 +434,90 @@ TEST_F(HostLibraryTest, EveryFailureOfTheSolverBecomesAResultCodeAndAMessage) {
     EXPECT_TRUE(model.results.primal.empty()) << failure.what;
     model = smallModel();
   }
+}
+
+struct LoadingFailure {
+  std::string what;
+  std::function<void()> raise;
+  int code;
+  std::string message;
+};
+
+// The solver's own error while it takes the model's data (an exception of the solver's kind,
+// which carries its error code) is a refusal of the data; the framework's checks of the batches,
+// an unsupported request, an error without the solver's code and any other failure are failures
+// of the libraries. Either way the link loads a good model next.
+TEST_F(HostLibraryTest, DataTheSolverRefusesWhileLoadingIsAModelErrorOtherFailuresAreNot) {
+  const std::vector<LoadingFailure> cases = {
+      {"solver's own error",
+       [] { throw ezo::Exception("Solver", "Column 2 appears twice in one set.", 32, "addsets"); },
+       tovi::kModelError,
+       "The solver refused the model: Solver (32): Column 2 appears twice in one set. [Trace: "
+       "addsets]"},
+      {"framework check", [] { throw ezo::CheckException("sizes differ", ezo::kCheckEqual); },
+       tovi::kSolverError, "sizes differ"},
+      {"unsupported", [] { throw ezo::opt::SupportException("Input not supported"); },
+       tovi::kSolverError, "Input not supported"},
+      {"error without a code",
+       [] { throw ezo::Exception({}, "Requires model to be started first."); }, tovi::kSolverError,
+       "Requires model to be started first."},
+      {"memory", [] { throw std::bad_alloc(); }, tovi::kSolverError, "bad_alloc"},
+  };
+  for (const LoadingFailure& failure : cases) {
+    SCOPED_TRACE(failure.what);
+    solver->script.duringVariables = failure.raise;
+    EXPECT_EQ(solve(), failure.code);
+    EXPECT_THAT(model.results.message, HasSubstr(failure.message));
+    EXPECT_FALSE(model.results.solveStatus);
+    EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("solve")));
+
+    solver->script.duringVariables = nullptr;
+    solver->script.primal = {1, 0, 1, 2, 3};
+    solver->calls.clear();
+    ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
+    EXPECT_THAT(solver->calls, ::testing::Contains("clear"));
+    EXPECT_THAT(model.results.primal, ElementsAre(1, 0, 1, 2, 3));
+    solver->calls.clear();
+  }
+}
+
+// The last line of the solver's own messages during the solve comes back with the results: where
+// the solver did not solve the model, it is the reason it gave. Status lines, prefixed lines and
+// lines before the solve are not its messages.
+TEST_F(HostLibraryTest, TheSolversLastMessageDuringTheSolveComesBackWithTheResults) {
+  definition.enable(tovi::LinkDef::kMultiObjective);
+  definition.setName(tovi::LinkDef::kMultiObjectiveSwitch, "multobj");
+  tovi::Link pluginLink(solver, definition);
+  model.options = {{"multobj", "1"}};
+  solver->script.status = ezo::opt::SolveStatus::kUnknown;
+  solver->script.duringSolve = [this] {
+    solver->log->writeLine("Run starts");
+    solver->log->write("The engine cannot ");
+    solver->log->write("solve this.\n\n   \n");
+    solver->log->statusLine("stop status: unknown (7)");
+    solver->log->prefixedLine("Warning", "a control");
+  };
+  ASSERT_EQ(pluginLink.readyAPI(&model), tovi::kOk);
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(pluginLink.callSolver(), tovi::kOk) << model.results.message;
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(model.results.lastSolverMessage, "The engine cannot solve this.");
+  EXPECT_THAT(output,
+              HasSubstr("Run starts\nThe engine cannot solve this.\n\n   \n--- stop status: "
+                        "unknown (7)\n*** Warning: a control\n"));
+
+  // A message left without its line end counts; a silent solve gives none, even after a message
+  // of the library before it.
+  solver->script.duringSolve = [this] { solver->log->write("no line end"); };
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(pluginLink.callSolver(), tovi::kOk);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(model.results.lastSolverMessage, "no line end");
+  solver->script.duringSolve = nullptr;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(pluginLink.callSolver(), tovi::kOk);
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Option multobj belongs"));
+  EXPECT_EQ(model.results.lastSolverMessage, "");
 }
 
 struct ModelFault {

@@ -33,7 +33,13 @@ TEST(HostCommandLine, TheFirstPlainArgumentIsTheModelAndTheRestAreOptions) {
   EXPECT_EQ(request.limits.nodeLimit, 10u);
   EXPECT_EQ(request.limits.cutoff, -4);
   EXPECT_FALSE(request.limits.threads);
+  EXPECT_FALSE(request.allValues);
   EXPECT_FALSE(request.help);
+  // A switch takes no value: what follows is the next argument.
+  const host::Request all = host::parseCommandLine({"--all-values", "model.mps", "maxnode=5"});
+  EXPECT_TRUE(all.allValues);
+  EXPECT_EQ(all.modelPath, "model.mps");
+  EXPECT_THAT(all.options, ElementsAre(OptionIs("maxnode", "5")));
 }
 
 struct BadLine {
@@ -70,10 +76,17 @@ TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHon
   EXPECT_THAT(usage, HasSubstr("Usage: dvnhost <model file"));
   EXPECT_THAT(usage,
               HasSubstr("Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad"));
-  EXPECT_THAT(usage, HasSubstr("2 the link library failed; 3 the solver stopped without solving"));
+  EXPECT_THAT(usage, HasSubstr("or data the solver refused); 2 the link library failed; 3 the\n"
+                               "solver stopped without solving"));
   EXPECT_THAT(usage, HasSubstr("Options, as name=value, are the link's options"));
   EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxtime"));
   EXPECT_THAT(usage, HasSubstr("outputlog (and the flags above but --threads)"));
+  EXPECT_THAT(usage, HasSubstr("the first 20 non-zero\nprimal values (--all-values prints them"));
+  // Lines that fit a terminal, the generated status legend's too.
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 92u) << line;
+  }
 }
 
 struct PrintableCase {
@@ -125,15 +138,59 @@ kelRec solvedModel() {
   return model;
 }
 
-TEST(HostReport, PrintsTheStatusesTheObjectiveAndTheNonZeroPrimalValues) {
+TEST(HostReport, PrintsTheNonZeroPrimalValuesThenTheStatusesAndTheObjective) {
   std::ostringstream out;
   host::printReport(solvedModel(), out);
   EXPECT_EQ(out.str(),
+            "x = 1.5\n"
+            "z = -2\n"
             "Solve status: solution (0)\n"
             "Solution status: optimal (0)\n"
-            "Objective value: -7.5\n"
-            "x = 1.5\n"
-            "z = -2\n");
+            "Objective value: -7.5\n");
+}
+
+struct ShownValuesCase {
+  std::size_t shown;
+  std::string values;
+};
+
+// Past the number shown, one line says how many more there are and how to get them all.
+TEST(HostReport, ShowsAtMostTheValuesAskedForAndCountsTheRest) {
+  kelRec model = solvedModel();
+  model.columns.push_back({"w", 0, 4});
+  model.results.primal.push_back(3);
+  const std::string statuses = "Solve status: solution (0)\n";
+  const std::vector<ShownValuesCase> cases = {
+      {0,
+       "... 3 more non-zero values: --all-values prints them all, --solution <file> writes every "
+       "value to a file.\n"},
+      {1, "x = 1.5\n... 2 more non-zero values: "},
+      {2, "x = 1.5\nz = -2\n... 1 more non-zero values: "},
+      {3, "x = 1.5\nz = -2\nw = 3\n" + statuses},
+      {host::kAllValues, "x = 1.5\nz = -2\nw = 3\n" + statuses},
+  };
+  for (const ShownValuesCase& c : cases) {
+    std::ostringstream out;
+    host::printReport(model, out, c.shown);
+    EXPECT_THAT(out.str(), ::testing::StartsWith(c.values)) << c.shown;
+    EXPECT_THAT(out.str(), HasSubstr(statuses)) << c.shown;
+    EXPECT_THAT(out.str(), ::testing::EndsWith("Objective value: -7.5\n")) << c.shown;
+  }
+  EXPECT_EQ(host::kShownValues, 20u);
+}
+
+TEST(HostReport, NotSolvedGivesTheSolversLastMessageOrTheSolveStatus) {
+  kelRec::Results results;
+  results.solveStatus = 13;
+  results.lastSolverMessage = "  The engine cannot do this.\r";
+  EXPECT_EQ(host::notSolvedText(results), "The model was not solved: The engine cannot do this.");
+  results.lastSolverMessage = "Bad\x1b[2J";
+  EXPECT_EQ(host::notSolvedText(results), "The model was not solved: Bad\\x1b[2J");
+  results.lastSolverMessage = " ";
+  results.solveStatus = 17;
+  EXPECT_EQ(host::notSolvedText(results),
+            "The model was not solved (solve status no solution (17)); the solver's log gave no "
+            "reason.");
 }
 
 TEST(HostReport, NamesFromTheFileAreShownEscaped) {
@@ -141,7 +198,7 @@ TEST(HostReport, NamesFromTheFileAreShownEscaped) {
   model.columns[0].name = "x\x1b[2J";
   std::ostringstream out;
   host::printReport(model, out);
-  EXPECT_THAT(out.str(), HasSubstr("\nx\\x1b[2J = 1.5\n"));
+  EXPECT_THAT(out.str(), ::testing::StartsWith("x\\x1b[2J = 1.5\n"));
 }
 
 TEST(HostReport, ModelSummaryAndTotalTime) {

@@ -96,6 +96,9 @@ class VariableAdder : public ezo::opt::AbstractVariableAdder {
   std::uint64_t space() const override { return kVariableSpace; }
   ezo::idx::List add(const ezo::opt::VariableContainer& batch) override {
     solver_.calls.push_back("add variables");
+    if (solver_.script.duringVariables) {
+      solver_.script.duringVariables();
+    }
     VariablesBatch recorded{valuesOf<int>(batch.domain, 0), valuesOf<double>(batch.domain, 1),
                             valuesOf<double>(batch.domain, 2),
                             namesOf(batch.attributes, "ezo:variable")};

@@ -69,6 +69,7 @@ struct Script {
   ezo::opt::SolveStatus status = ezo::opt::SolveStatus::kSolution;
   std::function<void()> duringSolve;
   std::function<void()> duringStart;
+  std::function<void()> duringVariables;  // while the variable adder takes a batch
   std::vector<double> primal;
   // When set, the primal values have one value position per entry, as with a solution pool.
   std::vector<std::vector<double>> poolSolutions;

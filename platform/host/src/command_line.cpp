@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "input_error.h"
+#include "report.h"
 #include "tovi/number_text.h"
 
 namespace host {
@@ -11,6 +12,8 @@ namespace host {
 namespace {
 
 constexpr std::string_view kHelpHint = "dvnhost -h tells how to run it";
+// The width of the lines of -h.
+constexpr std::size_t kHelpWidth = 90;
 
 template <typename T>
 T numberFor(std::string_view flag, const std::string& text) {
@@ -77,7 +80,9 @@ Request parseCommandLine(const std::vector<std::string>& arguments) {
       request.help = true;
       return request;
     }
-    if (argument.starts_with("--")) {
+    if (argument == "--all-values") {
+      request.allValues = true;
+    } else if (argument.starts_with("--")) {
       const Flag* flag = findFlag(argument);
       if (flag == nullptr) {
         throw InputError("Unknown flag \"" + argument + "\".");
@@ -102,14 +107,17 @@ Request parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usage(const std::string& program) {
   return "Usage: " + program +
          " <model file (.mps, .mps.gz or .lp)> [name=value ...] [--solution <file>]\n"
-         "       [--library <link library>] [--time-limit <seconds>] [--iteration-limit <n>]\n"
-         "       [--node-limit <n>] [--threads <n>] [--relative-gap <gap>]\n"
-         "       [--absolute-gap <gap>] [--cutoff <value>]\n"
+         "       [--all-values] [--library <link library>] [--time-limit <seconds>]\n"
+         "       [--iteration-limit <n>] [--node-limit <n>] [--threads <n>]\n"
+         "       [--relative-gap <gap>] [--absolute-gap <gap>] [--cutoff <value>]\n"
          "\n"
          "Reads the model file, solves it through the link library (libdvnlink.so next to this\n"
-         "program unless --library names another) and prints the solve log, the statuses, the\n"
-         "objective value and the non-zero primal values; --solution writes every value to a "
-         "file.\n"
+         "program unless --library names another) and prints the solve log, the first " +
+         std::to_string(kShownValues) +
+         " non-zero\n"
+         "primal values (--all-values prints them all), the statuses and the objective value;\n"
+         "--solution writes every value to a file. The options and the --solution file are\n"
+         "checked before the model is read.\n"
          "\n"
          "Options, as name=value, are the link's options, named without regard to case: the\n"
          "optimiser's controls (maxnode, miprelstop, presolve, ...), the nonlinear solver's\n"
@@ -124,9 +132,21 @@ std::string usage(const std::string& program) {
          "solution pool and the enumeration. Another control set away from its default is taken,\n"
          "with a warning that the engine ignores it.\n"
          "\n"
+         "Statuses. The link's log ends with the optimiser's own two lines:\n"
+         "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 normal, 1 time limit,\n"
+         "2 ctrl+c, 3 node limit, 4 iteration limit, 5 gap sufficiently small, 6 solution limit,\n"
+         "8 insufficient memory, 9 user interrupt, 10 completed without fully exploring the tree,\n"
+         "13 numerical errors, 14 work limit, any other number unknown (this optimiser stops\n"
+         "with 7 when it cannot solve the model);\n"
+         "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not available, 1 optimal,\n"
+         "2 feasible, 3 infeasible, 4 unbounded.\n"
+         "Then dvnhost prints the two the link hands to the host, made from those:\n" +
+         statusLegend(kHelpWidth) +
+         "\n"
          "Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad input (command line,\n"
-         "model file or option); 2 the link library failed; 3 the solver stopped without solving\n"
-         "the model (an error, or a model the engine cannot handle).\n";
+         "model file or option, or data the solver refused); 2 the link library failed; 3 the\n"
+         "solver stopped without solving the model (an error, or a model the engine cannot\n"
+         "handle): the last line says why.\n";
 }
 
 }  // namespace host

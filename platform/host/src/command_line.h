@@ -15,6 +15,7 @@ struct Request {
   kelRec::Limits limits;
   std::optional<std::string> solutionPath;
   std::optional<std::string> libraryPath;
+  bool allValues = false;  // every non-zero value to the terminal, not only the first screenful
   bool help = false;
 };
 

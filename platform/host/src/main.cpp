@@ -1,11 +1,12 @@
 // dvnhost: reads a model file, solves it through a solver link library loaded with dlopen and
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
-// input (command line, model file, options), 2 when the link library failed, 3 when the solver
-// stopped without solving the model (an error, a model it cannot handle).
+// input (command line, model file, options, data the solver refused), 2 when the link library
+// failed, 3 when the solver stopped without solving the model (an error, a model it cannot
+// handle).
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,16 +38,6 @@ int failWith(int status, std::string message) {
   return status;
 }
 
-void writeSolutionFile(const kelRec& model, const std::string& path) {
-  std::ofstream file(path);
-  if (file) {
-    host::writeSolution(model, file);
-  }
-  if (!file) {
-    throw host::InputError("Cannot write the solution file \"" + path + "\".");
-  }
-}
-
 using Clock = std::chrono::steady_clock;
 
 // The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
@@ -55,28 +46,43 @@ bool optimiserJournalAsked() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-int solve(const host::Request& request, kelRec& model, Clock::time_point started) {
-  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
-                                  optimiserJournalAsked());
-  const host::LinkHandle link(library);
+// Options the link does not have, or values of the wrong form, before the model is read: the
+// link checks them on a model that holds nothing else.
+void checkOptions(const host::LinkLibrary& library, const host::LinkHandle& link,
+                  const host::Request& request) {
+  kelRec optionsOnly;
+  optionsOnly.options = request.options;
+  const int result = library.readyAPI(link.get(), &optionsOnly);
+  if (result == tovi::kOptionError || result == tovi::kModelError) {
+    throw host::InputError(optionsOnly.results.message);
+  }
+  if (result != tovi::kOk) {
+    throw host::LinkFailure(optionsOnly.results.message);
+  }
+}
+
+int solve(const host::Request& request, const host::LinkLibrary& library,
+          const host::LinkHandle& link, kelRec& model, host::SolutionFile* solutionFile,
+          Clock::time_point started) {
   if (library.readyAPI(link.get(), &model) != tovi::kOk) {
     return failWith(kBadInput, model.results.message);
   }
   const int result = library.callSolver(link.get());
-  if (result == tovi::kOptionError) {
+  // Options only the solver can judge, and data it refused while loading them.
+  if (result == tovi::kOptionError || result == tovi::kModelError) {
     return failWith(kBadInput, model.results.message);
   }
   if (result != tovi::kOk) {
     return failWith(kLinkFailed, model.results.message);
   }
-  host::printReport(model, std::cout);
-  if (request.solutionPath) {
-    writeSolutionFile(model, *request.solutionPath);
+  host::printReport(model, std::cout, request.allValues ? host::kAllValues : host::kShownValues);
+  if (solutionFile != nullptr) {
+    solutionFile->write(model);
   }
   std::cout << host::totalTime(std::chrono::duration<double>(Clock::now() - started).count())
             << '\n';
   if (host::notSolved(model.results)) {
-    return failWith(kNotSolved, "The model was not solved.");
+    return failWith(kNotSolved, host::notSolvedText(model.results));
   }
   return kSolved;
 }
@@ -94,6 +100,16 @@ int main(int argc, char** argv) {
       std::cout << host::usage(program);
       return kSolved;
     }
+    // What the command line names is checked before the model is read: a mistake there costs
+    // no reading.
+    std::optional<host::SolutionFile> solutionFile;
+    if (request.solutionPath) {
+      solutionFile.emplace(*request.solutionPath);
+    }
+    const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
+                                    optimiserJournalAsked());
+    const host::LinkHandle link(library);
+    checkOptions(library, link, request);
     kelRec model = host::readModel(request.modelPath);
     // Flushed: the solve log that follows streams as it comes.
     std::cout << host::modelSummary(model) << std::endl;
@@ -101,7 +117,7 @@ int main(int argc, char** argv) {
     model.limits = request.limits;
     // The report needs names and the objective, not the entries: they go before the solve.
     model.rowEntries = kelRec::RowEntries::kFreeAfterLoad;
-    return solve(request, model, started);
+    return solve(request, library, link, model, solutionFile ? &*solutionFile : nullptr, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());
   } catch (const host::LinkFailure& e) {

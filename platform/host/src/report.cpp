@@ -1,8 +1,20 @@
 #include "report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ext/stdio_filebuf.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <utility>
 #include <vector>
 
+#include "input_error.h"
 #include "printable_text.h"
 
 namespace host {
@@ -55,21 +67,84 @@ void writeStatuses(const kelRec& model, std::ostream& out) {
   }
 }
 
-}  // namespace
+using StatusTexts = std::vector<std::pair<int, const char*>>;
 
-std::string solveStatusText(int status) {
-  static const std::vector<std::pair<int, const char*>> texts = {
+// The solve statuses the link hands to the host, as the host names them.
+const StatusTexts& solveStatusTexts() {
+  static const StatusTexts texts = {
       {0, "solution"},         {1, "infeasible"},     {2, "locally infeasible"},
       {3, "unbounded"},        {5, "solution limit"}, {6, "iteration limit"},
       {7, "time limit"},       {8, "node limit"},     {9, "work limit"},
       {11, "numerical error"}, {13, "unknown"},       {14, "interrupted"},
       {17, "no solution"}};
+  return texts;
+}
+
+// The solution statuses of a solution the link has.
+const StatusTexts& solutionStatusTexts() {
+  static const StatusTexts texts = {{0, "optimal"}, {1, "locally optimal"}, {6, "feasible"}};
+  return texts;
+}
+
+std::string textOf(const StatusTexts& texts, int status) {
   for (const auto& [code, text] : texts) {
     if (code == status) {
       return std::string(text) + " (" + std::to_string(status) + ")";
     }
   }
   return "unknown (" + std::to_string(status) + ")";
+}
+
+// Stands for a space where a line must not break: between a status's number and its text.
+constexpr char kUnbreakable = '\x1f';
+
+// "0 solution, 1 infeasible, ..."
+std::string legendOf(const StatusTexts& texts) {
+  std::string legend;
+  for (const auto& [code, text] : texts) {
+    std::string entry = std::to_string(code) + kUnbreakable + text;
+    std::replace(entry.begin(), entry.end(), ' ', kUnbreakable);
+    legend += (legend.empty() ? "" : ", ") + entry;
+  }
+  return legend;
+}
+
+// The text's lines broken at spaces to at most width characters where the words allow.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string result;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::size_t length = 0;
+    for (std::string word; words >> word;) {
+      if (length > 0 && length + 1 + word.size() > width) {
+        result += '\n';
+        length = 0;
+      } else if (length > 0) {
+        result += ' ';
+        ++length;
+      }
+      result += word;
+      length += word.size();
+    }
+    result += '\n';
+  }
+  std::replace(result.begin(), result.end(), kUnbreakable, ' ');
+  return result;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+std::string solveStatusText(int status) {
+  return textOf(solveStatusTexts(), status);
 }
 
 bool notSolved(const kelRec::Results& results) {
@@ -79,14 +154,26 @@ bool notSolved(const kelRec::Results& results) {
 }
 
 std::string solutionStatusText(std::optional<int> status) {
-  if (!status) {
-    return "none";
+  return status ? textOf(solutionStatusTexts(), *status) : "none";
+}
+
+std::string notSolvedText(const kelRec::Results& results) {
+  const std::string reason = trimmed(results.lastSolverMessage);
+  if (!reason.empty()) {
+    // The solver's text, shown as file names are.
+    return "The model was not solved: " + printable(reason);
   }
-  const char* text = *status == 0   ? "optimal"
-                     : *status == 1 ? "locally optimal"
-                     : *status == 6 ? "feasible"
-                                    : "unknown";
-  return std::string(text) + " (" + std::to_string(*status) + ")";
+  const std::string status =
+      results.solveStatus ? solveStatusText(*results.solveStatus) : std::string("none");
+  return "The model was not solved (solve status " + status + "); the solver's log gave no reason.";
+}
+
+std::string statusLegend(std::size_t width) {
+  return wrapped("\"Solve status: <text> (<n>)\", the outcome: " + legendOf(solveStatusTexts()) +
+                     "; 13 and 17 mean that the model was not solved.\n\"Solution status: <text> "
+                     "(<n>)\", the solution's kind: " +
+                     legendOf(solutionStatusTexts()) + "; none without a solution.",
+                 width);
 }
 
 std::string modelSummary(const kelRec& model) {
@@ -105,15 +192,21 @@ std::string totalTime(double seconds) {
   return text;
 }
 
-void printReport(const kelRec& model, std::ostream& out) {
-  writeStatuses(model, out);
+void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues) {
   const std::vector<double>& primal = model.results.primal;
+  std::size_t nonZeros = 0;
   for (std::size_t j = 0; j < primal.size() && j < model.columns.size(); ++j) {
-    if (primal[j] != 0.0) {
+    if (primal[j] != 0.0 && nonZeros++ < shownValues) {
       // Names come from the file: on the terminal they are shown escaped.
       out << printable(nameOr(model.columns[j].name, "C", j)) << " = " << number(primal[j]) << '\n';
     }
   }
+  if (nonZeros > shownValues) {
+    out << "... " << nonZeros - shownValues
+        << " more non-zero values: --all-values prints them all, --solution <file> writes every "
+           "value to a file.\n";
+  }
+  writeStatuses(model, out);
 }
 
 void writeSolution(const kelRec& model, std::ostream& out) {
@@ -128,6 +221,89 @@ void writeSolution(const kelRec& model, std::ostream& out) {
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     out << nameOr(model.rows[i].name, "R", i) << ' ' << numberAt(results.duals, i) << ' '
         << basisAt(results.rowBasis, i) << '\n';
+  }
+}
+
+namespace {
+
+// Opens an existing file for writing without truncating it, else creates it; a FIFO without a
+// reader fails at once instead of blocking. created tells which happened.
+int openForSolution(const std::string& path, bool& created) {
+  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  created = false;
+  const int fd = ::open(path.c_str(), kFlags);
+  if (fd >= 0 || errno != ENOENT) {
+    return fd;
+  }
+  // Exclusive creation follows no symbolic link, not even a dangling one.
+  const int createdFd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  created = createdFd >= 0;
+  return createdFd;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+SolutionFile::SolutionFile(std::string path) : path_(std::move(path)) {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    fail(S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file");
+  }
+  fd_ = openForSolution(path_, created_);
+  if (fd_ < 0) {
+    fail(std::strerror(errno));
+  }
+  // What was opened, whatever the path named a moment before.
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    fail("it is not a regular file");
+  }
+}
+
+SolutionFile::~SolutionFile() {
+  removeIfCreatedAndUnwritten();
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void SolutionFile::write(const kelRec& model) {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    fail(std::strerror(errno));
+  }
+  written_ = true;
+  // The stream owns a duplicate of the descriptor and closes it when done.
+  const int streamFd = ::dup(fd_);
+  if (streamFd < 0) {
+    fail(std::strerror(errno));
+  }
+  __gnu_cxx::stdio_filebuf<char> buffer(streamFd, std::ios::out);
+  std::ostream out(&buffer);
+  writeSolution(model, out);
+  out.flush();
+  if (!out || buffer.close() == nullptr) {
+    fail("writing it failed");
+  }
+}
+
+void SolutionFile::fail(const std::string& reason) const {
+  throw InputError("Cannot write the solution file \"" + printable(path_) + "\": " + reason + ".");
+}
+
+// Only the file this run made, and only while the path still names it.
+void SolutionFile::removeIfCreatedAndUnwritten() const {
+  if (!created_ || written_ || fd_ < 0) {
+    return;
+  }
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd_, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+      sameFile(opened, named)) {
+    ::unlink(path_.c_str());
   }
 }
 

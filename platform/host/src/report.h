@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,14 @@ std::string solveStatusText(int status);
 bool notSolved(const kelRec::Results& results);
 std::string solutionStatusText(std::optional<int> status);
 
+// The program's last word on a model that was not solved: the reason the solver gave last in its
+// log, or, where the log gave none, the solve status.
+std::string notSolvedText(const kelRec::Results& results);
+
+// What -h says of the two status lines the program prints, each status's numbers and texts, in
+// lines of at most width characters.
+std::string statusLegend(std::size_t width);
+
 // One line on the model read, as the COIN-OR programs give it: its name, rows, columns and
 // non-zeros.
 std::string modelSummary(const kelRec& model);
@@ -22,12 +31,40 @@ std::string modelSummary(const kelRec& model);
 // The last line of a run, its wall-clock time.
 std::string totalTime(double seconds);
 
-// What the program prints after a solve: one line per status, the objective value when a
-// solution is available, and the non-zero primal values by column name.
-void printReport(const kelRec& model, std::ostream& out);
+// The non-zero primal values the terminal gets without being asked for all: about a screenful.
+inline constexpr std::size_t kShownValues = 20;
+inline constexpr std::size_t kAllValues = static_cast<std::size_t>(-1);
+
+// What the program prints after a solve: the non-zero primal values by column name (at most
+// shownValues of them, then how many more there are and how to get them), then one line per
+// status and the objective value when a solution is available, so that these end the report.
+void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues = kShownValues);
 
 // The full solution: statuses, objective, and per column its primal value, reduced cost and basis
 // status, per row its dual and basis status ("-" where the solver gave none).
 void writeSolution(const kelRec& model, std::ostream& out);
+
+// The file that --solution names, opened before the model is read, so that a path that cannot be
+// written costs nothing. Only a regular file is taken; an existing one keeps its contents until
+// write replaces them, and one that this run created goes again when nothing was written to it.
+// Throws InputError naming the file and the reason.
+class SolutionFile {
+ public:
+  explicit SolutionFile(std::string path);
+  ~SolutionFile();
+  SolutionFile(const SolutionFile&) = delete;
+  SolutionFile& operator=(const SolutionFile&) = delete;
+
+  void write(const kelRec& model);
+
+ private:
+  [[noreturn]] void fail(const std::string& reason) const;
+  void removeIfCreatedAndUnwritten() const;
+
+  std::string path_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool written_ = false;
+};
 
 }  // namespace host

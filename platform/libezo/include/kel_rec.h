@@ -89,6 +89,9 @@ struct kelRec {
   // What the library hands back; vectors stay empty when the solver has no such values.
   struct Results {
     std::string message;  // why readyAPI or callSolver failed
+    // The last line of the solver's own messages during the solve, its status lines aside: when
+    // it did not solve the model, the reason it gave. Empty when its log said nothing then.
+    std::string lastSolverMessage;
     std::optional<int> solveStatus;
     std::optional<int> solutionStatus;
     bool hasSolution = false;

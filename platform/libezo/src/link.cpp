@@ -48,6 +48,17 @@ int Link::readyAPI(kelRec* model) {
   } catch (const std::exception& e) {
     return fail(model, kModelError, e.what());
   }
+  // A misspelt option stops the host before it solves, and a host that hands over the options
+  // before the model's data learns it before reading them.
+  if (solver_) {
+    try {
+      checkOptions(*solver_, definition_, model->options);
+    } catch (const OptionError& e) {
+      return fail(model, kOptionError, e.what());
+    } catch (const std::exception& e) {
+      return fail(model, kSolverError, e.what());
+    }
+  }
   model_ = model;
   lastMessage_.clear();
   return kOk;
@@ -72,6 +83,8 @@ int Link::callSolver() {
     solveModel(*solver_, definition_, *model_, std::cout);
   } catch (const OptionError& e) {
     return fail(model_, kOptionError, e.what());
+  } catch (const ModelError& e) {
+    return fail(model_, kModelError, e.what());
   } catch (const std::exception& e) {
     return fail(model_, kSolverError, e.what());
   } catch (...) {

@@ -59,27 +59,33 @@ void assign(const ezo::attr::BaseItem& handle, const T& value, const std::string
 }
 
 template <typename T>
-void assignParsed(const ezo::attr::BaseItem& handle, const std::string& text,
-                  const std::string& what, std::string_view expected) {
+T parsed(const std::string& text, const std::string& what, std::string_view expected) {
   const std::optional<T> value = parseNumber<T>(text);
   if (!value) {
     throw OptionError("Bad value " + quoted(text) + " for " + what + ": " + std::string(expected) +
                       " is expected.");
   }
-  assign(handle, *value, what);
+  return *value;
 }
 
-void assignText(const ezo::attr::BaseItem& handle, const std::string& text,
-                const std::string& what) {
+// The text as a value of the item's type, set when `set` says so: checking the form alone needs
+// no started solver.
+void takeText(const ezo::attr::BaseItem& handle, const std::string& text, const std::string& what,
+              bool set) {
+  const auto take = [&](const auto& value) {
+    if (set) {
+      assign(handle, value, what);
+    }
+  };
   switch (handle.tag()) {
     case ezo::kDoubleType:
-      return assignParsed<double>(handle, text, what, "a number");
+      return take(parsed<double>(text, what, "a number"));
     case ezo::kIntType:
-      return assignParsed<int>(handle, text, what, "an integer");
+      return take(parsed<int>(text, what, "an integer"));
     case ezo::kUInt64Type:
-      return assignParsed<unsigned long>(handle, text, what, "a non-negative integer");
+      return take(parsed<unsigned long>(text, what, "a non-negative integer"));
     case ezo::kStringType:
-      return assign(handle, text, what);
+      return take(text);
     default:
       throw OptionError("Cannot set " + what + ".");
   }
@@ -109,15 +115,42 @@ void applyLimit(const std::shared_ptr<ezo::attr::AbstractItemDict>& set, int id,
   guarded(what, [&] { assign(set->item(id), *limit, what); });
 }
 
-void applyPluginOption(const LinkDef& definition, LinkDef::PluginAttrib attrib,
-                       const kelRec::Option& option, ezo::opt::AbstractLog& log) {
+void requirePluginEnabled(const LinkDef& definition, LinkDef::PluginAttrib attrib,
+                          const kelRec::Option& option) {
   const std::optional<LinkDef::Plugin> plugin = LinkDef::pluginOf(attrib);
   if (!plugin || !definition.isEnabled(*plugin)) {
     throw OptionError("Option " + quoted(option.name) +
                       " belongs to a plug-in that the link does not enable.");
   }
-  log.writeLine("Option " + option.name +
-                " belongs to a plug-in that this host library does not provide; it is ignored.");
+}
+
+// Each option by name, as applyOptions says; without a log only the names and the values' form
+// are checked and nothing is set.
+void takeOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
+                 const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog* log) {
+  const bool set = log != nullptr;
+  if (options.empty()) {
+    return;
+  }
+  const std::shared_ptr<ezo::attr::AbstractItemDict> items =
+      solver.createAttribs(solver.getId(), nullptr);
+  for (const kelRec::Option& option : options) {
+    if (const auto attrib = definition.attribNamed(option.name)) {
+      requirePluginEnabled(definition, *attrib, option);
+      if (set) {
+        log->writeLine("Option " + option.name +
+                       " belongs to a plug-in that this host library does not provide; it is "
+                       "ignored.");
+      }
+      continue;
+    }
+    if (!items || !items->has(std::string_view(option.name))) {
+      throw OptionError("Unknown option " + quoted(option.name) + ".");
+    }
+    const std::string what = "option " + quoted(option.name);
+    guarded(what,
+            [&] { takeText(items->item(std::string_view(option.name)), option.value, what, set); });
+  }
 }
 
 }  // namespace
@@ -140,23 +173,12 @@ void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& mode
 
 void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog& log) {
-  if (options.empty()) {
-    return;
-  }
-  const std::shared_ptr<ezo::attr::AbstractItemDict> set =
-      solver.createAttribs(solver.getId(), nullptr);
-  for (const kelRec::Option& option : options) {
-    if (const auto attrib = definition.attribNamed(option.name)) {
-      applyPluginOption(definition, *attrib, option, log);
-      continue;
-    }
-    if (!set || !set->has(std::string_view(option.name))) {
-      throw OptionError("Unknown option " + quoted(option.name) + ".");
-    }
-    const std::string what = "option " + quoted(option.name);
-    guarded(what,
-            [&] { assignText(set->item(std::string_view(option.name)), option.value, what); });
-  }
+  takeOptions(solver, definition, options, &log);
+}
+
+void checkOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
+                  const std::vector<kelRec::Option>& options) {
+  takeOptions(solver, definition, options, nullptr);
 }
 
 }  // namespace tovi

@@ -25,4 +25,9 @@ void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& mode
 void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog& log);
 
+// What applyOptions can tell without setting anything: every name is the solver's or an enabled
+// plug-in's, and every value has the form of its option's type. Throws OptionError.
+void checkOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
+                  const std::vector<kelRec::Option>& options);
+
 }  // namespace tovi

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ezo/attr/exception.h"
+#include "ezo/exception.h"
 #include "ezo/idx/lib/range.h"
+#include "ezo/opt/exception.h"
 #include "ezo/opt/tags.h"
 #include "interrupt_on_signal.h"
 #include "loaded_model.h"
 #include "model_batches.h"
+#include "model_check.h"
 #include "option_setter.h"
 #include "result_reader.h"
 #include "stream_log.h"
@@ -106,6 +110,28 @@ void loadSets(ezo::opt::AbstractSolver& solver, const kelRec& model, const Loade
   adder->add(batch::sosBatch(model, loaded.variableSpace, loaded.variables));
 }
 
+// The solver's own refusal of the model's data while it loads them: an error of the solver
+// itself, which carries the solver's error code. The framework's checks guard the batches this
+// library builds, and a request the solver does not support is one this library made: those,
+// like memory and other failures, are failures of the libraries, not of the model.
+template <typename Loading>
+void loadRefusingBadData(Loading loading) {
+  try {
+    loading();
+  } catch (const ezo::CheckException&) {
+    throw;
+  } catch (const ezo::attr::Exception&) {
+    throw;
+  } catch (const ezo::opt::SupportException&) {
+    throw;
+  } catch (const ezo::Exception& e) {
+    if (!e.code()) {
+      throw;
+    }
+    throw ModelError("The solver refused the model: " + std::string(e.what()));
+  }
+}
+
 // The host asked for the rows' entries to go once they are loaded; names, bounds and the rest of
 // the model stay for its report.
 void freeRowEntriesIfAsked(kelRec& model) {
@@ -127,17 +153,22 @@ void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kel
   const auto log = std::make_shared<StreamLog>(out);
   solver.setLog(log);
   LoadedModel loaded;
-  loadVariables(solver, model, loaded);
-  loadRows(solver, model, loaded);
-  loadObjective(solver, model, loaded);
-  loadSets(solver, model, loaded);
+  loadRefusingBadData([&] {
+    loadVariables(solver, model, loaded);
+    loadRows(solver, model, loaded);
+    loadObjective(solver, model, loaded);
+    loadSets(solver, model, loaded);
+  });
   freeRowEntriesIfAsked(model);
   applyGenericAttributes(solver, model);
   applyOptions(solver, definition, model.options, *log);
+  // What was written before the solve is no reason the solver gave.
+  log->takeLastMessage();
   {
     const InterruptOnSignal interruptible(solver);
     model.results.solveStatus = static_cast<int>(solver.solve());
   }
+  model.results.lastSolverMessage = log->takeLastMessage();
   readResults(solver, loaded, model);
 }
 

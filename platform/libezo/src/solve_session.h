@@ -11,7 +11,8 @@ namespace tovi {
 // One whole solve as a host runs it: start the solver (or clear it when it was started before),
 // install a log on out, load the model batch by batch, set the generic attributes and the
 // options, solve, and write the results into model.results. Failures are thrown: OptionError
-// for the options, any other exception for the solver.
+// for the options, ModelError for data the solver refused while loading them, any other
+// exception for a failure of the solver.
 void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kelRec& model,
                 std::ostream& out);
 

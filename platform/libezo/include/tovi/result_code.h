@@ -6,9 +6,13 @@ namespace tovi {
 // kelRec::results.message (and Link::lastMessage()).
 enum ResultCode : int {
   kOk = 0,
-  kModelError = 1,   // the model handed to readyAPI is missing or inconsistent
-  kNotReady = 2,     // callSolver without a model
-  kOptionError = 3,  // an unknown option name or a value the option does not take
+  // The model handed to readyAPI is missing or inconsistent, or callSolver found the solver
+  // refusing its data while loading it.
+  kModelError = 1,
+  kNotReady = 2,  // callSolver without a model
+  // An unknown option name or a value the option does not take; readyAPI checks the names and
+  // the values' form, callSolver what only the solver can tell.
+  kOptionError = 3,
   kSolverError = 4,  // the solver failed; the message is its exception's text
 };
 
