@@ -270,8 +270,8 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
     EXPECT_THAT(error, ::testing::HasSubstr("The MIP engine libxprs_mip.so cannot be loaded from " +
                                             c.path + ": "));
     EXPECT_THAT(error, ::testing::HasSubstr(c.reason));
-    constexpr int kErrorMessage = 4;
-    EXPECT_EQ(messages, (Messages{{error, kErrorMessage}}));
+    constexpr int kWarningMessage = 3;
+    EXPECT_EQ(messages, (Messages{{error, kWarningMessage}}));
 
     XPRSprob lp = nullptr;
     ASSERT_EQ(XPRScreateprob(&lp), 0);

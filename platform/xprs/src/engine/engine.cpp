@@ -320,7 +320,8 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   if (model.isMip()) {
     MipEngine engine = loadMipEngine();
     if (engine.solve == nullptr) {
-      tell(events, listeners, engine.error, kErrorMessage);
+      // A warning, as for every model the engine cannot solve: hosts log warnings, not errors.
+      tell(events, listeners, engine.error, kWarningMessage);
       return notSolved(std::move(engine.error), type);
     }
     mip = engine.solve;
