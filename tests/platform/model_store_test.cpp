@@ -56,6 +56,62 @@ TEST_F(ModelStoreTest, ColumnsWithEntriesExtendExistingRows) {
   EXPECT_EQ(model.rows[0].coefs, (std::vector<double>{1.0, 3.0, 2.5}));
 }
 
+// Rows that grow a column at a time outgrow their room again and again, and rows added between
+// the columns sit among them: every row keeps its entries, in order, through the moves.
+TEST_F(ModelStoreTest, RowsGrowingColumnByColumnKeepTheirEntries) {
+  addColumns(1);
+  std::vector<std::vector<int>> cols(3, std::vector<int>{0});
+  std::vector<std::vector<double>> coefs(3, std::vector<double>{1.0});
+  for (int r = 0; r < 3; ++r)
+    addRow('L', 1.0, {0}, {1.0});
+  for (int col = 1; col <= 300; ++col) {
+    if (col == 150) {
+      addRow('G', 0.0, {0}, {-1.0});
+      cols.push_back({0});
+      coefs.push_back({-1.0});
+    }
+    // Every column goes into row 0 and one other row, which it names twice.
+    const int other = 1 + col % static_cast<int>(cols.size() - 1);
+    xprs_int64_t start[] = {0};
+    int rows[] = {0, other, other};
+    double values[] = {0.5 * col, 1.0, 2.0};
+    ASSERT_EQ(XPRSaddcols64(prob, 1, 3, nullptr, start, rows, values, nullptr, nullptr), 0);
+    cols[0].push_back(col);
+    coefs[0].push_back(0.5 * col);
+    cols[static_cast<std::size_t>(other)].push_back(col);
+    coefs[static_cast<std::size_t>(other)].push_back(3.0);
+  }
+  const auto model = xprs_test::model(prob);
+  ASSERT_EQ(model.rows.size(), cols.size());
+  for (std::size_t r = 0; r < cols.size(); ++r) {
+    EXPECT_EQ(model.rows[r].cols, cols[r]) << "row " << r;
+    EXPECT_EQ(model.rows[r].coefs, coefs[r]) << "row " << r;
+  }
+  EXPECT_EQ(model.rows[3].type, 'G');
+}
+
+// Names replaced by longer, shorter and empty ones, often enough that their old characters are
+// given back, and names of items added after the first names.
+TEST_F(ModelStoreTest, ReplacedNamesKeepTheLatest) {
+  addColumns(3);
+  for (int round = 0; round < 50; ++round) {
+    const std::string longer = "column_" + std::to_string(round) + "_long";
+    const std::string names = longer + '\0' + "c" + '\0' + (round % 2 == 0 ? "" : "odd");
+    ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, names.c_str(), 0, 2), 0);
+  }
+  addColumns(2);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "late", 4, 4), 0);
+  auto model = xprs_test::model(prob);
+  std::vector<std::string> names;
+  for (const auto& column : model.columns)
+    names.push_back(column.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"column_49_long", "c", "odd", "", "late"}));
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "\0\0", 0, 1), 0);
+  model = xprs_test::model(prob);
+  EXPECT_EQ(model.columns[0].name, "");
+  EXPECT_EQ(model.columns[2].name, "odd");
+}
+
 TEST_F(ModelStoreTest, ChangeCallsSetValuesAndTheLastOfAPairWins) {
   addColumns(2);
   int cols[] = {1, -1, 1, -1};

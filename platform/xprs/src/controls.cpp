@@ -19,13 +19,13 @@ auto valueOr(const Map& map, int key, typename Map::mapped_type fallback) {
 }
 
 int discreteColumnCount(const xo_prob_struct& prob) {
-  return static_cast<int>(std::count_if(prob.model.columns.begin(), prob.model.columns.end(),
-                                        [](const auto& column) { return column.type != 'C'; }));
+  const auto& types = prob.model.columns.type;
+  return static_cast<int>(
+      std::count_if(types.begin(), types.end(), [](char type) { return type != 'C'; }));
 }
 
 int indicatorCount(const xo_prob_struct& prob) {
-  return static_cast<int>(std::count_if(prob.model.rows.begin(), prob.model.rows.end(),
-                                        [](const auto& row) { return row.complement != 0; }));
+  return static_cast<int>(prob.model.rows.indicators.size());
 }
 
 // Callback problems describe the model of the problem being optimised.

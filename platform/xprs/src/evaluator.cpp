@@ -187,21 +187,25 @@ void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols) {
 }
 
 double rowActivityAt(const xo_prob_struct& prob, int row, const double* x) {
-  const xprs_test::Row& stored = prob.model.rows[row];
+  const StoredRows& rows = prob.model.rows;
+  const auto cols = rows.entries.cols(static_cast<std::size_t>(row));
+  const auto coefs = rows.entries.coefs(static_cast<std::size_t>(row));
   double value = 0.0;
-  for (std::size_t k = 0; k < stored.cols.size(); ++k)
-    value += stored.coefs[k] * x[stored.cols[k]];
-  for (const auto& term : stored.quad) {
-    double product = term.coef * x[term.col1] * x[term.col2];
-    value += term.col1 == term.col2 ? product : 2.0 * product;
+  for (std::size_t k = 0; k < cols.size(); ++k)
+    value += coefs[k] * x[cols[k]];
+  if (const auto quad = rows.quad.find(row); quad != rows.quad.end()) {
+    for (const auto& term : quad->second) {
+      double product = term.coef * x[term.col1] * x[term.col2];
+      value += term.col1 == term.col2 ? product : 2.0 * product;
+    }
   }
-  if (!stored.formula.empty())
-    value += evaluateFormula(stored.formula, x, columnCount(prob));
+  if (const auto formula = rows.formulas.find(row); formula != rows.formulas.end())
+    value += evaluateFormula(formula->second, x, columnCount(prob));
   return value;
 }
 
 double objectiveAt(const xo_prob_struct& prob, int objidx, const double* x) {
-  const xprs_test::Objective& objective = prob.model.objectives[objidx];
+  const StoredObjective& objective = prob.model.objectives[objidx];
   double value = -objective.negatedConstant;
   for (std::size_t j = 0; j < objective.coefs.size(); ++j)
     value += objective.coefs[j] * x[j];

@@ -53,12 +53,12 @@ void requireNumbers(const double* values, long long count, const char* what) {
 // A semi-continuous column takes 0 or a value from its least non-zero one (its limit, else its
 // lower bound) up to its upper bound. A least value above the upper bound empties that range; the
 // column's data contradict its type.
-void requireSemiContinuousRange(const xprs_test::Column& column, double limit, int col) {
-  const double least = limit > 0 ? limit : column.lb;
-  if (least > 0 && least > column.ub) {
+void requireSemiContinuousRange(const StoredColumns& columns, double limit, int col) {
+  const double least = limit > 0 ? limit : columns.lb[col];
+  if (least > 0 && least > columns.ub[col]) {
     std::ostringstream text;
     text << "Semi-continuous column " << col << " has its least non-zero value " << least
-         << " above its upper bound " << column.ub << ".";
+         << " above its upper bound " << columns.ub[col] << ".";
     fail(text.str());
   }
 }
@@ -103,8 +103,9 @@ void requireDistinctMembers(const long* start, int nsets, long long nelems, cons
 
 // An indicator is a binary column: of type 'B', or integer within 0 and 1.
 void requireBinary(const xo_prob_struct& prob, int col) {
-  const auto& column = prob.model.columns[col];
-  bool binary = column.type == 'B' || (column.type == 'I' && column.lb >= 0.0 && column.ub <= 1.0);
+  const auto& columns = prob.model.columns;
+  const char type = columns.type[col];
+  bool binary = type == 'B' || (type == 'I' && columns.lb[col] >= 0.0 && columns.ub[col] <= 1.0);
   if (!binary)
     fail("Indicator column " + std::to_string(col) + " is not binary.");
 }
@@ -130,89 +131,58 @@ void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
     requireRow(prob, rows[i]);
 }
 
-// Whether a column appears more than once among cols; scratch is reused from row to row.
-bool hasRepeats(const std::vector<int>& cols, std::vector<int>& scratch) {
-  scratch.assign(cols.begin(), cols.end());
-  std::sort(scratch.begin(), scratch.end());
-  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
-}
-
-// A new row's entries, copied at their size; a column given more than once gets the sum, at its
-// first place.
-void fillRow(xprs_test::Row& row, const int* cols, const double* coefs, EntryRange range,
-             std::vector<int>& scratch) {
-  row.cols.assign(cols + range.begin, cols + range.end);
-  row.coefs.assign(coefs + range.begin, coefs + range.end);
-  if (!hasRepeats(row.cols, scratch))
-    return;
-  std::unordered_map<int, std::size_t> position;
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < row.cols.size(); ++k) {
-    auto [it, inserted] = position.emplace(row.cols[k], kept);
-    if (inserted) {
-      row.cols[kept] = row.cols[k];
-      row.coefs[kept++] = row.coefs[k];
-    } else {
-      row.coefs[it->second] += row.coefs[k];
-    }
+template <typename Value>
+void appendValues(std::vector<Value>& values, const Value* given, std::size_t count,
+                  Value fallback) {
+  makeRoom(values, count);
+  if (given != nullptr) {
+    values.insert(values.end(), given, given + count);
+  } else {
+    values.insert(values.end(), count, fallback);
   }
-  row.cols.resize(kept);
-  row.coefs.resize(kept);
-  row.cols.shrink_to_fit();
-  row.coefs.shrink_to_fit();
-}
-
-// Room for count more items: a call that adds many at once gets them without the slack of a
-// doubled vector, which would stay beside the solver's copy of the model through every solve;
-// calls that add a few at a time still grow it geometrically.
-template <typename Item>
-void makeRoom(std::vector<Item>& items, std::size_t count) {
-  const std::size_t needed = items.size() + count;
-  if (needed > items.capacity())
-    items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
-}
-
-void growObjectives(xo_prob_struct& prob) {
-  for (auto& objective : prob.model.objectives)
-    objective.coefs.resize(prob.model.columns.size());
 }
 
 void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
                 const long* start, const int* rowind, const double* rowcoef, const double* lb,
                 const double* ub) {
-  int first = columnCount(prob);
-  makeRoom(prob.model.columns, static_cast<std::size_t>(ncols));
-  for (int i = 0; i < ncols; ++i) {
-    xprs_test::Column column;
-    column.lb = lb != nullptr ? lb[i] : 0.0;
-    column.ub = ub != nullptr ? ub[i] : kInfinity;
-    prob.model.columns.push_back(column);
+  const int first = columnCount(prob);
+  const auto count = static_cast<std::size_t>(ncols);
+  auto& columns = prob.model.columns;
+  appendValues(columns.lb, lb, count, 0.0);
+  appendValues(columns.ub, ub, count, kInfinity);
+  appendValues<char>(columns.type, nullptr, count, 'C');
+  columns.names.resize(columns.size());
+  if (objcoef != nullptr && ncols > 0) {
+    auto& objective = prob.model.objectives[0];
+    objective.set(columns.size() - 1, objcoef[ncols - 1], columns.size());
+    std::copy_n(objcoef, ncols - 1, objective.coefs.begin() + first);
   }
-  growObjectives(prob);
+  auto& entries = prob.model.rows.entries;
   for (int i = 0; i < ncols; ++i) {
-    if (objcoef != nullptr)
-      prob.model.objectives[0].coefs[first + i] = objcoef[i];
     auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
-    for (long long k = begin; k < end; ++k) {
-      // The new column is the last entry of its rows so far: a repeated row adds to it.
-      auto& row = prob.model.rows[rowind[k]];
-      if (!row.cols.empty() && row.cols.back() == first + i) {
-        row.coefs.back() += rowcoef[k];
-      } else {
-        row.cols.push_back(first + i);
-        row.coefs.push_back(rowcoef[k]);
-      }
-    }
+    for (long long k = begin; k < end; ++k)
+      entries.append(static_cast<std::size_t>(rowind[k]), first + i, rowcoef[k]);
   }
 }
 
-std::vector<std::string> splitNames(const char* names, int count) {
-  std::vector<std::string> list;
-  for (int i = 0; i < count; ++i) {
-    list.emplace_back(names);
-    names += list.back().size() + 1;
+void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, const double* rhs,
+             const double* rng, const long* start, const int* colind, const double* rowcoef) {
+  const auto count = static_cast<std::size_t>(nrows);
+  auto& rows = prob.model.rows;
+  makeRoom(rows.type, count);
+  rows.type.insert(rows.type.end(), rowtype, rowtype + count);
+  appendValues(rows.rhs, rhs, count, 0.0);
+  makeRoom(rows.range, count);
+  for (int i = 0; i < nrows; ++i)
+    rows.range.push_back(rowtype[i] == 'R' ? rng[i] : 0.0);
+  rows.names.resize(rows.size());
+  rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
+  std::vector<int> scratch;
+  for (int i = 0; i < nrows; ++i) {
+    auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
+    rows.entries.addRow(colind + begin, rowcoef + begin, static_cast<std::size_t>(end - begin),
+                        scratch);
   }
-  return list;
 }
 
 int namedItemCount(const xo_prob_struct& prob, int type) {
@@ -228,14 +198,21 @@ int namedItemCount(const xo_prob_struct& prob, int type) {
   }
 }
 
-std::string& nameOf(xo_prob_struct& prob, int type, int index) {
-  switch (type) {
-    case XPRS_NAMES_ROW:
-      return prob.model.rows[index].name;
-    case XPRS_NAMES_COLUMN:
-      return prob.model.columns[index].name;
-    default:
-      return prob.model.objectives[index].name;
+// Names for items first .. last, each ending with a NUL.
+void assignNames(xo_prob_struct& prob, int type, const char* names, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    const std::string_view name(names);
+    names += name.size() + 1;
+    switch (type) {
+      case XPRS_NAMES_ROW:
+        prob.model.rows.names.assign(static_cast<std::size_t>(i), name);
+        break;
+      case XPRS_NAMES_COLUMN:
+        prob.model.columns.names.assign(static_cast<std::size_t>(i), name);
+        break;
+      default:
+        prob.model.objectives[static_cast<std::size_t>(i)].name = name;
+    }
   }
 }
 
@@ -343,16 +320,7 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
       }
     }
     requireModelChangeAllowed(*prob);
-    std::vector<int> scratch;
-    makeRoom(prob->model.rows, static_cast<std::size_t>(nrows));
-    for (int i = 0; i < nrows; ++i) {
-      xprs_test::Row row;
-      row.type = rowtype[i];
-      row.rhs = rhs != nullptr ? rhs[i] : 0.0;
-      row.range = rowtype[i] == 'R' ? rng[i] : 0.0;
-      fillRow(row, colind, rowcoef, entriesOf(start, i, nrows, ncoefs), scratch);
-      prob->model.rows.push_back(std::move(row));
-    }
+    addRows(*prob, nrows, ncoefs, rowtype, rhs, rng, start, colind, rowcoef);
     modelChanged(*prob);
   });
 }
@@ -368,9 +336,7 @@ int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last
     int count = namedItemCount(*prob, type);
     require(first >= 0 && first <= last && last < count, "Invalid name index range.");
     require(names != nullptr, "No names given.");
-    auto list = splitNames(names, last - first + 1);
-    for (int i = first; i <= last; ++i)
-      nameOf(*prob, type, i) = list[i - first];
+    assignNames(*prob, type, names, first, last);
   });
 }
 
@@ -385,13 +351,13 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
     requireColumns(*prob, colind, ncols);
     for (int i = 0; i < ncols; ++i) {
       requireTypeChar(coltype[i], "CIBSR", "column type");
-      const auto& column = prob->model.columns[colind[i]];
+      const auto& columns = prob->model.columns;
       if (coltype[i] == 'S' || coltype[i] == 'R')
-        requireSemiContinuousRange(column, column.limit, colind[i]);
+        requireSemiContinuousRange(columns, columns.limit(colind[i]), colind[i]);
     }
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
-      prob->model.columns[colind[i]].type = coltype[i];
+      prob->model.columns.type[colind[i]] = coltype[i];
     modelChanged(*prob);
   });
 }
@@ -406,15 +372,15 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
     requireArray(limit, ncols, "limits");
     requireColumns(*prob, colind, ncols);
     for (int i = 0; i < ncols; ++i) {
-      char type = prob->model.columns[colind[i]].type;
+      char type = prob->model.columns.type[colind[i]];
       require(type == 'S' || type == 'R', "Column is not semi-continuous.");
     }
     requireNumbers(limit, ncols, "Limit");
     for (int i = 0; i < ncols; ++i)
-      requireSemiContinuousRange(prob->model.columns[colind[i]], limit[i], colind[i]);
+      requireSemiContinuousRange(prob->model.columns, limit[i], colind[i]);
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < ncols; ++i)
-      prob->model.columns[colind[i]].limit = limit[i];
+      prob->model.columns.limits[colind[i]] = limit[i];
     modelChanged(*prob);
   });
 }
@@ -428,7 +394,11 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col
     liveProblem(prob);
     requireRow(*prob, row);
     requireQuadTerms(*prob, ncoefs, col1, col2, coef);
-    auto& quad = prob->model.rows[row].quad;
+    if (ncoefs == 0) {
+      modelChanged(*prob);
+      return;
+    }
+    auto& quad = prob->model.rows.quad[row];
     for (long long k = 0; k < ncoefs; ++k)
       quad.push_back({col1[k], col2[k], coef[k]});
     modelChanged(*prob);
@@ -483,10 +453,14 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
     requireModelChangeAllowed(*prob);
     if (objidx == static_cast<int>(objectives.size()))
       objectives.emplace_back();
-    growObjectives(*prob);
     auto& objective = objectives[objidx];
+    const auto ncolumns = static_cast<std::size_t>(columnCount(*prob));
     for (int i = 0; i < ncols; ++i) {
-      (colind[i] == -1 ? objective.negatedConstant : objective.coefs[colind[i]]) = objcoef[i];
+      if (colind[i] == -1) {
+        objective.negatedConstant = objcoef[i];
+      } else {
+        objective.set(static_cast<std::size_t>(colind[i]), objcoef[i], ncolumns);
+      }
     }
     modelChanged(*prob);
   });
@@ -526,7 +500,7 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     requireArray(value, ntokens, "token values");
     std::vector<std::vector<xprs_test::Token>> formulas;
     for (int k = 0; k < nformulas; ++k) {
-      require(prob->model.rows[rowind[k]].formula.empty(), "Row already has a formula.");
+      require(!prob->model.rows.formulas.contains(rowind[k]), "Row already has a formula.");
       for (int j = 0; j < k; ++j)
         require(rowind[j] != rowind[k], "Row given twice.");
       formulas.push_back(formulaTokens(formulastart, k, type, value));
@@ -534,7 +508,7 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     }
     requireModelChangeAllowed(*prob);
     for (int k = 0; k < nformulas; ++k)
-      prob->model.rows[rowind[k]].formula = formulas[k];
+      prob->model.rows.formulas[rowind[k]] = formulas[k];
     modelChanged(*prob);
   });
 }
@@ -594,9 +568,12 @@ int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* co
     }
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < nrows; ++i) {
-      auto& row = prob->model.rows[rowind[i]];
-      row.complement = complement[i];
-      row.indicatorCol = complement[i] != 0 ? colind[i] : -1;
+      auto& indicators = prob->model.rows.indicators;
+      if (complement[i] != 0) {
+        indicators[rowind[i]] = {colind[i], complement[i]};
+      } else {
+        indicators.erase(rowind[i]);
+      }
     }
     modelChanged(*prob);
   });
@@ -610,7 +587,7 @@ int XPRSgetrowtype(XPRSprob prob, char* rowtype, int first, int last) {
     require(first >= 0 && first <= last && last < rowCount(*prob), "Invalid row range.");
     require(rowtype != nullptr, "No row type array given.");
     for (int i = first; i <= last; ++i)
-      rowtype[i - first] = prob->model.rows[i].type;
+      rowtype[i - first] = prob->model.rows.type[i];
   });
 }
 

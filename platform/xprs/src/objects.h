@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control_table.h"
+#include "stored_model.h"
 #include "xprs_testapi.h"
 
 namespace xprs_impl {
@@ -56,7 +57,7 @@ struct CallMessages {
 }  // namespace xprs_impl
 
 struct xo_prob_struct {
-  xprs_test::Model model;
+  xprs_impl::StoredModel model;
   xprs_test::SolveSetup setup;
   std::string name;
   std::map<int, int> intControls;

@@ -42,8 +42,7 @@ std::recursive_mutex& engineMutex() {
 }
 
 bool hasFormulas(const xo_prob_struct& prob) {
-  return std::any_of(prob.model.rows.begin(), prob.model.rows.end(),
-                     [](const auto& row) { return !row.formula.empty(); });
+  return !prob.model.rows.formulas.empty();
 }
 
 bool isMip(const xo_prob_struct& prob) {
@@ -56,13 +55,6 @@ xprs_test::Run defaultRun(const xo_prob_struct& prob) {
   xprs_test::Run run;
   run.optimizeType = (isMip(prob) ? 1 : 0) + (hasFormulas(prob) ? 2 : 0);
   return run;
-}
-
-// The room that columns and rows grew into stays unused beside the solver's copy of the model
-// all the run long; before a run the stored model gives it back.
-void compact(xprs_test::Model& model) {
-  model.columns.shrink_to_fit();
-  model.rows.shrink_to_fit();
 }
 
 // The next script, or none when the engine is to solve the model.
@@ -106,7 +98,9 @@ class Runner : public xprs_engine::RunEvents {
   // The engine's run; the script describes the model's kind until the outcome replaces it.
   RunOutcome runEngine() {
     begin();
-    compact(prob_->model);
+    // The room the stored model grew into would stay unused beside the solver's copy all the run
+    // long; it is given back first.
+    prob_->model.compact();
     xprs_engine::Outcome outcome = [this] {
       const std::lock_guard engineTurn(engineMutex());
       return xprs_engine::solve(*prob_, *this);

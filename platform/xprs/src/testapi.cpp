@@ -115,7 +115,7 @@ std::vector<XPRSprob> problems() {
 }
 
 Model model(XPRSprob prob) {
-  return checked(prob, Kind::Problem)->model;
+  return checked(prob, Kind::Problem)->model.snapshot();
 }
 
 SolveSetup setup(XPRSprob prob) {

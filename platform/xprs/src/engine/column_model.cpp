@@ -27,7 +27,7 @@ double coinValue(double stored) {
   return stored <= -kStoredInfinity ? -COIN_DBL_MAX : stored;
 }
 
-Bounds rowBounds(const xprs_test::Row& row) {
+Bounds rowBounds(const xprs_impl::RowView& row) {
   const double rhs = coinValue(row.rhs);
   switch (row.type) {
     case 'L':
@@ -46,7 +46,7 @@ Bounds rowBounds(const xprs_test::Row& row) {
 namespace {
 
 // The least and the greatest value the row's linear part can take within the column bounds.
-Bounds activityRange(const xprs_test::Row& row, const std::vector<double>& colLower,
+Bounds activityRange(const xprs_impl::RowView& row, const std::vector<double>& colLower,
                      const std::vector<double>& colUpper) {
   Bounds range{0.0, 0.0};
   for (std::size_t k = 0; k < row.cols.size(); ++k) {
@@ -64,7 +64,7 @@ Bounds activityRange(const xprs_test::Row& row, const std::vector<double>& colLo
   return range;
 }
 
-bool indicatorBounded(const xprs_test::Row& row, const ColumnModel& model) {
+bool indicatorBounded(const xprs_impl::RowView& row, const ColumnModel& model) {
   const Bounds bounds = rowBounds(row);
   const Bounds activity = activityRange(row, model.colLower, model.colUpper);
   return (isInfinite(bounds.upper) || !isInfinite(activity.upper)) &&
@@ -73,28 +73,28 @@ bool indicatorBounded(const xprs_test::Row& row, const ColumnModel& model) {
 
 }  // namespace
 
-bool hasDiscreteEntities(const xprs_test::Model& model) {
-  return !model.sets.empty() ||
-         std::any_of(model.columns.begin(), model.columns.end(),
-                     [](const auto& column) { return column.type != 'C'; }) ||
-         std::any_of(model.rows.begin(), model.rows.end(),
-                     [](const auto& row) { return row.complement != 0; });
+bool hasDiscreteEntities(const xprs_impl::StoredModel& model) {
+  const auto& types = model.columns.type;
+  return !model.sets.empty() || !model.rows.indicators.empty() ||
+         std::any_of(types.begin(), types.end(), [](char type) { return type != 'C'; });
 }
 
 namespace {
 
-void addColumns(ColumnModel& model, const std::vector<xprs_test::Column>& columns) {
+void addColumns(ColumnModel& model, const xprs_impl::StoredColumns& columns) {
   for (int j = 0; j < model.ncols; ++j) {
-    const auto& column = columns[static_cast<std::size_t>(j)];
-    double lb = coinValue(column.lb);
-    double ub = coinValue(column.ub);
-    if (column.type == 'B') {
+    const auto k = static_cast<std::size_t>(j);
+    const char type = columns.type[k];
+    double lb = coinValue(columns.lb[k]);
+    double ub = coinValue(columns.ub[k]);
+    if (type == 'B') {
       lb = std::max(lb, 0.0);
       ub = std::min(ub, 1.0);
     }
-    if (column.type == 'S' || column.type == 'R') {
+    if (type == 'S' || type == 'R') {
       // The limit is the least non-zero value; with no positive limit the column is plain.
-      const double lower = column.limit > 0 ? column.limit : lb;
+      const double limit = columns.limit(j);
+      const double lower = limit > 0 ? limit : lb;
       if (lower > 0) {
         model.semiContinuous.push_back({j, lower, ub});
         lb = 0.0;
@@ -104,8 +104,7 @@ void addColumns(ColumnModel& model, const std::vector<xprs_test::Column>& column
     }
     model.colLower[static_cast<std::size_t>(j)] = lb;
     model.colUpper[static_cast<std::size_t>(j)] = ub;
-    model.integer[static_cast<std::size_t>(j)] =
-        column.type == 'I' || column.type == 'B' || column.type == 'R';
+    model.integer[k] = type == 'I' || type == 'B' || type == 'R';
   }
 }
 
@@ -129,14 +128,16 @@ struct RowEntries {
 // One side of an indicator row. The side a'x <= u holds while the indicator is active; otherwise
 // a'x may reach its greatest value U: a'x <= u + M * off with M = U - u and off = 1 - z (active
 // at 1) or z (active at 0). The lower side is its mirror image.
-RowEntries indicatorSide(const xprs_test::Row& row, const ColumnModel& model, bool upper) {
+RowEntries indicatorSide(const xprs_impl::RowView& row, const ColumnModel& model, bool upper) {
   const Bounds bounds = rowBounds(row);
   const Bounds activity = activityRange(row, model.colLower, model.colUpper);
   const double bound = upper ? bounds.upper : bounds.lower;
   const double bigM = std::max(upper ? activity.upper - bound : bound - activity.lower, 0.0);
   const double sign = upper ? 1.0 : -1.0;
   const bool activeAtOne = row.complement > 0;
-  RowEntries side{row.cols, row.coefs, {-COIN_DBL_MAX, COIN_DBL_MAX}};
+  RowEntries side{{row.cols.begin(), row.cols.end()},
+                  {row.coefs.begin(), row.coefs.end()},
+                  {-COIN_DBL_MAX, COIN_DBL_MAX}};
   withColumn(side.cols, side.coefs, row.indicatorCol, activeAtOne ? sign * bigM : -sign * bigM);
   const double shifted = activeAtOne ? bound + sign * bigM : bound;
   (upper ? side.bounds.upper : side.bounds.lower) = shifted;
@@ -150,7 +151,7 @@ struct RowList {
   std::vector<Bounds> bounds;
   std::deque<RowEntries> sides;  // a deque, so that the spans into it stay valid as it grows
 
-  void add(const xprs_test::Row& row, Bounds rowBounds) {
+  void add(const xprs_impl::RowView& row, Bounds rowBounds) {
     spans.push_back({row.cols.data(), row.coefs.data(), row.cols.size()});
     bounds.push_back(rowBounds);
   }
@@ -163,7 +164,7 @@ struct RowList {
 
 // The stored row at its own index; an indicator row with two finite sides keeps its upper side
 // there and returns true so that its lower side follows the stored rows.
-bool addStoredRow(RowList& rows, const ColumnModel& model, const xprs_test::Row& row) {
+bool addStoredRow(RowList& rows, const ColumnModel& model, const xprs_impl::RowView& row) {
   const Bounds bounds = rowBounds(row);
   if (row.complement == 0) {
     rows.add(row, bounds);
@@ -245,23 +246,24 @@ void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<
 // Upper bounds of semi-continuous columns from here on are beyond the engine (see unsolvable).
 constexpr double kLargestSemiBound = 1e9;
 
-std::optional<std::string> unsolvable(const xprs_test::Model& model) {
+std::optional<std::string> unsolvable(const xprs_impl::StoredModel& model) {
   const auto& rows = model.rows;
-  if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.quad.empty(); }))
+  if (!rows.quad.empty())
     return "The engine does not solve models with quadratic constraints.";
-  if (std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.formula.empty(); }))
+  if (!rows.formulas.empty())
     return "The engine does not solve models with nonlinear formulas.";
   if (!model.quadObjective.empty() && hasDiscreteEntities(model))
     return "The engine does not solve quadratic objectives with discrete entities.";
   // Cbc's lot sizes assert that a column's upper bound exceeds the range's end less 1e-7, which
   // stops holding where 1e-7 falls below the spacing of doubles (from 2^30 on).
-  if (std::any_of(model.columns.begin(), model.columns.end(), [](const auto& column) {
-        return (column.type == 'S' || column.type == 'R') && column.ub >= kLargestSemiBound;
-      }))
-    return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
-  const ColumnModel columns = translateColumns(model);
-  for (const auto& row : rows) {
-    if (row.complement != 0 && !indicatorBounded(row, columns)) {
+  const auto& columns = model.columns;
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    if ((columns.type[j] == 'S' || columns.type[j] == 'R') && columns.ub[j] >= kLargestSemiBound)
+      return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
+  }
+  const ColumnModel translated = translateColumns(model);
+  for (const auto& entry : rows.indicators) {
+    if (!indicatorBounded(rows.view(static_cast<std::size_t>(entry.first)), translated)) {
       return "The engine solves indicator constraints only where the row's activity is bounded "
              "by finite column bounds.";
     }
@@ -269,7 +271,7 @@ std::optional<std::string> unsolvable(const xprs_test::Model& model) {
   return std::nullopt;
 }
 
-ColumnModel translateColumns(const xprs_test::Model& stored) {
+ColumnModel translateColumns(const xprs_impl::StoredModel& stored) {
   ColumnModel model;
   model.ncols = static_cast<int>(stored.columns.size());
   model.colLower.resize(static_cast<std::size_t>(model.ncols));
@@ -323,19 +325,20 @@ void roundIntegerBounds(ColumnModel& model, double tolerance) {
   });
 }
 
-bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline) {
+bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                   const Deadline& deadline) {
   RowList rows;
   rows.spans.reserve(stored.rows.size());
   rows.bounds.reserve(stored.rows.size());
-  std::vector<const xprs_test::Row*> lowerSides;
+  std::vector<std::size_t> lowerSides;
   for (std::size_t i = 0; i < stored.rows.size(); ++i) {
     if (i % kRowsPerClockReading == 0 && deadline.passed())
       return false;
-    if (addStoredRow(rows, model, stored.rows[i]))
-      lowerSides.push_back(&stored.rows[i]);
+    if (addStoredRow(rows, model, stored.rows.view(i)))
+      lowerSides.push_back(i);
   }
-  for (const auto* row : lowerSides)
-    rows.add(indicatorSide(*row, model, false));
+  for (const std::size_t row : lowerSides)
+    rows.add(indicatorSide(stored.rows.view(row), model, false));
   if (deadline.passed())
     return false;
   model.nrows = static_cast<int>(stored.rows.size());

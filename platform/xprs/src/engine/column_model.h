@@ -73,16 +73,16 @@ struct Bounds {
 };
 
 // The least and greatest activity a stored row allows, with COIN-OR's infinity.
-Bounds rowBounds(const xprs_test::Row& row);
+Bounds rowBounds(const xprs_impl::RowView& row);
 
 // Integer or semi-continuous columns, sets or indicators.
-bool hasDiscreteEntities(const xprs_test::Model& model);
+bool hasDiscreteEntities(const xprs_impl::StoredModel& model);
 
 // Why the engine cannot solve the model, if it cannot.
-std::optional<std::string> unsolvable(const xprs_test::Model& model);
+std::optional<std::string> unsolvable(const xprs_impl::StoredModel& model);
 
 // The columns with their types and the sets, without rows; objectives.h sets the objective.
-ColumnModel translateColumns(const xprs_test::Model& model);
+ColumnModel translateColumns(const xprs_impl::StoredModel& model);
 
 // Integer columns take whole values only: their bounds, and the ranges of semi-integer columns,
 // are rounded inward to whole numbers, a bound within tolerance of a whole number to that number.
@@ -92,6 +92,7 @@ void roundIntegerBounds(ColumnModel& model, double tolerance);
 
 // The stored rows, indicator rows in big-M form, built into one column-ordered matrix at once.
 // Returns false, with no rows added, when the deadline passed first.
-bool translateRows(ColumnModel& model, const xprs_test::Model& stored, const Deadline& deadline);
+bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                   const Deadline& deadline);
 
 }  // namespace xprs_engine

@@ -15,7 +15,7 @@ bool empty(double lower, double upper) {
 }
 
 // The row is left without bounds and its indicator at the value where the row does not apply.
-void forceIndicatorOff(ColumnModel& model, const xprs_test::Row& row, int i) {
+void forceIndicatorOff(ColumnModel& model, const xprs_impl::RowView& row, int i) {
   const auto k = static_cast<std::size_t>(i);
   model.rowLower[k] = -COIN_DBL_MAX;
   model.rowUpper[k] = COIN_DBL_MAX;
@@ -33,14 +33,14 @@ void forceIndicatorOff(ColumnModel& model, const xprs_test::Row& row, int i) {
 
 }  // namespace
 
-EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_test::Model& stored) {
+EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_impl::StoredModel& stored) {
   EmptyDomains found;
   // Stored rows keep their positions in the translated model.
   for (int i = 0; i < model.nrows; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!empty(model.rowLower[k], model.rowUpper[k]))
       continue;
-    const xprs_test::Row& row = stored.rows[k];
+    const xprs_impl::RowView row = stored.rows.view(k);
     if (row.complement != 0) {
       forceIndicatorOff(model, row, i);
     } else {

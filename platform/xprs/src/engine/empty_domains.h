@@ -21,6 +21,6 @@ struct EmptyDomains {
 // An indicator row that can never hold only forces its indicator to the value that leaves the row
 // inactive: such rows are freed and their indicator columns fixed here. What is left empty then
 // is returned.
-EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_test::Model& stored);
+EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_impl::StoredModel& stored);
 
 }  // namespace xprs_engine

@@ -37,10 +37,9 @@ constexpr int kLinear = 0;
 constexpr int kMip = 1;
 constexpr int kNonlinear = 2;
 
-int optimisationType(const xprs_test::Model& model) {
+int optimisationType(const xprs_impl::StoredModel& model) {
   const bool mip = hasDiscreteEntities(model);
-  const bool formulas = std::any_of(model.rows.begin(), model.rows.end(),
-                                    [](const auto& row) { return !row.formula.empty(); });
+  const bool formulas = !model.rows.formulas.empty();
   return (mip ? kMip : kLinear) + (formulas ? kNonlinear : 0);
 }
 
@@ -114,8 +113,10 @@ void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_test::
     return;
   run.x = solved.x;
   std::vector<double> slacks;
-  for (int i = 0; i < static_cast<int>(prob.model.rows.size()); ++i) {
-    slacks.push_back(prob.model.rows[static_cast<std::size_t>(i)].rhs -
+  const auto& rhs = prob.model.rows.rhs;
+  slacks.reserve(rhs.size());
+  for (int i = 0; i < static_cast<int>(rhs.size()); ++i) {
+    slacks.push_back(rhs[static_cast<std::size_t>(i)] -
                      xprs_impl::rowActivityAt(prob, i, solved.x.data()));
   }
   run.slacks = std::move(slacks);
@@ -208,7 +209,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::optional<std::string> whyNotSolvable(const xprs_test::Model& model,
+std::optional<std::string> whyNotSolvable(const xprs_impl::StoredModel& model,
                                           const std::vector<ObjectiveGroup>& groups) {
   if (auto reason = unsolvable(model))
     return reason;
@@ -245,20 +246,20 @@ Outcome notSolved(std::string reason, int type) {
   return outcome;
 }
 
-std::string nameOr(const std::string& name, const char* kind, int index) {
-  return name.empty() ? kind + std::to_string(index) : name;
+std::string nameOr(std::string_view name, const char* kind, int index) {
+  return name.empty() ? kind + std::to_string(index) : std::string(name);
 }
 
 // Names the first empty column, else the first empty row.
-std::string emptyDomainText(const xprs_test::Model& stored, const EmptyDomains& empty) {
+std::string emptyDomainText(const xprs_impl::StoredModel& stored, const EmptyDomains& empty) {
   if (!empty.cols.empty()) {
     const int j = empty.cols.front();
     return "The bounds of column " +
-           nameOr(stored.columns[static_cast<std::size_t>(j)].name, "C", j) +
+           nameOr(stored.columns.names[static_cast<std::size_t>(j)], "C", j) +
            " leave it no value; the model is infeasible.";
   }
   const int i = empty.rows.front();
-  return "The bounds of row " + nameOr(stored.rows[static_cast<std::size_t>(i)].name, "R", i) +
+  return "The bounds of row " + nameOr(stored.rows.names[static_cast<std::size_t>(i)], "R", i) +
          " leave it no activity; the model is infeasible.";
 }
 
@@ -293,7 +294,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
-  const std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
+  std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
   std::optional<std::string> reason = whyNotConvex(prob, groups);
   if (!reason)
     reason = whyNotSolvable(prob.model, groups);
@@ -330,8 +331,12 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   Progress progress(events, listeners, settings, model);
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    useObjective(model, prob.model, groups[k]);
     const bool lastUse = k + 1 == groups.size();
+    if (lastUse) {
+      useObjective(model, prob.model, std::move(groups[k]));
+    } else {
+      useObjective(model, prob.model, groups[k]);
+    }
     solved = mip != nullptr ? solveMip(mip, model, settings, progress)
                             : solveLp(model, settings, progress, lastUse);
     if (k + 1 == groups.size() || !solvedToTheEnd(solved))

@@ -26,36 +26,36 @@ struct StoredData {
   std::vector<std::string> colNames, rowNames;
 };
 
-std::string nameOr(const std::string& name, char prefix, std::size_t index) {
-  return name.empty() ? prefix + std::to_string(index) : name;
+std::string nameOr(std::string_view name, char prefix, std::size_t index) {
+  return name.empty() ? prefix + std::to_string(index) : std::string(name);
 }
 
-StoredData storedData(const xprs_test::Model& model) {
+StoredData storedData(const xprs_impl::StoredModel& model) {
   StoredData data;
-  const std::size_t ncols = model.columns.size();
+  const auto& columns = model.columns;
+  const std::size_t ncols = columns.size();
   std::vector<RowSpan> rows;
   for (std::size_t j = 0; j < ncols; ++j) {
-    const auto& column = model.columns[j];
-    data.colLower.push_back(coinValue(column.lb));
-    data.colUpper.push_back(coinValue(column.ub));
-    data.integrality.push_back(column.type == 'I' || column.type == 'B' ? 1 : 0);
-    data.colNames.push_back(nameOr(column.name, 'C', j));
+    data.colLower.push_back(coinValue(columns.lb[j]));
+    data.colUpper.push_back(coinValue(columns.ub[j]));
+    data.integrality.push_back(columns.type[j] == 'I' || columns.type[j] == 'B' ? 1 : 0);
+    data.colNames.push_back(nameOr(columns.names[j], 'C', j));
   }
   data.objective = model.objectives.front().coefs;
   data.objective.resize(ncols, 0.0);
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
-    const auto& row = model.rows[i];
+    const xprs_impl::RowView row = model.rows.view(i);
     rows.push_back({row.cols.data(), row.coefs.data(), row.cols.size()});
     data.rowSense.push_back(row.type);
     data.rhs.push_back(coinValue(row.rhs));
     data.range.push_back(row.type == 'R' ? row.range : 0.0);
-    data.rowNames.push_back(nameOr(row.name, 'R', i));
+    data.rowNames.push_back(nameOr(model.rows.names[i], 'R', i));
   }
   assignColumnOrdered(data.matrix, static_cast<int>(ncols), rows);
   return data;
 }
 
-CoinPackedMatrix quadraticOf(const xprs_test::Model& model) {
+CoinPackedMatrix quadraticOf(const xprs_impl::StoredModel& model) {
   std::vector<int> rows, cols;
   std::vector<double> values;
   for (const auto& term : model.quadObjective) {
@@ -106,7 +106,7 @@ void requireWritable(const std::string& filename) {
 
 void writeProblemFile(const xo_prob_struct& prob, const std::string& filename) {
   requireWritable(filename);
-  const xprs_test::Model& model = prob.model;
+  const xprs_impl::StoredModel& model = prob.model;
   const StoredData data = storedData(model);
   CoinMpsIO mps;
   mps.messageHandler()->setLogLevel(0);
@@ -135,8 +135,8 @@ void writeBasisFile(const xo_prob_struct& prob, const std::string& filename) {
   requireWritable(filename);
   const StoredData data = storedData(prob.model);
   std::vector<double> rowLower, rowUpper;
-  for (const auto& row : prob.model.rows) {
-    const Bounds bounds = rowBounds(row);
+  for (std::size_t i = 0; i < prob.model.rows.size(); ++i) {
+    const Bounds bounds = rowBounds(prob.model.rows.view(i));
     rowLower.push_back(bounds.lower);
     rowUpper.push_back(bounds.upper);
   }

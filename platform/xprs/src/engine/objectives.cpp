@@ -31,7 +31,7 @@ double valueAt(const ObjectiveGroup& group, const std::vector<double>& x) {
 
 }  // namespace
 
-std::vector<ObjectiveGroup> objectiveGroups(const xprs_test::Model& model) {
+std::vector<ObjectiveGroup> objectiveGroups(const xprs_impl::StoredModel& model) {
   // Higher priorities first.
   std::map<int, ObjectiveGroup, std::greater<>> groups;
   for (std::size_t k = 0; k < model.objectives.size(); ++k) {
@@ -56,8 +56,11 @@ std::vector<ObjectiveGroup> objectiveGroups(const xprs_test::Model& model) {
   return ordered;
 }
 
-void useObjective(ColumnModel& model, const xprs_test::Model& stored, const ObjectiveGroup& group) {
-  model.objective = group.coefs;
+namespace {
+
+// All of group but its coefficients.
+void useObjectiveTerms(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                       const ObjectiveGroup& group) {
   model.constant = group.constant;
   model.sense = stored.sense;
   model.quadratic = CoinPackedMatrix();
@@ -76,6 +79,20 @@ void useObjective(ColumnModel& model, const xprs_test::Model& stored, const Obje
   model.quadratic = CoinPackedMatrix(true, rows.data(), cols.data(), values.data(),
                                      static_cast<CoinBigIndex>(values.size()));
   model.quadratic.setDimensions(model.ncols, model.ncols);
+}
+
+}  // namespace
+
+void useObjective(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                  const ObjectiveGroup& group) {
+  model.objective = group.coefs;
+  useObjectiveTerms(model, stored, group);
+}
+
+void useObjective(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                  ObjectiveGroup&& group) {
+  model.objective = std::move(group.coefs);
+  useObjectiveTerms(model, stored, group);
 }
 
 void holdObjective(ColumnModel& model, const ObjectiveGroup& group, const std::vector<double>& x) {

@@ -17,10 +17,13 @@ struct ObjectiveGroup {
   double relTol = 0.0;
 };
 
-std::vector<ObjectiveGroup> objectiveGroups(const xprs_test::Model& model);
+std::vector<ObjectiveGroup> objectiveGroups(const xprs_impl::StoredModel& model);
 
-// Makes group the objective that model minimises.
-void useObjective(ColumnModel& model, const xprs_test::Model& stored, const ObjectiveGroup& group);
+// Makes group the objective that model minimises; a group not needed again hands its
+// coefficients over instead of leaving a copy beside the solver's.
+void useObjective(ColumnModel& model, const xprs_impl::StoredModel& stored,
+                  const ObjectiveGroup& group);
+void useObjective(ColumnModel& model, const xprs_impl::StoredModel& stored, ObjectiveGroup&& group);
 
 // Adds the row that keeps group's objective within its tolerances of the value it reached at x.
 void holdObjective(ColumnModel& model, const ObjectiveGroup& group, const std::vector<double>& x);

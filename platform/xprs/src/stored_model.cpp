@@ -1,0 +1,293 @@
+// The compact stored model: name buffers, the pool of row entries and the test interface's view.
+
+#include "stored_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace xprs_impl {
+namespace {
+
+// Whether a column appears more than once among cols; scratch is reused from row to row.
+bool hasRepeats(const int* cols, std::size_t count, std::vector<int>& scratch) {
+  scratch.assign(cols, cols + count);
+  std::sort(scratch.begin(), scratch.end());
+  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
+}
+
+// Sums the entries of repeated columns into their first place; returns how many entries remain.
+std::size_t sumRepeats(int* cols, double* coefs, std::size_t count) {
+  std::unordered_map<int, std::size_t> position;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    auto [it, inserted] = position.emplace(cols[k], kept);
+    if (inserted) {
+      cols[kept] = cols[k];
+      coefs[kept++] = coefs[k];
+    } else {
+      coefs[it->second] += coefs[k];
+    }
+  }
+  return kept;
+}
+
+template <typename Item>
+void shrink(std::vector<Item>& items) {
+  if (items.capacity() != items.size())
+    items.shrink_to_fit();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------------------------
+
+void NamePool::resize(std::size_t count) {
+  if (!offsets_.empty()) {
+    for (std::size_t item = count; item < count_; ++item)
+      assign(item, {});
+    makeRoom(offsets_, count > count_ ? count - count_ : 0);
+    offsets_.resize(count, 0);
+  }
+  count_ = count;
+}
+
+std::string_view NamePool::operator[](std::size_t item) const {
+  return offsets_.empty() ? std::string_view() : std::string_view(&chars_[offsets_[item]]);
+}
+
+void NamePool::assign(std::size_t item, std::string_view name) {
+  if (offsets_.empty()) {
+    if (name.empty())
+      return;
+    offsets_.assign(count_, 0);
+    chars_.assign(1, '\0');
+  }
+  std::size_t& offset = offsets_[item];
+  if (offset == 0 && name.empty())
+    return;
+  const std::size_t old = offset != 0 ? std::strlen(&chars_[offset]) : 0;
+  if (offset != 0 && name.size() <= old) {
+    // In place: the shorter name's end leaves the rest of the old one unused.
+    std::copy(name.begin(), name.end(), chars_.begin() + static_cast<std::ptrdiff_t>(offset));
+    chars_[offset + name.size()] = '\0';
+    unused_ += old - name.size();
+    if (name.empty()) {
+      unused_ += 1;
+      offset = 0;
+    }
+    return;
+  }
+  if (offset != 0)
+    unused_ += old + 1;
+  makeRoom(chars_, name.size() + 1);
+  offset = chars_.size();
+  chars_.insert(chars_.end(), name.begin(), name.end());
+  chars_.push_back('\0');
+  if (unused_ > chars_.size() / 2)
+    compact();
+}
+
+void NamePool::compact() {
+  if (unused_ == 0) {
+    shrink(chars_);
+    shrink(offsets_);
+    return;
+  }
+  std::vector<char> chars(1, '\0');
+  chars.reserve(chars_.size() - unused_);
+  for (std::size_t& offset : offsets_) {
+    if (offset == 0)
+      continue;
+    const std::string_view name(&chars_[offset]);
+    offset = chars.size();
+    chars.insert(chars.end(), name.begin(), name.end());
+    chars.push_back('\0');
+  }
+  chars_ = std::move(chars);
+  unused_ = 0;
+  shrink(offsets_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row entries
+// ---------------------------------------------------------------------------------------------
+
+std::span<const int> RowEntries::cols(std::size_t row) const {
+  const Extent& extent = extents_[row];
+  return {cols_.data() + extent.start, extent.length};
+}
+
+std::span<const double> RowEntries::coefs(std::size_t row) const {
+  const Extent& extent = extents_[row];
+  return {coefs_.data() + extent.start, extent.length};
+}
+
+void RowEntries::makeRoomFor(std::size_t rows, std::size_t entries) {
+  makeRoom(extents_, rows);
+  makeRoom(cols_, entries);
+  makeRoom(coefs_, entries);
+}
+
+void RowEntries::addRow(const int* cols, const double* coefs, std::size_t count,
+                        std::vector<int>& scratch) {
+  const std::size_t start = cols_.size();
+  cols_.insert(cols_.end(), cols, cols + count);
+  coefs_.insert(coefs_.end(), coefs, coefs + count);
+  std::size_t kept = count;
+  if (hasRepeats(cols, count, scratch)) {
+    kept = sumRepeats(cols_.data() + start, coefs_.data() + start, count);
+    cols_.resize(start + kept);
+    coefs_.resize(start + kept);
+  }
+  const auto length = static_cast<std::uint32_t>(kept);
+  extents_.push_back({start, length, length});
+  inUse_ += kept;
+}
+
+void RowEntries::append(std::size_t row, int col, double coef) {
+  Extent& extent = extents_[row];
+  if (extent.length > 0 && cols_[extent.start + extent.length - 1] == col) {
+    coefs_[extent.start + extent.length - 1] += coef;
+    return;
+  }
+  if (extent.length == extent.capacity)
+    moveToEnd(extent, std::max<std::size_t>(4, 2 * std::size_t{extent.length}));
+  cols_[extent.start + extent.length] = col;
+  coefs_[extent.start + extent.length] = coef;
+  ++extent.length;
+  ++inUse_;
+  if (unused_ > inUse_)
+    compact();
+}
+
+void RowEntries::moveToEnd(Extent& extent, std::size_t capacity) {
+  const std::size_t start =
+      extent.start + extent.capacity == cols_.size() ? extent.start : cols_.size();
+  cols_.resize(start + capacity);
+  coefs_.resize(start + capacity);
+  if (start != extent.start) {
+    const auto from = static_cast<std::ptrdiff_t>(extent.start);
+    std::copy_n(cols_.begin() + from, extent.length,
+                cols_.begin() + static_cast<std::ptrdiff_t>(start));
+    std::copy_n(coefs_.begin() + from, extent.length,
+                coefs_.begin() + static_cast<std::ptrdiff_t>(start));
+    unused_ += extent.capacity;
+    extent.start = start;
+  }
+  extent.capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void RowEntries::compact() {
+  shrink(extents_);
+  if (cols_.size() == inUse_) {
+    shrink(cols_);
+    shrink(coefs_);
+    return;
+  }
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  cols.reserve(inUse_);
+  coefs.reserve(inUse_);
+  for (Extent& extent : extents_) {
+    const auto from = static_cast<std::ptrdiff_t>(extent.start);
+    extent.start = cols.size();
+    cols.insert(cols.end(), cols_.begin() + from, cols_.begin() + from + extent.length);
+    coefs.insert(coefs.end(), coefs_.begin() + from, coefs_.begin() + from + extent.length);
+    extent.capacity = extent.length;
+  }
+  cols_ = std::move(cols);
+  coefs_ = std::move(coefs);
+  unused_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns, rows, objectives, model
+// ---------------------------------------------------------------------------------------------
+
+double StoredColumns::limit(int col) const {
+  const auto it = limits.find(col);
+  return it != limits.end() ? it->second : 0.0;
+}
+
+RowView StoredRows::view(std::size_t row) const {
+  RowView view{type[row], rhs[row], range[row], entries.cols(row), entries.coefs(row), -1, 0};
+  if (!indicators.empty()) {
+    if (const auto it = indicators.find(static_cast<int>(row)); it != indicators.end()) {
+      view.indicatorCol = it->second.col;
+      view.complement = it->second.complement;
+    }
+  }
+  return view;
+}
+
+void StoredObjective::set(std::size_t col, double value, std::size_t ncols) {
+  if (col >= coefs.size()) {
+    makeRoom(coefs, ncols - coefs.size());
+    coefs.resize(ncols, 0.0);
+  }
+  coefs[col] = value;
+}
+
+void StoredModel::compact() {
+  shrink(columns.lb);
+  shrink(columns.ub);
+  shrink(columns.type);
+  columns.names.compact();
+  shrink(rows.type);
+  shrink(rows.rhs);
+  shrink(rows.range);
+  rows.entries.compact();
+  rows.names.compact();
+  for (auto& objective : objectives)
+    shrink(objective.coefs);
+}
+
+namespace {
+
+template <typename Value>
+Value valueOf(const std::map<int, Value>& values, int key, Value fallback) {
+  const auto it = values.find(key);
+  return it != values.end() ? it->second : fallback;
+}
+
+}  // namespace
+
+xprs_test::Model StoredModel::snapshot() const {
+  xprs_test::Model model;
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    model.columns.push_back({columns.lb[j], columns.ub[j], columns.type[j],
+                             columns.limit(static_cast<int>(j)), std::string(columns.names[j])});
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowView row = rows.view(i);
+    xprs_test::Row& copy = model.rows.emplace_back();
+    copy.type = row.type;
+    copy.rhs = row.rhs;
+    copy.range = row.range;
+    copy.cols.assign(row.cols.begin(), row.cols.end());
+    copy.coefs.assign(row.coefs.begin(), row.coefs.end());
+    copy.quad = valueOf(rows.quad, static_cast<int>(i), {});
+    copy.formula = valueOf(rows.formulas, static_cast<int>(i), {});
+    copy.name = rows.names[i];
+    copy.indicatorCol = row.indicatorCol;
+    copy.complement = row.complement;
+  }
+  for (const StoredObjective& objective : objectives) {
+    xprs_test::Objective& copy = model.objectives.emplace_back();
+    copy.coefs = objective.coefs;
+    copy.coefs.resize(columns.size(), 0.0);
+    copy.negatedConstant = objective.negatedConstant;
+    copy.intControls = objective.intControls;
+    copy.dblControls = objective.dblControls;
+    copy.name = objective.name;
+  }
+  model.sense = sense;
+  model.quadObjective = quadObjective;
+  model.sets = sets;
+  return model;
+}
+
+}  // namespace xprs_impl

@@ -1,0 +1,150 @@
+#pragma once
+
+// The model a problem holds, kept as a library keeps a large one: one array per column and row
+// attribute, the rows' entries in one pool, the names of each kind in one buffer, and what few
+// rows have (quadratic terms, formulas, indicators) beside the rows, by row.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xprs_testapi.h"
+
+namespace xprs_impl {
+
+// Room for count more items: a call that adds many at once gets them without the slack of a
+// doubled array, which would stay beside the solver's copy of the model through every solve;
+// calls that add a few at a time still grow it geometrically.
+template <typename Item>
+void makeRoom(std::vector<Item>& items, std::size_t count) {
+  const std::size_t needed = items.size() + count;
+  if (needed > items.capacity())
+    items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
+}
+
+// Names of one kind of item, NUL-ended in one buffer. Items cost nothing here until the first
+// name is given; a replaced name leaves its characters unused until they outweigh the rest.
+class NamePool {
+ public:
+  // Items added or removed at the end; new items have no name.
+  void resize(std::size_t count);
+  std::string_view operator[](std::size_t item) const;
+  void assign(std::size_t item, std::string_view name);
+  // Drops the unused characters and any spare room.
+  void compact();
+
+ private:
+  std::vector<char> chars_;           // starts with the empty name that nameless items share
+  std::vector<std::size_t> offsets_;  // per item, into chars_; empty while nothing has a name
+  std::size_t count_ = 0;
+  std::size_t unused_ = 0;
+};
+
+// The rows' entries in one pool. Each row owns a stretch of it with room to spare only where
+// columns were added to it; a row that outgrows its stretch moves to the end of the pool, and the
+// pool is packed again once the stretches left behind outweigh the entries in use.
+class RowEntries {
+ public:
+  std::size_t rows() const { return extents_.size(); }
+  std::span<const int> cols(std::size_t row) const;
+  std::span<const double> coefs(std::size_t row) const;
+  // Room for rows more rows of entries entries in all (see makeRoom).
+  void makeRoomFor(std::size_t rows, std::size_t entries);
+  // A new row; a column given more than once gets the sum, at its first place. scratch is reused
+  // from row to row.
+  void addRow(const int* cols, const double* coefs, std::size_t count, std::vector<int>& scratch);
+  // coef for col at the end of row, or added to the row's last entry when that is col's.
+  void append(std::size_t row, int col, double coef);
+  // Packs the rows in order, without room to spare.
+  void compact();
+
+ private:
+  struct Extent {
+    std::size_t start = 0;
+    std::uint32_t length = 0;  // a row has at most one entry per column
+    std::uint32_t capacity = 0;
+  };
+
+  void moveToEnd(Extent& extent, std::size_t capacity);
+
+  std::vector<int> cols_;
+  std::vector<double> coefs_;
+  std::vector<Extent> extents_;
+  std::size_t inUse_ = 0;
+  std::size_t unused_ = 0;  // entries of stretches left behind
+};
+
+struct Indicator {
+  int col = -1;
+  int complement = 0;  // 1 active at 1, -1 active at 0
+};
+
+// One stored row as its readers see it.
+struct RowView {
+  char type;
+  double rhs;
+  double range;
+  std::span<const int> cols;
+  std::span<const double> coefs;
+  int indicatorCol;  // -1 without an indicator
+  int complement;    // 0 without an indicator
+};
+
+struct StoredColumns {
+  std::vector<double> lb, ub;
+  std::vector<char> type;
+  std::map<int, double> limits;  // of semi-continuous columns given one; the others' is 0
+  NamePool names;
+
+  std::size_t size() const { return type.size(); }
+  double limit(int col) const;
+};
+
+struct StoredRows {
+  std::vector<char> type;
+  std::vector<double> rhs, range;  // a range only for range rows, else 0
+  RowEntries entries;
+  NamePool names;
+  std::map<int, std::vector<xprs_test::QuadTerm>> quad;   // x'Qx of the rows that have one
+  std::map<int, std::vector<xprs_test::Token>> formulas;  // postfix, ending with the end token
+  std::map<int, Indicator> indicators;
+
+  std::size_t size() const { return type.size(); }
+  RowView view(std::size_t row) const;
+};
+
+struct StoredObjective {
+  // Of the leading columns; the columns after them have coefficient 0.
+  std::vector<double> coefs;
+  double negatedConstant = 0.0;  // what column -1 holds
+  std::map<int, int> intControls;
+  std::map<int, double> dblControls;
+  std::string name;
+
+  double coef(std::size_t col) const { return col < coefs.size() ? coefs[col] : 0.0; }
+  // Sets the coefficient of col, the objective spanning ncols columns once it has to grow.
+  void set(std::size_t col, double value, std::size_t ncols);
+};
+
+struct StoredModel {
+  StoredColumns columns;
+  StoredRows rows;
+  std::vector<StoredObjective> objectives;  // objective 0 always exists
+  int sense = XPRS_OBJ_MINIMIZE;
+  // Terms of a symmetric matrix Q, one per unordered column pair, the first column not above the
+  // second; objective 0 holds 0.5 x'Qx.
+  std::vector<xprs_test::QuadTerm> quadObjective;
+  std::vector<xprs_test::Set> sets;
+
+  // Gives back the room that columns, rows and names grew into, which would otherwise stay unused
+  // beside the solver's copy of the model all a run long.
+  void compact();
+  // The model as the test interface shows it.
+  xprs_test::Model snapshot() const;
+};
+
+}  // namespace xprs_impl
