@@ -273,17 +273,20 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
   std::remove(path.c_str());
 }
 
-// The model as the program reads it, solved through the link with its rows' entries kept: the
-// report and the solution file that solve gives.
-struct KeptEntriesReport {
+// The model as the program reads it, solved through the link with its columns and rows kept or
+// freed after the load as asked: the model left and the report and solution file that solve gives.
+struct LinkSolve {
+  kelRec model;
   std::string report;
   std::string solution;
 };
 
-KeptEntriesReport solveKeepingEntries(const e2e_test::LinkLibrary& library,
-                                      const std::string& path) {
-  kelRec model = host::readModel(path);
-  EXPECT_EQ(model.rowEntries, kelRec::RowEntries::kKept);
+LinkSolve solveThroughLink(const e2e_test::LinkLibrary& library, const std::string& path,
+                           kelRec::LoadedData asked) {
+  LinkSolve solved{host::readModel(path), {}, {}};
+  kelRec& model = solved.model;
+  EXPECT_EQ(model.loadedData, kelRec::LoadedData::kKept);
+  model.loadedData = asked;
   tovi::Link* link = nullptr;
   EXPECT_EQ(library.create(&link, nullptr, 0), 0);
   ::testing::internal::CaptureStdout();
@@ -293,12 +296,14 @@ KeptEntriesReport solveKeepingEntries(const e2e_test::LinkLibrary& library,
   library.free(&link);
   std::ostringstream report;
   std::ostringstream solution;
-  host::printReport(model, report);
+  host::printReport(model, report, host::kAllValues);
   host::writeSolution(model, solution);
-  return {report.str(), solution.str()};
+  solved.report = report.str();
+  solved.solution = solution.str();
+  return solved;
 }
 
-// The program frees the rows' entries once the link loaded them: what it prints (objective,
+// The program frees the columns and rows once the link loaded them: what it prints (objective,
 // primal values) and writes (row duals and statuses too) is what the model gives with them kept.
 TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
   const e2e_test::LinkLibrary library;
@@ -307,10 +312,10 @@ TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
                                            kSamples + "p0033.mps", kSamples + "afiro.mps"};
   const std::string path = tempPath("entries.sol");
   for (const std::string& model : models) {
-    const HostRun run = runHost(dataFile(model) + " --solution " + path);
+    const HostRun run = runHost(dataFile(model) + " --all-values --solution " + path);
     SCOPED_TRACE(model + "\n" + run.output);
     ASSERT_EQ(run.exitStatus, 0);
-    const KeptEntriesReport kept = solveKeepingEntries(library, dataFile(model));
+    const LinkSolve kept = solveThroughLink(library, dataFile(model), kelRec::LoadedData::kKept);
     EXPECT_THAT(kept.report, HasSubstr("Objective value: "));
     EXPECT_THAT(run.output, HasSubstr(kept.report));
     std::ifstream file(path);
@@ -320,6 +325,31 @@ TEST(HostProgram, FreeingTheLoadedRowEntriesLeavesTheReportAndTheSolutionFile) {
     EXPECT_EQ(written.str(), kept.solution);
   }
   std::remove(path.c_str());
+}
+
+// Freed after the load, the columns and rows hold no memory during the solve and after it, and
+// the names that replace them give the same report and solution file, names, values and duals,
+// as the model kept whole: for an LP with ranged rows, a QP, MIPs whose pool the objective sorts.
+TEST(HostProgram, FreedColumnsAndRowsHoldNoMemoryAndLeaveTheSameReportAndSolution) {
+  const e2e_test::LinkLibrary library;
+  ASSERT_TRUE(library.complete());
+  const std::vector<std::string> models = {
+      "ranged_lp.mps",  "quadratic.mps",        "production.lp",        "mip_sos.mps",
+      "free_names.mps", kSamples + "p0033.mps", kSamples + "afiro.mps", kSamples + "lseu.mps"};
+  for (const std::string& model : models) {
+    SCOPED_TRACE(model);
+    const LinkSolve kept = solveThroughLink(library, dataFile(model), kelRec::LoadedData::kKept);
+    const LinkSolve freed =
+        solveThroughLink(library, dataFile(model), kelRec::LoadedData::kFreeAfterLoad);
+    EXPECT_EQ(freed.model.loadedData, kelRec::LoadedData::kFreed);
+    EXPECT_EQ(freed.model.columns.capacity(), 0U);
+    EXPECT_EQ(freed.model.rows.capacity(), 0U);
+    EXPECT_EQ(freed.model.columnCount(), kept.model.columns.size());
+    EXPECT_EQ(freed.model.rowCount(), kept.model.rows.size());
+    EXPECT_THAT(kept.solution, HasSubstr("\nRows: name, dual value, basis status\n"));
+    EXPECT_EQ(freed.report, kept.report);
+    EXPECT_EQ(freed.solution, kept.solution);
+  }
 }
 
 // The optimiser loads its branch and bound (Cbc, Cgl, Osi) only for a model with discrete

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ezo/exception.h"
@@ -572,24 +573,31 @@ TEST_F(HostLibraryTest, ReadyRejectsAnInconsistentModelAndKeepsTheModelItHad) {
   EXPECT_EQ(link.model(), &model);
 }
 
-// A host that needs the rows' entries no more once they are loaded gets them freed before the
-// solve, with the same load and results; the model then refuses a second load, which would go
-// without them, and keeps what the report reads.
-TEST_F(HostLibraryTest, RowEntriesFreedAfterTheLoadLeaveTheResultsAndRefuseASecondLoad) {
+// A host that needs the columns and rows no more once they are loaded gets them freed before the
+// solve, with the same load and results; their names stay (an empty one too), the model then
+// refuses a second load, which would go without them.
+TEST_F(HostLibraryTest, ColumnsAndRowsFreedAfterTheLoadLeaveNamesAndResultsAndRefuseASecondLoad) {
   solver->script.primal = {1, 2, 1, 3, 0};
   solver->script.duals = {0.5, 0, -1, 0, -2};
   solver->script.objectiveValue = 19;
-  model.rowEntries = kelRec::RowEntries::kFreeAfterLoad;
+  model.columns[2].name.clear();
+  model.loadedData = kelRec::LoadedData::kFreeAfterLoad;
   ASSERT_EQ(solve(), tovi::kOk) << model.results.message;
   ASSERT_TRUE(solver->rows);
   EXPECT_THAT(solver->rows->items[2].variables, ElementsAre(p + 3, p + 0));
   EXPECT_THAT(solver->rows->items[2].coefficients, ElementsAre(1, -1));
-  EXPECT_EQ(model.rowEntries, kelRec::RowEntries::kFreed);
-  for (const kelRec::Row& row : model.rows) {
-    EXPECT_TRUE(row.columns.empty() && row.values.empty()) << row.name;
+  EXPECT_EQ(model.loadedData, kelRec::LoadedData::kFreed);
+  EXPECT_EQ(model.columns.capacity(), 0U);
+  EXPECT_EQ(model.rows.capacity(), 0U);
+  ASSERT_EQ(model.columnCount(), 5U);
+  ASSERT_EQ(model.rowCount(), 5U);
+  const std::vector<std::string_view> columnNames = {"x", "n", "", "s", "t"};
+  const std::vector<std::string_view> rowNames = {"cap", "need", "bal", "band", "note"};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(model.columnName(k), columnNames[k]);
+    EXPECT_EQ(model.rowName(k), rowNames[k]);
   }
-  EXPECT_EQ(model.rows[3].name, "band");
-  EXPECT_EQ(model.rows[3].range, 3);
+  EXPECT_THAT(model.objective, ElementsAre(1, 2, 0, 3, 0));
   EXPECT_EQ(model.results.objectiveValue, 19);
   EXPECT_THAT(model.results.primal, ElementsAre(1, 2, 1, 3, 0));
   EXPECT_THAT(model.results.duals, ElementsAre(0.5, 0, -1, -2, 0));

@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
     std::cout << host::modelSummary(model) << std::endl;
     model.options = request.options;
     model.limits = request.limits;
-    // The report needs names and the objective, not the entries: they go before the solve.
-    model.rowEntries = kelRec::RowEntries::kFreeAfterLoad;
+    // The report needs names and the objective, not the columns and rows: they go before the
+    // solve.
+    model.loadedData = kelRec::LoadedData::kFreeAfterLoad;
     return solve(request, library, link, model, solutionFile ? &*solutionFile : nullptr, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());

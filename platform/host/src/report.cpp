@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,8 @@ std::string basisAt(const std::vector<int>& statuses, std::size_t i) {
   }
 }
 
-std::string nameOr(const std::string& name, const char* kind, std::size_t i) {
-  return name.empty() ? kind + std::to_string(i) : name;
+std::string nameOr(std::string_view name, const char* kind, std::size_t i) {
+  return name.empty() ? kind + std::to_string(i) : std::string(name);
 }
 
 void writeStatuses(const kelRec& model, std::ostream& out) {
@@ -181,9 +182,9 @@ std::string modelSummary(const kelRec& model) {
   for (const kelRec::Row& row : model.rows) {
     nonZeros += row.columns.size();
   }
-  return "Model " + printable(model.name, kShownName) + " has " +
-         std::to_string(model.rows.size()) + " rows, " + std::to_string(model.columns.size()) +
-         " columns and " + std::to_string(nonZeros) + " non-zeros";
+  return "Model " + printable(model.name, kShownName) + " has " + std::to_string(model.rowCount()) +
+         " rows, " + std::to_string(model.columnCount()) + " columns and " +
+         std::to_string(nonZeros) + " non-zeros";
 }
 
 std::string totalTime(double seconds) {
@@ -195,10 +196,10 @@ std::string totalTime(double seconds) {
 void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues) {
   const std::vector<double>& primal = model.results.primal;
   std::size_t nonZeros = 0;
-  for (std::size_t j = 0; j < primal.size() && j < model.columns.size(); ++j) {
+  for (std::size_t j = 0; j < primal.size() && j < model.columnCount(); ++j) {
     if (primal[j] != 0.0 && nonZeros++ < shownValues) {
       // Names come from the file: on the terminal they are shown escaped.
-      out << printable(nameOr(model.columns[j].name, "C", j)) << " = " << number(primal[j]) << '\n';
+      out << printable(nameOr(model.columnName(j), "C", j)) << " = " << number(primal[j]) << '\n';
     }
   }
   if (nonZeros > shownValues) {
@@ -213,13 +214,13 @@ void writeSolution(const kelRec& model, std::ostream& out) {
   writeStatuses(model, out);
   const kelRec::Results& results = model.results;
   out << "\nColumns: name, primal value, reduced cost, basis status\n";
-  for (std::size_t j = 0; j < model.columns.size(); ++j) {
-    out << nameOr(model.columns[j].name, "C", j) << ' ' << numberAt(results.primal, j) << ' '
+  for (std::size_t j = 0; j < model.columnCount(); ++j) {
+    out << nameOr(model.columnName(j), "C", j) << ' ' << numberAt(results.primal, j) << ' '
         << numberAt(results.reducedCosts, j) << ' ' << basisAt(results.columnBasis, j) << '\n';
   }
   out << "\nRows: name, dual value, basis status\n";
-  for (std::size_t i = 0; i < model.rows.size(); ++i) {
-    out << nameOr(model.rows[i].name, "R", i) << ' ' << numberAt(results.duals, i) << ' '
+  for (std::size_t i = 0; i < model.rowCount(); ++i) {
+    out << nameOr(model.rowName(i), "R", i) << ' ' << numberAt(results.duals, i) << ' '
         << basisAt(results.rowBasis, i) << '\n';
   }
 }

@@ -25,7 +25,7 @@ std::string notSolvedText(const kelRec::Results& results);
 std::string statusLegend(std::size_t width);
 
 // One line on the model read, as the COIN-OR programs give it: its name, rows, columns and
-// non-zeros.
+// non-zeros (those of its rows' entries, so before they are freed).
 std::string modelSummary(const kelRec& model);
 
 // The last line of a run, its wall-clock time.

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The host's model as the host-side library receives it through readyAPI, and the room for the
 // results that callSolver hands back. Columns and rows are addressed by their position in the
-// vectors below; infinite bounds are IEEE infinities.
+// vectors below (or, once the library freed them after the load, by their position in the name
+// tables); infinite bounds are IEEE infinities.
 struct kelRec {
   static constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -116,16 +119,45 @@ struct kelRec {
   std::vector<Option> options;
   Limits limits;
 
-  // What becomes of the rows' entries once the solver has them. A host that solves a model once
-  // and then reads only names, bounds and the objective asks for them to be freed before the
-  // solve starts, so that they do not sit beside the solver's copies; such a model is not loaded
-  // again.
-  enum class RowEntries : std::uint8_t {
+  // Names one after the other in a single block: name k is chars[ends[k - 1], ends[k]).
+  struct NameTable {
+    // The most characters the table holds: its ends take half the room of sizes.
+    static constexpr std::size_t kMaxChars = std::numeric_limits<std::uint32_t>::max();
+
+    std::string chars;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t k) const {
+      const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+      return std::string_view(chars).substr(begin, ends[k] - begin);
+    }
+  };
+
+  // What becomes of the columns and rows once the solver has them. A host that solves a model
+  // once and then reads only names, counts and the objective asks for them to be freed before the
+  // solve starts, so that they do not sit beside the solver's copies: only their names stay, in
+  // columnNames and rowNames. Such a model is not loaded again. Names too long for the tables
+  // keep the model whole (kFreeAfterLoad stays).
+  enum class LoadedData : std::uint8_t {
     kKept,
     kFreeAfterLoad,
     kFreed,  // set by the library when it freed them
   };
-  RowEntries rowEntries = RowEntries::kKept;
+  LoadedData loadedData = LoadedData::kKept;
+  NameTable columnNames;  // filled when the columns are freed
+  NameTable rowNames;     // filled when the rows are freed
+
+  // Counts and names whether or not the columns and rows were freed.
+  bool freed() const { return loadedData == LoadedData::kFreed; }
+  std::size_t columnCount() const { return freed() ? columnNames.size() : columns.size(); }
+  std::size_t rowCount() const { return freed() ? rowNames.size() : rows.size(); }
+  std::string_view columnName(std::size_t j) const {
+    return freed() ? columnNames[j] : std::string_view(columns[j].name);
+  }
+  std::string_view rowName(std::size_t i) const {
+    return freed() ? rowNames[i] : std::string_view(rows[i].name);
+  }
 
   Results results;
 };

@@ -19,9 +19,10 @@ namespace {
 // initialize and finalize calls that are not yet matched.
 std::atomic<int> initializations{0};
 
-// A model whose rows' entries were freed after its last load would load without them.
-constexpr const char* kEntriesFreed =
-    "The rows' entries of this model were freed after its last load; it cannot be loaded again.";
+// A model whose columns and rows were freed after its last load would load without them.
+constexpr const char* kDataFreed =
+    "The columns and rows of this model were freed after its last load; it cannot be loaded "
+    "again.";
 
 }  // namespace
 
@@ -40,8 +41,8 @@ int Link::readyAPI(kelRec* model) {
     return fail(nullptr, kModelError, "No model was given.");
   }
   model->results = {};
-  if (model->rowEntries == kelRec::RowEntries::kFreed) {
-    return fail(model, kModelError, kEntriesFreed);
+  if (model->freed()) {
+    return fail(model, kModelError, kDataFreed);
   }
   try {
     checkModel(*model);
@@ -76,8 +77,8 @@ int Link::callSolver() {
   if (!solver_) {
     return fail(model_, kSolverError, "The link has no solver.");
   }
-  if (model_->rowEntries == kelRec::RowEntries::kFreed) {
-    return fail(model_, kModelError, kEntriesFreed);
+  if (model_->freed()) {
+    return fail(model_, kModelError, kDataFreed);
   }
   try {
     solveModel(*solver_, definition_, *model_, std::cout);

@@ -1,8 +1,10 @@
 #include "solve_session.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ezo/attr/exception.h"
@@ -132,17 +134,46 @@ void loadRefusingBadData(Loading loading) {
   }
 }
 
-// The host asked for the rows' entries to go once they are loaded; names, bounds and the rest of
-// the model stay for its report.
-void freeRowEntriesIfAsked(kelRec& model) {
-  if (model.rowEntries != kelRec::RowEntries::kFreeAfterLoad) {
+template <typename Item>
+std::size_t nameLength(const std::vector<Item>& items) {
+  std::size_t length = 0;
+  for (const Item& item : items) {
+    length += item.name.size();
+  }
+  return length;
+}
+
+template <typename Item>
+kelRec::NameTable namesOf(const std::vector<Item>& items, std::size_t length) {
+  kelRec::NameTable table;
+  table.chars.reserve(length);
+  table.ends.reserve(items.size());
+  for (const Item& item : items) {
+    table.chars += item.name;
+    table.ends.push_back(static_cast<std::uint32_t>(table.chars.size()));
+  }
+  return table;
+}
+
+// The host asked for the columns and rows to go once they are loaded; their names stay for its
+// report, in one block each instead of one string per item, and the objective stays for reading
+// the results.
+void freeLoadedDataIfAsked(kelRec& model) {
+  if (model.loadedData != kelRec::LoadedData::kFreeAfterLoad) {
     return;
   }
-  for (kelRec::Row& row : model.rows) {
-    std::vector<int>().swap(row.columns);
-    std::vector<double>().swap(row.values);
+  const std::size_t columnChars = nameLength(model.columns);
+  const std::size_t rowChars = nameLength(model.rows);
+  if (columnChars > kelRec::NameTable::kMaxChars || rowChars > kelRec::NameTable::kMaxChars) {
+    return;
   }
-  model.rowEntries = kelRec::RowEntries::kFreed;
+  kelRec::NameTable columnNames = namesOf(model.columns, columnChars);
+  kelRec::NameTable rowNames = namesOf(model.rows, rowChars);
+  model.columnNames = std::move(columnNames);
+  model.rowNames = std::move(rowNames);
+  std::vector<kelRec::Column>().swap(model.columns);
+  std::vector<kelRec::Row>().swap(model.rows);
+  model.loadedData = kelRec::LoadedData::kFreed;
 }
 
 }  // namespace
@@ -159,7 +190,7 @@ void solveModel(ezo::opt::AbstractSolver& solver, const LinkDef& definition, kel
     loadObjective(solver, model, loaded);
     loadSets(solver, model, loaded);
   });
-  freeRowEntriesIfAsked(model);
+  freeLoadedDataIfAsked(model);
   applyGenericAttributes(solver, model);
   applyOptions(solver, definition, model.options, *log);
   // What was written before the solve is no reason the solver gave.
