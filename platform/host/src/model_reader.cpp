@@ -35,6 +35,8 @@ namespace host {
 
 namespace {
 
+constexpr int kPipeBytes = 1024 * 1024;
+
 bool endsWith(std::string text, std::string_view suffix) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -590,6 +592,9 @@ kelRec readThroughChild(const std::string& path, ModelFormat format, const Reade
   if (::pipe(fds) != 0) {
     throw FileFault(notStarted("pipe", errno));
   }
+  // A larger pipe lets the child run ahead: each hand-over between the two processes waits for
+  // the scheduler, which on a busy machine costs more than the copy. The default stays if refused.
+  (void)::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
   std::cout.flush();
   std::fflush(nullptr);
   const pid_t pid = seams.startChild ? seams.startChild() : ::fork();

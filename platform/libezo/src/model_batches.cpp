@@ -195,6 +195,11 @@ ezo::opt::VariableContainer variableBatch(const kelRec& model) {
   std::vector<double> lower;
   std::vector<double> upper;
   std::vector<std::string> names;
+  const std::size_t count = model.columns.size();
+  types.reserve(count);
+  lower.reserve(count);
+  upper.reserve(count);
+  names.reserve(count);
   for (const kelRec::Column& column : model.columns) {
     const auto [lo, up] = boundsOf(column);
     types.push_back(variableTypeCode(column.type));
