@@ -32,8 +32,8 @@ std::size_t sumRepeats(int* cols, double* coefs, std::size_t count) {
   return kept;
 }
 
-template <typename Item>
-void shrink(std::vector<Item>& items) {
+template <typename Items>
+void shrink(Items& items) {
   if (items.capacity() != items.size())
     items.shrink_to_fit();
 }
@@ -134,8 +134,8 @@ void RowEntries::makeRoomFor(std::size_t rows, std::size_t entries) {
 void RowEntries::addRow(const int* cols, const double* coefs, std::size_t count,
                         std::vector<int>& scratch) {
   const std::size_t start = cols_.size();
-  cols_.insert(cols_.end(), cols, cols + count);
-  coefs_.insert(coefs_.end(), coefs, coefs + count);
+  cols_.append(cols, count);
+  coefs_.append(coefs, count);
   std::size_t kept = count;
   if (hasRepeats(cols, count, scratch)) {
     kept = sumRepeats(cols_.data() + start, coefs_.data() + start, count);
@@ -169,11 +169,8 @@ void RowEntries::moveToEnd(Extent& extent, std::size_t capacity) {
   cols_.resize(start + capacity);
   coefs_.resize(start + capacity);
   if (start != extent.start) {
-    const auto from = static_cast<std::ptrdiff_t>(extent.start);
-    std::copy_n(cols_.begin() + from, extent.length,
-                cols_.begin() + static_cast<std::ptrdiff_t>(start));
-    std::copy_n(coefs_.begin() + from, extent.length,
-                coefs_.begin() + static_cast<std::ptrdiff_t>(start));
+    std::copy_n(cols_.data() + extent.start, extent.length, cols_.data() + start);
+    std::copy_n(coefs_.data() + extent.start, extent.length, coefs_.data() + start);
     unused_ += extent.capacity;
     extent.start = start;
   }
@@ -187,15 +184,15 @@ void RowEntries::compact() {
     shrink(coefs_);
     return;
   }
-  std::vector<int> cols;
-  std::vector<double> coefs;
+  PodArray<int> cols;
+  PodArray<double> coefs;
   cols.reserve(inUse_);
   coefs.reserve(inUse_);
   for (Extent& extent : extents_) {
-    const auto from = static_cast<std::ptrdiff_t>(extent.start);
+    const std::size_t from = extent.start;
     extent.start = cols.size();
-    cols.insert(cols.end(), cols_.begin() + from, cols_.begin() + from + extent.length);
-    coefs.insert(coefs.end(), coefs_.begin() + from, coefs_.begin() + from + extent.length);
+    cols.append(cols_.data() + from, extent.length);
+    coefs.append(coefs_.data() + from, extent.length);
     extent.capacity = extent.length;
   }
   cols_ = std::move(cols);

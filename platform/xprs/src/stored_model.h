@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pod_array.h"
 #include "xprs_testapi.h"
 
 namespace xprs_impl {
@@ -19,8 +20,8 @@ namespace xprs_impl {
 // Room for count more items: a call that adds many at once gets them without the slack of a
 // doubled array, which would stay beside the solver's copy of the model through every solve;
 // calls that add a few at a time still grow it geometrically.
-template <typename Item>
-void makeRoom(std::vector<Item>& items, std::size_t count) {
+template <typename Items>
+void makeRoom(Items& items, std::size_t count) {
   const std::size_t needed = items.size() + count;
   if (needed > items.capacity())
     items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
@@ -71,8 +72,8 @@ class RowEntries {
 
   void moveToEnd(Extent& extent, std::size_t capacity);
 
-  std::vector<int> cols_;
-  std::vector<double> coefs_;
+  PodArray<int> cols_;
+  PodArray<double> coefs_;
   std::vector<Extent> extents_;
   std::size_t inUse_ = 0;
   std::size_t unused_ = 0;  // entries of stretches left behind
