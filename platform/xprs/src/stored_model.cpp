@@ -204,9 +204,18 @@ void RowEntries::compact() {
 // Columns, rows, objectives, model
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+template <typename Value>
+Value valueOf(const std::map<int, Value>& values, int key, Value fallback) {
+  const auto it = values.find(key);
+  return it != values.end() ? it->second : fallback;
+}
+
+}  // namespace
+
 double StoredColumns::limit(int col) const {
-  const auto it = limits.find(col);
-  return it != limits.end() ? it->second : 0.0;
+  return valueOf(limits, col, 0.0);
 }
 
 RowView StoredRows::view(std::size_t row) const {
@@ -241,16 +250,6 @@ void StoredModel::compact() {
   for (auto& objective : objectives)
     shrink(objective.coefs);
 }
-
-namespace {
-
-template <typename Value>
-Value valueOf(const std::map<int, Value>& values, int key, Value fallback) {
-  const auto it = values.find(key);
-  return it != values.end() ? it->second : fallback;
-}
-
-}  // namespace
 
 xprs_test::Model StoredModel::snapshot() const {
   xprs_test::Model model;

@@ -288,18 +288,21 @@ ColumnModel translateColumns(const xprs_impl::StoredModel& stored) {
 
 namespace {
 
-double wholeLower(double value, double tolerance) {
+// The nearest whole number within the tolerance, else the next one inward: up for a lower bound
+// (inward = std::ceil), down for an upper bound (std::floor).
+double wholeInward(double value, double tolerance, double (*inward)(double)) {
   if (isInfinite(value))
     return value;
   const double nearest = std::round(value);
-  return std::abs(value - nearest) <= tolerance ? nearest : std::ceil(value);
+  return std::abs(value - nearest) <= tolerance ? nearest : inward(value);
+}
+
+double wholeLower(double value, double tolerance) {
+  return wholeInward(value, tolerance, [](double v) { return std::ceil(v); });
 }
 
 double wholeUpper(double value, double tolerance) {
-  if (isInfinite(value))
-    return value;
-  const double nearest = std::round(value);
-  return std::abs(value - nearest) <= tolerance ? nearest : std::floor(value);
+  return wholeInward(value, tolerance, [](double v) { return std::floor(v); });
 }
 
 }  // namespace
