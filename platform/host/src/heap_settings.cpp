@@ -1,25 +1,28 @@
 #include "heap_settings.h"
 
+#include <malloc.h>
+
 #include <cstddef>
-#include <cstdlib>
 
 namespace host {
 
-// glibc maps blocks at or above its mmap threshold (128 KiB at start) and hands the top of the
-// heap back once more than its trim threshold (128 KiB) of it is free. Both adapt: freeing a
-// mapped block raises the mmap threshold to that block's size and the trim threshold to twice
-// that, so that arrays a program allocates and frees again and again stay in the heap instead of
-// being mapped, or trimmed and regrown, every time. Setting either threshold with mallopt turns
-// this off: fixed at 128 KiB, the solver's large work arrays are mapped and unmapped at every
-// refactorisation (four times clp's page faults on a large LP). Left alone, a small MIP never
-// frees a mapped block, so the top of the heap is trimmed and regrown at every node of the search
-// (thousands of brk calls). One mapped block freed at start gives both thresholds a start above a
-// small MIP's per-node arrays and leaves them adaptive.
+// The model passes through several copies on its way to the solver (the reader's, the host's,
+// the batches, the optimiser's, the solver's), each freed once the next one holds it, and the
+// solver allocates and frees large work arrays at every refactorisation. glibc serves a block from
+// the top of its heap when there is room there; otherwise it maps a block of its own (at or above
+// its mmap threshold) or grows the heap, and it hands the top back to the system once it is free.
+// Either way the next copy's pages are new ones, and each of them faults: about half again clp's
+// page faults on a large LP, most of the time spent in the kernel. Keeping a pad of free room at
+// the top lets each copy take the pages the one before it gave up. Room that is never touched
+// costs no memory, and room given up stays at most the pad. Blocks below the mmap threshold come
+// from the heap too, so that the solver's work arrays are not mapped again at every
+// refactorisation; above it, a block is the model itself and goes back to the system when freed.
+// Setting either value turns off glibc's adaptive thresholds, which is why both are set.
 void prepareHeap() {
-  constexpr std::size_t kStartMmapThreshold = std::size_t{1} << 20;
-  // Through a volatile pointer: the pair must not be optimised away.
-  void* volatile block = std::malloc(kStartMmapThreshold);
-  std::free(block);
+  constexpr int kTopPad = 32 << 20;
+  constexpr int kMmapThreshold = 32 << 20;
+  mallopt(M_TOP_PAD, kTopPad);
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 }
 
 }  // namespace host
