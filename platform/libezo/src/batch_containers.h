@@ -87,7 +87,8 @@ ezo::attr::BaseContainer valueContainer(std::vector<T> values) {
 }
 
 // One value per item at value position 0, read from the host's items when asked rather than
-// copied beforehand: read(items[i]) is the value of item i.
+// copied beforehand: read(items[i]) is the value of item i. The items must outlive the view
+// unchanged.
 template <typename T, typename Item, T (*read)(const Item&)>
 class ItemView : public ReadOnlyContainer<T> {
  public:
