@@ -19,21 +19,52 @@ ezo::math::VectorData<double> HostVector::data() const {
   return data(ezo::math::kDenseVector);
 }
 
-// The arrays are borrowed: they live as long as this object, which the batch keeps alive while
-// the solver reads it.
-ezo::math::VectorData<double> HostVector::data(std::uint8_t form) const {
+namespace {
+
+// Dense, or sparse with every position stored. The arrays are borrowed: they live as long as the
+// vector that hands them out, which the batch keeps alive while the solver reads it.
+ezo::math::VectorData<double> explicitData(std::uint8_t form, const std::vector<double>& values,
+                                           const std::vector<int>& positions) {
   ezo::math::VectorData<double> data;
   data.form = form == ezo::math::kSparseVector ? ezo::math::kSparseVector : ezo::math::kDenseVector;
-  data.size = static_cast<std::int32_t>(values_.size());
+  data.size = static_cast<std::int32_t>(values.size());
   if (data.form == ezo::math::kSparseVector) {
-    data.indices = ezo::math::ArrayStorage<int>::borrowed(&positions_);
+    data.indices = ezo::math::ArrayStorage<int>::borrowed(&positions);
   }
-  data.values = ezo::math::ArrayStorage<double>::borrowed(&values_);
+  data.values = ezo::math::ArrayStorage<double>::borrowed(&values);
   return data;
+}
+
+}  // namespace
+
+ezo::math::VectorData<double> HostVector::data(std::uint8_t form) const {
+  return explicitData(form, values_, positions_);
 }
 
 ezo::math::Vector<double> hostVector(std::vector<double> values) {
   return ezo::math::Vector<double>(std::make_shared<HostVector>(std::move(values)));
+}
+
+std::shared_ptr<const std::vector<int>> DensePositions::of(std::size_t length) {
+  auto& positions = byLength_[length];
+  if (!positions) {
+    auto made = std::make_shared<std::vector<int>>(length);
+    std::iota(made->begin(), made->end(), 0);
+    positions = std::move(made);
+  }
+  return positions;
+}
+
+LentVector::LentVector(const std::vector<double>& values,
+                       std::shared_ptr<const std::vector<int>> positions)
+    : values_(&values), positions_(std::move(positions)) {}
+
+ezo::math::VectorData<double> LentVector::data() const {
+  return data(ezo::math::kDenseVector);
+}
+
+ezo::math::VectorData<double> LentVector::data(std::uint8_t form) const {
+  return explicitData(form, *values_, *positions_);
 }
 
 HostMatrix::HostMatrix(std::int32_t size, std::vector<int> rows, std::vector<int> columns,

@@ -20,30 +20,42 @@
 #include "ezo/view.h"
 
 // The containers, dictionaries, vectors and matrices in which the library hands a model to the
-// solver's adders. They own copies of the host's values and are read-only.
+// solver's adders. They are read-only; some own copies of the host's values, the views among them
+// lend the host's own arrays, which must outlive them unchanged.
 namespace tovi::batch {
 
-// One value per item at value position 0.
+// A container of one value per item at value position 0 that takes no changes.
 template <typename T>
-class ValueContainer : public ezo::attr::AbstractContainer<T> {
+class ReadOnlyContainer : public ezo::attr::AbstractContainer<T> {
  public:
-  using ezo::attr::AbstractContainer<T>::get;
-
-  explicit ValueContainer(std::vector<T> values) : values_(std::move(values)) {}
-
   bool hasDefault() const override { return false; }
   bool isSettable() const override { return false; }
   bool isResettable() const override { return false; }
   bool canAddValues(int n) const override { return n == 0; }
   bool canAddItems(int n) const override { return n == 0; }
-  int itemCount() const override { return static_cast<int>(values_.size()); }
   int valueCount() const override { return 1; }
 
+ protected:
   // A read outside the items is the reader's fault; it gets an exception, not memory.
-  T get(ezo::Index i, ezo::Index pos) const override {
-    if (i < 0 || static_cast<std::size_t>(i) >= values_.size() || pos != 0) {
+  static void checkRead(ezo::Index i, ezo::Index pos, std::size_t count) {
+    if (i < 0 || static_cast<std::size_t>(i) >= count || pos != 0) {
       throw ezo::CheckException("Container read outside its items.", ezo::kCheckLess);
     }
+  }
+};
+
+// One value per item at value position 0.
+template <typename T>
+class ValueContainer : public ReadOnlyContainer<T> {
+ public:
+  using ezo::attr::AbstractContainer<T>::get;
+
+  explicit ValueContainer(std::vector<T> values) : values_(std::move(values)) {}
+
+  int itemCount() const override { return static_cast<int>(values_.size()); }
+
+  T get(ezo::Index i, ezo::Index pos) const override {
+    this->checkRead(i, pos, values_.size());
     return values_[static_cast<std::size_t>(i)];
   }
 
@@ -72,6 +84,41 @@ class ValueContainer : public ezo::attr::AbstractContainer<T> {
 template <typename T>
 ezo::attr::BaseContainer valueContainer(std::vector<T> values) {
   return ezo::attr::BaseContainer(std::make_shared<ValueContainer<T>>(std::move(values)));
+}
+
+// One value per item at value position 0, read from the host's items when asked rather than
+// copied beforehand: read(items[i]) is the value of item i. The items must outlive the view
+// unchanged.
+template <typename T, typename Item, T (*read)(const Item&)>
+class ItemView : public ReadOnlyContainer<T> {
+ public:
+  using ezo::attr::AbstractContainer<T>::get;
+
+  explicit ItemView(std::span<const Item> items) : items_(items) {}
+
+  int itemCount() const override { return static_cast<int>(items_.size()); }
+
+  T get(ezo::Index i, ezo::Index pos) const override {
+    this->checkRead(i, pos, items_.size());
+    return read(items_[static_cast<std::size_t>(i)]);
+  }
+
+  // A read of every item goes straight from the host's items into the reader's array.
+  void get(std::span<T> values, ezo::Index pos) const override {
+    if (values.size() != items_.size() || pos != 0) {
+      ezo::attr::AbstractContainer<T>::get(values, pos);
+      return;
+    }
+    std::transform(items_.begin(), items_.end(), values.begin(), read);
+  }
+
+ private:
+  std::span<const Item> items_;
+};
+
+template <typename T, typename Item, T (*read)(const Item&)>
+ezo::attr::BaseContainer itemView(const std::vector<Item>& items) {
+  return ezo::attr::BaseContainer(std::make_shared<ItemView<T, Item, read>>(items));
 }
 
 // Containers by id in increasing id order, without names. Base is the id space of the domain the
@@ -128,6 +175,30 @@ class HostVector : public ezo::math::AbstractVector<double> {
 };
 
 ezo::math::Vector<double> hostVector(std::vector<double> values);
+
+// Positions 0 .. n - 1 for the sparse form of lent vectors of n values, one array per length
+// however many vectors share it.
+class DensePositions {
+ public:
+  std::shared_ptr<const std::vector<int>> of(std::size_t length);
+
+ private:
+  std::map<std::size_t, std::shared_ptr<const std::vector<int>>> byLength_;
+};
+
+// A host vector over values the host lends, position k holding values[k], handed out like
+// HostVector's. The values must outlive it unchanged.
+class LentVector : public ezo::math::AbstractVector<double> {
+ public:
+  LentVector(const std::vector<double>& values, std::shared_ptr<const std::vector<int>> positions);
+
+  ezo::math::VectorData<double> data() const override;
+  ezo::math::VectorData<double> data(std::uint8_t form) const override;
+
+ private:
+  const std::vector<double>* values_;
+  std::shared_ptr<const std::vector<int>> positions_;
+};
 
 // A host matrix of (row, column, value) entries in the order given.
 class HostMatrix : public ezo::math::AbstractMatrix<double> {

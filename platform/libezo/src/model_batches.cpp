@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -78,45 +79,61 @@ int setTypeCode(int type) {
   return type - 1;
 }
 
-// The names as an attribute dictionary, or none unless every item has one: the solver names all
-// items of a batch or none.
-ezo::opt::AttributeDicts nameAttributes(ezo::Tag tag, std::vector<std::string> names) {
+// The names as an attribute dictionary, or none unless every item has one (allNamed): the solver
+// names all items of a batch or none.
+ezo::opt::AttributeDicts nameAttributes(ezo::Tag tag, ezo::attr::BaseContainer names,
+                                        bool allNamed) {
   ezo::opt::AttributeDicts attributes;
-  const bool allNamed = !names.empty() && std::none_of(names.begin(), names.end(),
-                                                       [](const auto& n) { return n.empty(); });
   if (allNamed) {
     auto dict = std::make_shared<Function>();
-    dict->put(id::kName, valueContainer(std::move(names)));
+    dict->put(id::kName, std::move(names));
     attributes.emplace(tag, ezo::attr::ContainerDict(dict));
   }
   return attributes;
 }
 
-// The variables of the given host columns, in that order, as one vector-of-variables symbol.
-Symbol variablesOf(const std::vector<int>& columns, std::uint64_t space,
-                   const ezo::idx::List& variables) {
-  std::vector<int> positions;
-  positions.reserve(columns.size());
-  for (int column : columns) {
-    positions.push_back(variables.at(column));
-  }
+// Whether there are items and each has a name; name(item) is its name.
+template <typename Items, typename Name>
+bool allNamed(const Items& items, Name name) {
+  return !items.empty() && std::none_of(items.begin(), items.end(),
+                                        [&](const auto& item) { return name(item).empty(); });
+}
+
+ezo::opt::AttributeDicts nameAttributes(ezo::Tag tag, std::vector<std::string> names) {
+  const bool named =
+      allNamed(names, [](const std::string& name) -> const std::string& { return name; });
+  return nameAttributes(tag, valueContainer(std::move(names)), named);
+}
+
+// The variables of the given host columns, in that order, as one vector-of-variables symbol; the
+// columns become the variables' positions in place.
+Symbol variablesOf(std::vector<int> columns, std::uint64_t space, const ezo::idx::List& variables) {
+  variables.mapInPlace(columns);
   return Symbol::makeVariables(
-      space, ezo::idx::List(std::make_shared<ezo::idx::lib::List>(std::move(positions))));
+      space, ezo::idx::List(std::make_shared<ezo::idx::lib::List>(std::move(columns))));
 }
 
 std::vector<int> allColumns(const kelRec& model) {
   std::vector<int> columns(model.columns.size());
-  for (std::size_t j = 0; j < columns.size(); ++j) {
-    columns[j] = static_cast<int>(j);
-  }
+  std::iota(columns.begin(), columns.end(), 0);
   return columns;
 }
 
-std::pair<double, double> boundsOf(const kelRec::Column& column) {
-  if (column.type == kelRec::ColumnType::kBinary) {
-    return {std::max(column.lower, 0.0), std::min(column.upper, 1.0)};
-  }
-  return {column.lower, column.upper};
+// What the variable batch reads of each column; a binary column's bounds are narrowed to [0, 1].
+int typeOf(const kelRec::Column& column) {
+  return variableTypeCode(column.type);
+}
+
+double lowerOf(const kelRec::Column& column) {
+  return column.type == kelRec::ColumnType::kBinary ? std::max(column.lower, 0.0) : column.lower;
+}
+
+double upperOf(const kelRec::Column& column) {
+  return column.type == kelRec::ColumnType::kBinary ? std::min(column.upper, 1.0) : column.upper;
+}
+
+std::string nameOf(const kelRec::Column& column) {
+  return column.name;
 }
 
 // The linear function of the items one batch holds: their variables, coefficients and constants.
@@ -125,9 +142,15 @@ struct LinearItems {
   std::vector<ezo::math::Vector<double>> coefficients;
   std::vector<double> constants;
 
-  void add(Symbol symbol, std::vector<double> values, double constant) {
+  void reserve(std::size_t count) {
+    symbols.reserve(count);
+    coefficients.reserve(count);
+    constants.reserve(count);
+  }
+
+  void add(Symbol symbol, ezo::math::Vector<double> values, double constant) {
     symbols.push_back(std::move(symbol));
-    coefficients.push_back(hostVector(std::move(values)));
+    coefficients.push_back(std::move(values));
     constants.push_back(constant);
   }
 
@@ -190,29 +213,22 @@ RowLayout layoutRows(const kelRec& model) {
   return layout;
 }
 
+// The adder reads each column's values once, straight into its own arrays: nothing is copied
+// beforehand.
 ezo::opt::VariableContainer variableBatch(const kelRec& model) {
-  std::vector<int> types;
-  std::vector<double> lower;
-  std::vector<double> upper;
-  std::vector<std::string> names;
-  const std::size_t count = model.columns.size();
-  types.reserve(count);
-  lower.reserve(count);
-  upper.reserve(count);
-  names.reserve(count);
-  for (const kelRec::Column& column : model.columns) {
-    const auto [lo, up] = boundsOf(column);
-    types.push_back(variableTypeCode(column.type));
-    lower.push_back(lo);
-    upper.push_back(up);
-    names.push_back(column.name);
-  }
+  using Column = kelRec::Column;
   auto domain = std::make_shared<IntervalDomain>();
-  domain->put(id::kVariableType, valueContainer(std::move(types)))
-      .put(id::kLowerBound, valueContainer(std::move(lower)))
-      .put(id::kUpperBound, valueContainer(std::move(upper)));
-  return {ezo::attr::ContainerDict(domain), nameAttributes(kVariableAttributes, std::move(names))};
+  domain->put(id::kVariableType, itemView<int, Column, typeOf>(model.columns))
+      .put(id::kLowerBound, itemView<double, Column, lowerOf>(model.columns))
+      .put(id::kUpperBound, itemView<double, Column, upperOf>(model.columns));
+  return {ezo::attr::ContainerDict(domain),
+          nameAttributes(kVariableAttributes, itemView<std::string, Column, nameOf>(model.columns),
+                         allNamed(model.columns, [](const Column& column) -> const std::string& {
+                           return column.name;
+                         }))};
 }
+
+namespace {
 
 // The row parts of one batch. Each part is f(x) = activity - bound compared with 0, so its
 // constant is the negated bound.
@@ -220,10 +236,23 @@ struct RowParts {
   LinearItems items;
   std::vector<int> types;
   std::vector<std::string> names;
+  // Shared by the rows of every batch, which lend their coefficients.
+  std::shared_ptr<DensePositions> positions;
+
+  explicit RowParts(std::shared_ptr<DensePositions> positions) : positions(std::move(positions)) {}
+
+  void reserve(std::size_t parts) {
+    items.reserve(parts);
+    types.reserve(parts);
+    names.reserve(parts);
+  }
 
   void add(const kelRec::Row& row, int type, double bound, std::string name, std::uint64_t space,
            const ezo::idx::List& variables) {
-    items.add(variablesOf(row.columns, space, variables), row.values, -bound);
+    items.add(variablesOf(row.columns, space, variables),
+              ezo::math::Vector<double>(
+                  std::make_shared<LentVector>(row.values, positions->of(row.values.size()))),
+              -bound);
     types.push_back(type);
     names.push_back(std::move(name));
   }
@@ -236,11 +265,21 @@ struct RowParts {
   }
 };
 
-std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const RowLayout& layout,
-                                                      std::uint64_t space,
-                                                      const ezo::idx::List& variables) {
-  std::vector<ezo::opt::ConstraintContainer> batches;
-  RowParts parts;
+// The number of row parts the next batch holds: kRowsPerBatch or what is left, one more where a
+// ranged row's two parts would be split.
+std::size_t partsOfNextBatch(int partsLeft) {
+  return std::min(static_cast<std::size_t>(partsLeft), kRowsPerBatch + 1);
+}
+
+}  // namespace
+
+void forEachRowBatch(const kelRec& model, const RowLayout& layout, std::uint64_t space,
+                     const ezo::idx::List& variables,
+                     const std::function<void(ezo::opt::ConstraintContainer)>& take) {
+  int partsLeft = layout.partCount;
+  const auto positions = std::make_shared<DensePositions>();
+  RowParts parts(positions);
+  parts.reserve(partsOfNextBatch(partsLeft));
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     const kelRec::Row& row = model.rows[i];
     if (layout.lowerOrOnly[i] < 0) {
@@ -254,27 +293,46 @@ std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const
                 row.name.empty() ? "" : row.name + "_upper", space, variables);
     }
     if (parts.types.size() >= kRowsPerBatch) {
-      batches.push_back(std::exchange(parts, {}).batch());
+      partsLeft -= static_cast<int>(parts.types.size());
+      // Handed over before the next is built, so that the next takes the memory this one held.
+      take(std::exchange(parts, RowParts(positions)).batch());
+      parts.reserve(partsOfNextBatch(partsLeft));
     }
   }
   if (!parts.types.empty()) {
-    batches.push_back(parts.batch());
+    take(parts.batch());
   }
+}
+
+std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const RowLayout& layout,
+                                                      std::uint64_t space,
+                                                      const ezo::idx::List& variables) {
+  std::vector<ezo::opt::ConstraintContainer> batches;
+  forEachRowBatch(model, layout, space, variables, [&](ezo::opt::ConstraintContainer batch) {
+    batches.push_back(std::move(batch));
+  });
   return batches;
 }
 
 ezo::opt::ConstraintContainer linearObjectiveBatch(const kelRec& model, std::uint64_t space,
                                                    const ezo::idx::List& variables) {
-  std::vector<int> columns;
-  std::vector<double> values;
-  for (std::size_t j = 0; j < model.objective.size(); ++j) {
-    if (model.objective[j] != 0.0) {
-      columns.push_back(static_cast<int>(j));
-      values.push_back(model.objective[j]);
+  const std::vector<double>& objective = model.objective;
+  const auto nonZeros =
+      static_cast<std::size_t>(objective.size() - static_cast<std::size_t>(std::count(
+                                                      objective.begin(), objective.end(), 0.0)));
+  std::vector<int> columns(nonZeros);
+  std::vector<double> values(nonZeros);
+  std::size_t k = 0;
+  for (std::size_t j = 0; j < objective.size(); ++j) {
+    if (objective[j] != 0.0) {
+      columns[k] = static_cast<int>(j);
+      values[k] = objective[j];
+      ++k;
     }
   }
   LinearItems items;
-  items.add(variablesOf(columns, space, variables), std::move(values), model.objectiveConstant);
+  items.add(variablesOf(std::move(columns), space, variables), hostVector(std::move(values)),
+            model.objectiveConstant);
   return {items.function(), senseDomain(model),
           nameAttributes(kConstraintAttributes, {model.objectiveName})};
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ezo/idx/list.h"
@@ -10,7 +11,8 @@
 
 // Turns the host's model into the batches the solver's adders take. Column j of the host is the
 // variable at position j of `variables`, the list the variable adder returned, in index space
-// `space`.
+// `space`. The variable and row batches lend the model's columns and rows instead of copying
+// them: such a batch must not outlive the model, nor a change to its columns or rows.
 namespace tovi::batch {
 
 // Where each host row goes among the rows handed to the solver: a ranged row becomes a lower
@@ -29,7 +31,12 @@ ezo::opt::VariableContainer variableBatch(const kelRec& model);
 inline constexpr std::size_t kRowsPerBatch = 5000;
 
 // The row parts in layout order, in batches of kRowsPerBatch parts (one more where a ranged row's
-// two parts would be split; the last batch smaller); none when every row is free.
+// two parts would be split; the last batch smaller); none when every row is free. Each batch goes
+// to `take` before the next is built, so that only one is held at a time.
+void forEachRowBatch(const kelRec& model, const RowLayout& layout, std::uint64_t space,
+                     const ezo::idx::List& variables,
+                     const std::function<void(ezo::opt::ConstraintContainer)>& take);
+// The same batches all at once.
 std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const RowLayout& layout,
                                                       std::uint64_t space,
                                                       const ezo::idx::List& variables);

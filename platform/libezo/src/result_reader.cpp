@@ -6,6 +6,7 @@
 
 #include "ezo/attr/container_dict.h"
 #include "ezo/attr/item.h"
+#include "ezo/idx/list.h"
 
 namespace tovi {
 
@@ -23,11 +24,22 @@ constexpr int kSolutionStatus = 2;
 template <typename T>
 using Values = std::optional<std::vector<T>>;
 
+// Whether the list names every item of the container, in order.
+bool allItemsOf(const ezo::idx::List& items, ezo::Index itemCount) {
+  return items.kind() == ezo::idx::kContiguous && items.first() == 0 && items.size() == itemCount;
+}
+
+// The listed items at the value position. When they are all the container's items, in order,
+// the container is read whole: a container reads that in one go, not item by item.
 template <typename T>
 std::vector<T> readAt(const ezo::attr::Container<T>& container, const ezo::idx::List& items,
                       ezo::Index position) {
   std::vector<T> values(static_cast<std::size_t>(items.size()));
-  container.get(items, std::span<T>(values), position);
+  if (allItemsOf(items, container.itemCount())) {
+    container.get(std::span<T>(values), position);
+  } else {
+    container.get(items, std::span<T>(values), position);
+  }
   return values;
 }
 

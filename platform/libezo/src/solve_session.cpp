@@ -70,8 +70,7 @@ void loadRows(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel
   // one range.
   int first = 0;
   int count = 0;
-  for (const auto& rows :
-       batch::rowBatches(model, loaded.layout, loaded.variableSpace, loaded.variables)) {
+  const auto addRows = [&](const ezo::opt::ConstraintContainer& rows) {
     const ezo::idx::List positions = adder->add(rows);
     if (count == 0 && positions.size() > 0) {
       first = positions.at(0);
@@ -82,7 +81,8 @@ void loadRows(ezo::opt::AbstractSolver& solver, const kelRec& model, LoadedModel
       }
     }
     count += positions.size();
-  }
+  };
+  batch::forEachRowBatch(model, loaded.layout, loaded.variableSpace, loaded.variables, addRows);
   loaded.rows = ezo::idx::List(std::make_shared<ezo::idx::lib::Range>(first, count));
   loaded.rowSpace = adder->space();
   requireCount(*loaded.rows, static_cast<std::size_t>(loaded.layout.partCount), "rows");
