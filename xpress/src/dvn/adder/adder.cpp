@@ -364,19 +364,48 @@ struct LinearItems {
   }
 };
 
-// Copies the stored entries of one coefficient vector into the item's slice of the arrays, each
-// index mapped from a position in the item's variables to its column.
-void writeMappedEntries(const ezo::math::VectorData<double>& stored, const ezo::idx::List& columns,
-                        std::span<int> mapped, std::span<double> values) {
-  stored.copyIndices(mapped);
-  stored.copyValues(values);
-  const int variableCount = columns.size();
-  for (const int position : mapped) {
-    if (position < 0 || position >= variableCount) {
+// Writes columnOf(p) for every position p, each checked against the count of variables first.
+template <typename ColumnOf>
+void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
+                         ColumnOf columnOf) {
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (positions[k] < 0 || positions[k] >= count) {
       throwInputNotSupported();
     }
+    columns[k] = columnOf(positions[k]);
   }
-  columns.mapInPlace(mapped);
+}
+
+// Writes the column of each stored position of an item: the position's entry in the item's list
+// of variables. Positions are checked and mapped in one pass, reading the list's own array where
+// it keeps one.
+void mapPositions(const ezo::idx::List& variables, std::span<const int> positions,
+                  std::span<int> columns) {
+  const int count = variables.size();
+  if (variables.kind() == ezo::idx::kContiguous) {
+    const int first = variables.first();
+    mapCheckedPositions(positions, count, columns,
+                        [first](int p) { return ezo::idx::detail::offsetIndex(first, p); });
+    return;
+  }
+  const auto listed = variables.vector();
+  if (!listed) {
+    mapCheckedPositions(positions, count, columns, [&variables](int p) { return variables.at(p); });
+    return;
+  }
+  const auto listedCount = static_cast<int>(
+      std::min<std::size_t>(listed->size(), static_cast<std::size_t>(std::max(count, 0))));
+  mapCheckedPositions(positions, listedCount, columns,
+                      [&listed](int p) { return (*listed)[static_cast<std::size_t>(p)]; });
+}
+
+// Copies the stored entries of one coefficient vector into the item's slice of the arrays, each
+// index mapped from a position in the item's variables to its column.
+void writeMappedEntries(const ezo::math::VectorData<double>& stored,
+                        const ezo::idx::List& variables, std::span<int> columns,
+                        std::span<double> values) {
+  stored.copyValues(values);
+  mapPositions(variables, stored.indices.elements(), columns);
 }
 
 // The coefficients sit under id 1 of a linear function and id 2 of a quadratic one. The
@@ -460,96 +489,107 @@ void addLinearConstr(Data& data, const LinearRows& rows) {
 // ------------------------------------------------------------------------------------
 
 // Where each column of one objective was first written, as an offset from the objective's first
-// entry. Dense over the span of the objective's columns when that span is not much wider than
-// the objective, hashed otherwise, so that a few far-apart columns cost no large array. One
-// instance serves every objective of a batch.
-class ColumnSlots {
- public:
-  static constexpr long kNone = -1;
+// entry; kNoSlot for a column not met yet.
+constexpr long kNoSlot = -1;
 
-  void prepare(std::span<const int> columns) {
-    hashed_.clear();
-    dense_ = false;
-    if (columns.empty()) {
-      return;
-    }
-    const auto [lowest, highest] = std::minmax_element(columns.begin(), columns.end());
-    const auto width = static_cast<std::size_t>(std::int64_t{*highest} - *lowest + 1);
-    if (width <= kDenseFactor * columns.size() + kDenseMinimum &&
-        columns.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-      dense_ = true;
-      lowest_ = *lowest;
-      if (dense_slots_.size() < width) {
-        dense_slots_.resize(width, static_cast<int>(kNone));
-      }
-    } else {
-      hashed_.reserve(columns.size());
+// Slots in an array over the span of the objective's columns, kept at kNoSlot between objectives
+// so that one array serves every objective of a batch.
+class DenseSlots {
+ public:
+  void cover(int lowest, std::size_t width) {
+    lowest_ = lowest;
+    if (slots_.size() < width) {
+      slots_.resize(width, static_cast<int>(kNoSlot));
     }
   }
-  long find(int column) const {
-    if (dense_) {
-      return dense_slots_[slotOf(column)];
-    }
-    const auto found = hashed_.find(column);
-    return found == hashed_.end() ? kNone : found->second;
-  }
-  void record(int column, long offset) {
-    if (dense_) {
-      dense_slots_[slotOf(column)] = static_cast<int>(offset);
-    } else {
-      hashed_.emplace(column, offset);
-    }
-  }
-  // Forgets the objective's columns, so that the dense slots are free again for the next one.
+  long find(int column) const { return slots_[slotOf(column)]; }
+  void record(int column, long offset) { slots_[slotOf(column)] = static_cast<int>(offset); }
+  // Forgets the objective's columns, so that the slots are free again for the next one.
   void release(std::span<const int> written) {
-    if (dense_) {
-      for (const int column : written) {
-        dense_slots_[slotOf(column)] = static_cast<int>(kNone);
-      }
+    for (const int column : written) {
+      slots_[slotOf(column)] = static_cast<int>(kNoSlot);
     }
   }
 
  private:
-  static constexpr std::size_t kDenseFactor = 4;
-  static constexpr std::size_t kDenseMinimum = 1024;
-
   std::size_t slotOf(int column) const {
     return static_cast<std::size_t>(std::int64_t{column} - lowest_);
   }
 
-  bool dense_ = false;
   int lowest_ = 0;
-  std::vector<int> dense_slots_;
-  std::unordered_map<int, long> hashed_;
+  std::vector<int> slots_;
 };
+
+// Slots for an objective whose few columns lie too far apart for an array over their span.
+class HashedSlots {
+ public:
+  explicit HashedSlots(std::size_t entries) { slots_.reserve(entries); }
+  long find(int column) const {
+    const auto found = slots_.find(column);
+    return found == slots_.end() ? kNoSlot : found->second;
+  }
+  void record(int column, long offset) { slots_.emplace(column, offset); }
+  void release(std::span<const int>) {}
+
+ private:
+  std::unordered_map<int, long> slots_;
+};
+
+// Sums the entries [begin, end) of one objective by column and writes them closed up from
+// written on; returns the end of what was written.
+template <typename Slots>
+long sumEntriesByColumn(LinearItems& items, long begin, long end, long written, Slots& slots) {
+  const long first = written;
+  for (auto k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+    const int column = items.columns[k];
+    const long slot = slots.find(column);
+    if (slot == kNoSlot) {
+      slots.record(column, written - first);
+      items.columns[static_cast<std::size_t>(written)] = column;
+      items.values[static_cast<std::size_t>(written)] = items.values[k];
+      ++written;
+    } else {
+      items.values[static_cast<std::size_t>(first + slot)] += items.values[k];
+    }
+  }
+  slots.release(items.columns.subspan(static_cast<std::size_t>(first),
+                                      static_cast<std::size_t>(written - first)));
+  return written;
+}
+
+// An array over the span of an objective's columns when that span is not much wider than the
+// objective; a few far-apart columns are hashed instead.
+bool denseSlotsFit(std::size_t width, std::size_t entries) {
+  constexpr std::size_t kDenseFactor = 4;
+  constexpr std::size_t kDenseMinimum = 1024;
+  return width <= kDenseFactor * entries + kDenseMinimum &&
+         entries <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
 
 // The optimiser's change call sets a coefficient rather than adding to it, so a column named
 // twice in one objective is summed first: its first appearance keeps its place and takes the
 // values of the later ones, in order. The entries close up in place and the starts follow.
 void sumByColumn(LinearItems& items) {
-  ColumnSlots slots;
+  DenseSlots dense;
   long written = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const long begin = items.starts[i];
     const long end = items.starts[i + 1];
     items.starts[i] = written;
-    slots.prepare(items.columns.subspan(static_cast<std::size_t>(begin),
-                                        static_cast<std::size_t>(end - begin)));
-    for (long k = begin; k < end; ++k) {
-      const int column = items.columns[static_cast<std::size_t>(k)];
-      const double value = items.values[static_cast<std::size_t>(k)];
-      const long slot = slots.find(column);
-      if (slot == ColumnSlots::kNone) {
-        slots.record(column, written - items.starts[i]);
-        items.columns[static_cast<std::size_t>(written)] = column;
-        items.values[static_cast<std::size_t>(written)] = value;
-        ++written;
-      } else {
-        items.values[static_cast<std::size_t>(items.starts[i] + slot)] += value;
-      }
+    if (begin == end) {
+      continue;
     }
-    slots.release(items.columns.subspan(static_cast<std::size_t>(items.starts[i]),
-                                        static_cast<std::size_t>(written - items.starts[i])));
+    const std::span<const int> columns = items.columns.subspan(
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    const auto [lowest, highest] = std::minmax_element(columns.begin(), columns.end());
+    const auto width = static_cast<std::size_t>(std::int64_t{*highest} - *lowest + 1);
+    if (denseSlotsFit(width, columns.size())) {
+      dense.cover(*lowest, width);
+      written = sumEntriesByColumn(items, begin, end, written, dense);
+    } else {
+      HashedSlots hashed(columns.size());
+      written = sumEntriesByColumn(items, begin, end, written, hashed);
+    }
   }
   items.starts.back() = written;
 }
@@ -765,10 +805,15 @@ QuadTerms toObjectiveConvention(const QuadTerms& terms) {
 // behind.
 void requireExistingColumns(const Data& data, std::span<const int> columns) {
   requireStarted(data);
+  // One test per column, without an exit on the way, so that the loop runs over many at a time;
+  // a negative column reads as a large unsigned one.
+  const auto count = static_cast<unsigned>(data.columns->count);
+  bool outside = false;
   for (const int c : columns) {
-    if (c < 0 || c >= data.columns->count) {
-      throwInputNotSupported();
-    }
+    outside |= static_cast<unsigned>(c) >= count;
+  }
+  if (outside) {
+    throwInputNotSupported();
   }
 }
 
