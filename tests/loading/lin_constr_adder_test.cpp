@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "adder_fixture.h"
 #include "ezo/exception.h"
 #include "ezo/opt/exception.h"
+#include "support/container_builders.h"
 
 namespace loading_test {
 namespace {
@@ -94,6 +97,70 @@ TEST_F(LinConstrAdderTest, RepeatedColumnsReachTheOptimiserUnmerged) {
   EXPECT_EQ(call.ints("colind"), (std::vector<int>{1, 1, 0}));
   EXPECT_DOUBLE_EQ(xprs_test::rowActivity(prob(), 0, {10.0, 100.0}), 510.0);
 }
+
+// A list of variables that keeps no array of its indices: the even columns 0, 2, 4.
+class EvenColumns : public ezo::idx::AbstractList {
+ public:
+  unsigned char kind() const override { return ezo::idx::kUnordered; }
+  ezo::Index size() const override { return 3; }
+  ezo::Index at(ezo::Index i) const override { return 2 * i; }
+  ezo::View<const std::vector<int>> vector() const override { return {}; }
+};
+
+struct ListKindCase {
+  const char* what;
+  std::function<ezo::idx::List()> list;  // three variables
+  std::vector<int> columns;              // those at positions 2 and 0
+};
+
+class ListKindTest : public LinConstrAdderTest, public ::testing::WithParamInterface<ListKindCase> {
+ protected:
+  ezo::opt::ConstraintContainer rowOverPositions(std::vector<int> positions) {
+    const std::vector<double> ones(positions.size(), 1.0);
+    return ConstraintBatchBuilder(Fn::kLinear, Dom::kStaticBounded)
+        .symbols({ezo::math::Symbol<double>::makeVariables(variableSpace(), GetParam().list())})
+        .coefficients({sparseVector(4, std::move(positions), ones)})
+        .constants({0.0})
+        .types({0})
+        .build();
+  }
+};
+
+// Positions map to columns through whatever kind of list holds the item's variables, and a
+// position past the list is refused before any row is added.
+TEST_P(ListKindTest, PositionsMapThroughTheList) {
+  addVariables(6);
+  xprs_test::clearJournal();
+  dvn::LinConstrAdder(data).add(rowOverPositions({2, 0}));
+  ASSERT_EQ(xprs_test::callCount("XPRSaddrows64"), 1u);
+  EXPECT_EQ(xprs_test::calls("XPRSaddrows64")[0].ints("colind"), GetParam().columns);
+
+  xprs_test::clearJournal();
+  EXPECT_EQ(raised<ezo::opt::SupportException>([&] {
+              dvn::LinConstrAdder(data).add(rowOverPositions({0, 3}));
+            }),
+            "Support Error: Input not supported");
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_EQ(data->rows->count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListKindTest,
+    ::testing::Values(ListKindCase{"range", [] { return support::rangeList(3, 3); }, {5, 3}},
+                      ListKindCase{"ascending",
+                                   [] {
+                                     return support::ascendingList({0, 2, 4});
+                                   },
+                                   {4, 0}},
+                      ListKindCase{"unordered",
+                                   [] {
+                                     return support::unorderedList({5, 1, 3});
+                                   },
+                                   {3, 5}},
+                      ListKindCase{"without array",
+                                   [] { return ezo::idx::List(std::make_shared<EvenColumns>()); },
+                                   {4, 0}}),
+    NamedByWhat());
 
 TEST_F(LinConstrAdderTest, RowBasisIsCopiedAtTheNewRows) {
   addVariables(1);

@@ -107,6 +107,34 @@ TEST_F(LinObjAdderTest, RepeatedColumnsOfOneObjectiveAreSummed) {
   EXPECT_EQ(model().objectives[0].coefs, (std::vector<double>{-1.0, 6.0, 0.0}));
 }
 
+// Repeated columns are summed objective by objective in one batch, over columns close together
+// and far apart alike; no objective sees the columns of the one before.
+TEST_F(LinObjAdderTest, RepeatedColumnsAreSummedPerObjectiveHoweverFarApart) {
+  const int far = 3002;  // past 4 times the entries of its objective and some room
+  addVariables(far - 2);
+  xprs_test::clearJournal();
+  auto batch = objectives({{{1, 1, 0}, {1.0, 2.0, 3.0}, 0.0},
+                           {{0, 1, 0}, {4.0, 5.0, 6.0}, 0.0},
+                           {{0, far, far, 2, 0}, {1.0, 2.0, 3.0, 4.0, 5.0}, 0.0},
+                           {{far, far - 1, far}, {7.0, 8.0, 9.0}, 0.0},
+                           {{2, 2}, {0.5, 0.25}, 0.0}},
+                          {0, 0, 0, 0, 0});
+  expectRange(dvn::LinObjAdder(data).add(batch.build()), 0, 5);
+
+  const std::vector<std::vector<int>> columns{{1, 0}, {0, 1}, {0, far, 2}, {far, far - 1}, {2}};
+  const std::vector<std::vector<double>> values{
+      {3.0, 3.0}, {10.0, 5.0}, {6.0, 5.0, 4.0}, {16.0, 8.0}, {0.75}};
+  const auto calls = xprs_test::calls("XPRSchgobjn");
+  ASSERT_EQ(calls.size(), 2 * columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& entries = calls[2 * i + 1];
+    EXPECT_EQ(entries.integer("objidx"), static_cast<long long>(i));
+    EXPECT_EQ(entries.ints("colind"), columns[i]);
+    EXPECT_EQ(entries.reals("objcoef"), values[i]);
+  }
+}
+
 TEST_F(LinObjAdderTest, ObjectiveWithoutCoefficientsPassesNoArrays) {
   auto batch = ConstraintBatchBuilder(Fn::kLinear, Dom::kSense)
                    .symbols({support::variables(variableSpace(), {})})

@@ -1,9 +1,13 @@
 #include "dvn/adder/adder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -190,7 +194,7 @@ int indicTypeToXpress(int code) {
 }
 
 template <typename T, typename Map>
-auto mapAll(const std::vector<int>& codes, Map map) {
+auto mapAll(std::span<const int> codes, Map map) {
   std::vector<T> mapped;
   mapped.reserve(codes.size());
   for (const int code : codes) {
@@ -240,12 +244,45 @@ void requireCopyable(const Container<T>& container, int n) {
   }
 }
 
+// The values of every item of a container that covers exactly n items, as the host keeps them: a
+// host that holds them in an array lends it, so nothing is copied. The container's handle is kept
+// with them, so that what they refer to lives as long as they do.
 template <typename T>
-std::vector<T> readAll(const ezo::attr::AbstractContainer<T>& container, int n) {
-  std::vector<T> values(static_cast<std::size_t>(n));
-  container.get(std::span<T>(values), 0);
-  return values;
-}
+class AllValues {
+ public:
+  AllValues(const Container<T>& container, int n) : container_(container) {
+    all_ = container_.viewAll(0);
+    if (!all_ || all_->size() != static_cast<std::size_t>(n)) {
+      throwInputNotSupported();
+    }
+  }
+
+  const T* data() const { return all_->data(); }
+  const T& operator[](std::size_t i) const { return (*all_)[i]; }
+  std::span<const T> span() const { return *all_; }
+
+ private:
+  Container<T> container_;
+  ezo::View<const std::vector<T>> all_;
+};
+
+// The values of a container the host may leave out, read as T{} for every item when it holds
+// none; when given, it covers exactly n items.
+template <typename T>
+class OptionalValues {
+ public:
+  OptionalValues(const Container<T>& container, int n) {
+    if (holdsValues(container)) {
+      all_.emplace(container, n);
+    }
+  }
+
+  bool given() const { return all_.has_value(); }
+  T operator[](std::size_t i) const { return all_ ? (*all_)[i] : T{}; }
+
+ private:
+  std::optional<AllValues<T>> all_;
+};
 
 template <typename T>
 T readOptional(const Container<T>& container, int i) {
@@ -283,37 +320,96 @@ const ezo::idx::List& itemColumns(const Data& data, const Symbol<double>& symbol
   return variables.indices;
 }
 
-// The linear functions of a batch's items in the arrays of one add-rows call, read and checked in
-// full before the optimiser is called, so that a refused batch changes nothing. Entries are
-// written straight into these arrays, sized beforehand: a batch can hold millions of them.
-struct LinearItems {
-  std::vector<long> starts;  // one more than there are items
-  std::vector<int> columns;
-  std::vector<double> values;
-  std::vector<double> constants;
+// An array whose elements are written once after it is made, so they are not filled first.
+template <typename T>
+class WriteOnceArray {
+ public:
+  explicit WriteOnceArray(std::size_t size = 0)
+      : elements_(size == 0 ? nullptr : std::make_unique_for_overwrite<T[]>(size)) {}
+
+  T* data() { return elements_.get(); }
+  const T* data() const { return elements_.get(); }
+  T& operator[](std::size_t i) { return elements_[i]; }
+  std::span<T> subspan(std::size_t first, std::size_t count) { return {data() + first, count}; }
+  std::span<const T> subspan(std::size_t first, std::size_t count) const {
+    return {data() + first, count};
+  }
+
+ private:
+  std::unique_ptr<T[]> elements_;
 };
 
-// Copies the stored entries of one coefficient vector to the end of the arrays, each index mapped
-// from a position in the item's variables to its column.
-void appendMappedEntries(const ezo::math::VectorData<double>& stored, const ezo::idx::List& columns,
-                         LinearItems& items) {
-  const std::size_t first = items.columns.size();
-  const std::size_t count = stored.indices.size();
-  items.columns.resize(first + count);
-  items.values.resize(first + count);
-  const std::span<int> mapped(items.columns.data() + first, count);
-  stored.copyIndices(mapped);
-  stored.copyValues(std::span<double>(items.values.data() + first, count));
-  for (const int position : mapped) {
-    if (position < 0 || position >= columns.size()) {
+// The linear functions of a batch's items in the arrays of one add-rows call, read and checked in
+// full before the optimiser is called, so that a refused batch changes nothing. Entries are
+// written straight into these arrays, sized once: a batch can hold millions of them.
+struct LinearItems {
+  std::vector<long> starts;  // one more than there are items
+  WriteOnceArray<int> columns;
+  WriteOnceArray<double> values;
+
+  std::size_t size() const { return starts.size() - 1; }
+  std::size_t entryCount() const { return static_cast<std::size_t>(starts.back()); }
+  std::span<const int> allColumns() const { return columns.subspan(0, entryCount()); }
+  std::span<const int> columnsOf(std::size_t i) const {
+    return columns.subspan(first(i), count(i));
+  }
+  std::span<const double> valuesOf(std::size_t i) const {
+    return values.subspan(first(i), count(i));
+  }
+
+ private:
+  std::size_t first(std::size_t i) const { return static_cast<std::size_t>(starts[i]); }
+  std::size_t count(std::size_t i) const {
+    return static_cast<std::size_t>(starts[i + 1]) - first(i);
+  }
+};
+
+// Writes columnOf(p) for every position p, each checked against the count of variables first.
+template <typename ColumnOf>
+void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
+                         ColumnOf columnOf) {
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    if (positions[k] < 0 || positions[k] >= count) {
       throwInputNotSupported();
     }
+    columns[k] = columnOf(positions[k]);
   }
-  columns.mapInPlace(mapped);
-  items.starts.push_back(static_cast<long>(items.columns.size()));
 }
 
-// The coefficients sit under id 1 of a linear function and id 2 of a quadratic one.
+// Writes the column of each stored position of an item: the position's entry in the item's list
+// of variables. Positions are checked and mapped in one pass, reading the list's own array where
+// it keeps one.
+void mapPositions(const ezo::idx::List& variables, std::span<const int> positions,
+                  std::span<int> columns) {
+  const int count = variables.size();
+  if (variables.kind() == ezo::idx::kContiguous) {
+    const int first = variables.first();
+    mapCheckedPositions(positions, count, columns,
+                        [first](int p) { return ezo::idx::detail::offsetIndex(first, p); });
+    return;
+  }
+  const auto listed = variables.vector();
+  if (!listed) {
+    mapCheckedPositions(positions, count, columns, [&variables](int p) { return variables.at(p); });
+    return;
+  }
+  const auto listedCount = static_cast<int>(
+      std::min<std::size_t>(listed->size(), static_cast<std::size_t>(std::max(count, 0))));
+  mapCheckedPositions(positions, listedCount, columns,
+                      [&listed](int p) { return (*listed)[static_cast<std::size_t>(p)]; });
+}
+
+// Copies the stored entries of one coefficient vector into the item's slice of the arrays, each
+// index mapped from a position in the item's variables to its column.
+void writeMappedEntries(const ezo::math::VectorData<double>& stored,
+                        const ezo::idx::List& variables, std::span<int> columns,
+                        std::span<double> values) {
+  stored.copyValues(values);
+  mapPositions(variables, stored.indices.elements(), columns);
+}
+
+// The coefficients sit under id 1 of a linear function and id 2 of a quadratic one. The
+// constants are only checked here; the callers read them as they need them.
 LinearItems readLinearItems(const Data& data, const ContainerDict& function, int coefficientsId,
                             int n) {
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
@@ -335,22 +431,23 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   std::vector<ezo::math::VectorData<double>> stored;
   columns.reserve(count);
   stored.reserve(count);
-  std::size_t entryCount = 0;
+  LinearItems items;
+  items.starts.reserve(count + 1);
+  items.starts.push_back(0);
   const Vector<double> none;
   for (std::size_t i = 0; i < count; ++i) {
     columns.push_back(&itemColumns(data, (*symbolItems)[i]));
     stored.push_back((vectorItems ? (*vectorItems)[i] : none).data(ezo::math::kSparseVector));
-    entryCount += stored.back().indices.size();
+    items.starts.push_back(items.starts.back() + static_cast<long>(stored.back().indices.size()));
   }
-  LinearItems items;
-  items.starts.reserve(count + 1);
-  items.starts.push_back(0);
-  items.columns.reserve(entryCount);
-  items.values.reserve(entryCount);
+  items.columns = WriteOnceArray<int>(items.entryCount());
+  items.values = WriteOnceArray<double>(items.entryCount());
   for (std::size_t i = 0; i < count; ++i) {
-    appendMappedEntries(stored[i], *columns[i], items);
+    const auto first = static_cast<std::size_t>(items.starts[i]);
+    const std::size_t size = stored[i].indices.size();
+    writeMappedEntries(stored[i], *columns[i], items.columns.subspan(first, size),
+                       items.values.subspan(first, size));
   }
-  items.constants = readAll(constants, n);
   return items;
 }
 
@@ -368,12 +465,16 @@ struct LinearRows {
 LinearRows buildLinearRows(const Data& data, const ContainerDict& function, int coefficientsId,
                            const Container<int>& typeCodes, int n) {
   LinearRows rows;
-  rows.types = mapAll<char>(readAll(typeCodes, n), constrTypeToXpress);
+  rows.types = mapAll<char>(AllValues(typeCodes, n).span(), constrTypeToXpress);
   rows.items = readLinearItems(data, function, coefficientsId, n);
-  const ezo::attr::view::TransformContainer<Container<double>, ezo::attr::transform::Negate>
-      negated(containerOf<double>(function, kFnConstants));
-  rows.rhs = std::vector<double>(static_cast<std::size_t>(n));
-  negated.get(std::span<double>(rows.rhs), 0);
+  // Row i is f_i(x) compared with 0, so its right-hand side is the negated constant term.
+  const OptionalValues<double> constants(containerOf<double>(function, kFnConstants), n);
+  rows.rhs.assign(static_cast<std::size_t>(n), 0.0);
+  if (constants.given()) {
+    for (std::size_t i = 0; i < rows.rhs.size(); ++i) {
+      rows.rhs[i] = -constants[i];
+    }
+  }
   return rows;
 }
 
@@ -387,34 +488,117 @@ void addLinearConstr(Data& data, const LinearRows& rows) {
 // ---- Objectives
 // ------------------------------------------------------------------------------------
 
-struct SparseEntries {
-  std::vector<int> columns;
-  std::vector<double> values;
-};
+// Where each column of one objective was first written, as an offset from the objective's first
+// entry; kNoSlot for a column not met yet.
+constexpr long kNoSlot = -1;
 
-// The optimiser's change call sets a coefficient rather than adding to it, so a column named
-// twice in one objective is summed first (first appearance keeps its place).
-SparseEntries summedByColumn(const LinearItems& items, std::size_t item) {
-  SparseEntries summed;
-  std::unordered_map<int, std::size_t> slot;
-  const auto last = static_cast<std::size_t>(items.starts[item + 1]);
-  for (auto k = static_cast<std::size_t>(items.starts[item]); k < last; ++k) {
-    const auto [found, isNew] = slot.emplace(items.columns[k], summed.columns.size());
-    if (isNew) {
-      summed.columns.push_back(items.columns[k]);
-      summed.values.push_back(items.values[k]);
-    } else {
-      summed.values[found->second] += items.values[k];
+// Slots in an array over the span of the objective's columns, kept at kNoSlot between objectives
+// so that one array serves every objective of a batch.
+class DenseSlots {
+ public:
+  void cover(int lowest, std::size_t width) {
+    lowest_ = lowest;
+    if (slots_.size() < width) {
+      slots_.resize(width, static_cast<int>(kNoSlot));
     }
   }
-  return summed;
+  long find(int column) const { return slots_[slotOf(column)]; }
+  void record(int column, long offset) { slots_[slotOf(column)] = static_cast<int>(offset); }
+  // Forgets the objective's columns, so that the slots are free again for the next one.
+  void release(std::span<const int> written) {
+    for (const int column : written) {
+      slots_[slotOf(column)] = static_cast<int>(kNoSlot);
+    }
+  }
+
+ private:
+  std::size_t slotOf(int column) const {
+    return static_cast<std::size_t>(std::int64_t{column} - lowest_);
+  }
+
+  int lowest_ = 0;
+  std::vector<int> slots_;
+};
+
+// Slots for an objective whose few columns lie too far apart for an array over their span.
+class HashedSlots {
+ public:
+  explicit HashedSlots(std::size_t entries) { slots_.reserve(entries); }
+  long find(int column) const {
+    const auto found = slots_.find(column);
+    return found == slots_.end() ? kNoSlot : found->second;
+  }
+  void record(int column, long offset) { slots_.emplace(column, offset); }
+  void release(std::span<const int>) {}
+
+ private:
+  std::unordered_map<int, long> slots_;
+};
+
+// Sums the entries [begin, end) of one objective by column and writes them closed up from
+// written on; returns the end of what was written.
+template <typename Slots>
+long sumEntriesByColumn(LinearItems& items, long begin, long end, long written, Slots& slots) {
+  const long first = written;
+  for (auto k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+    const int column = items.columns[k];
+    const long slot = slots.find(column);
+    if (slot == kNoSlot) {
+      slots.record(column, written - first);
+      items.columns[static_cast<std::size_t>(written)] = column;
+      items.values[static_cast<std::size_t>(written)] = items.values[k];
+      ++written;
+    } else {
+      items.values[static_cast<std::size_t>(first + slot)] += items.values[k];
+    }
+  }
+  slots.release(items.columns.subspan(static_cast<std::size_t>(first),
+                                      static_cast<std::size_t>(written - first)));
+  return written;
+}
+
+// An array over the span of an objective's columns when that span is not much wider than the
+// objective; a few far-apart columns are hashed instead.
+bool denseSlotsFit(std::size_t width, std::size_t entries) {
+  constexpr std::size_t kDenseFactor = 4;
+  constexpr std::size_t kDenseMinimum = 1024;
+  return width <= kDenseFactor * entries + kDenseMinimum &&
+         entries <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
+// The optimiser's change call sets a coefficient rather than adding to it, so a column named
+// twice in one objective is summed first: its first appearance keeps its place and takes the
+// values of the later ones, in order. The entries close up in place and the starts follow.
+void sumByColumn(LinearItems& items) {
+  DenseSlots dense;
+  long written = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const long begin = items.starts[i];
+    const long end = items.starts[i + 1];
+    items.starts[i] = written;
+    if (begin == end) {
+      continue;
+    }
+    const std::span<const int> columns = items.columns.subspan(
+        static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    const auto [lowest, highest] = std::minmax_element(columns.begin(), columns.end());
+    const auto width = static_cast<std::size_t>(std::int64_t{*highest} - *lowest + 1);
+    if (denseSlotsFit(width, columns.size())) {
+      dense.cover(*lowest, width);
+      written = sumEntriesByColumn(items, begin, end, written, dense);
+    } else {
+      HashedSlots hashed(columns.size());
+      written = sumEntriesByColumn(items, begin, end, written, hashed);
+    }
+  }
+  items.starts.back() = written;
 }
 
 // A batch of objectives with the controls the host gave for them.
 struct LinearObjectives {
-  std::vector<int> senses;  // framework sense codes, every one valid
-  std::vector<SparseEntries> entries;
-  std::vector<double> constants;
+  AllValues<int> senses;  // framework sense codes, every one valid
+  LinearItems items;      // each column at most once per objective
+  OptionalValues<double> constants;
   Container<double> weights;
   Container<int> priorities;
   Container<double> absTolerances;
@@ -423,20 +607,20 @@ struct LinearObjectives {
 
 LinearObjectives readLinearObjectives(const Data& data, const ContainerDict& function,
                                       int coefficientsId, const SenseDict& domain, int n) {
-  LinearObjectives objectives;
-  objectives.senses = readAll(containerOf<int>(domain, kTypeCodes), n);
-  for (const int code : objectives.senses) {
+  AllValues<int> senses(containerOf<int>(domain, kTypeCodes), n);
+  for (const int code : senses.span()) {
     objTypeToXpress(code);
   }
   LinearItems items = readLinearItems(data, function, coefficientsId, n);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-    objectives.entries.push_back(summedByColumn(items, i));
-  }
-  objectives.constants = std::move(items.constants);
-  objectives.weights = containerOf<double>(domain, kObjWeights);
-  objectives.priorities = containerOf<int>(domain, kObjPriorities);
-  objectives.absTolerances = containerOf<double>(domain, kObjAbsTolerances);
-  objectives.relTolerances = containerOf<double>(domain, kObjRelTolerances);
+  sumByColumn(items);
+  LinearObjectives objectives{
+      std::move(senses),
+      std::move(items),
+      OptionalValues<double>(containerOf<double>(function, kFnConstants), n),
+      containerOf<double>(domain, kObjWeights),
+      containerOf<int>(domain, kObjPriorities),
+      containerOf<double>(domain, kObjAbsTolerances),
+      containerOf<double>(domain, kObjRelTolerances)};
   requireOptionalValues(objectives.weights, n);
   requireOptionalValues(objectives.priorities, n);
   requireOptionalValues(objectives.absTolerances, n);
@@ -489,14 +673,15 @@ void chgLinearObjs(Data& data, ezo::idx::lib::Range& counted, const ezo::idx::Li
   }
   for (int i = 0; i < m; ++i) {
     const int objIndex = indices.at(i);
-    const SparseEntries& entries = objectives.entries[static_cast<std::size_t>(i)];
-    const double negatedConstant = -objectives.constants[static_cast<std::size_t>(i)];
+    const auto item = static_cast<std::size_t>(i);
+    const double negatedConstant = -objectives.constants[item];
     data.xprob->chgObjN(objIndex, 1, &kObjConstantColumn, &negatedConstant);
     countObjective(counted, objIndex);
-    const bool stored = !entries.columns.empty();
-    data.xprob->chgObjN(objIndex, static_cast<int>(entries.columns.size()),
-                        stored ? entries.columns.data() : nullptr,
-                        stored ? entries.values.data() : nullptr);
+    const std::span<const int> columns = objectives.items.columnsOf(item);
+    const std::span<const double> values = objectives.items.valuesOf(item);
+    const bool stored = !columns.empty();
+    data.xprob->chgObjN(objIndex, static_cast<int>(columns.size()),
+                        stored ? columns.data() : nullptr, stored ? values.data() : nullptr);
     const double sign = objectives.senses[static_cast<std::size_t>(i)] == sense ? 1.0 : -1.0;
     chgObjControls(data, objectives, i, objIndex, sign);
   }
@@ -510,21 +695,23 @@ constexpr int kColumnNames = XPRS_NAMES_COLUMN;
 constexpr int kObjectiveNames = XPRS_NAMES_OBJECTIVE;
 
 // Names only reach the optimiser when the host gave some and the optimiser keeps names at all.
-// Never more names than new items: a surplus name would rename an existing item. Returns whether
-// a name reached the optimiser.
+// Never more names than new items: a surplus name would rename an existing item. The names are
+// passed as the host keeps them, without a copy of each. Returns whether a name reached the
+// optimiser.
 bool addItemNames(Data& data, int nameType, const Container<std::string>& names,
-                  const ezo::idx::List& positions) {
+                  const ezo::idx::lib::Range& positions) {
   if (!holdsValues(names)) {
     return false;
   }
   if (data.xprob->getIntControl(XPRS_MPSNAMELENGTH) == 0) {
     return false;
   }
-  const int count = std::min(names.itemCount(), positions.size());
+  const auto all = names.viewAll(0);
+  const int lent = all ? static_cast<int>(std::min<std::size_t>(all->size(), INT_MAX)) : 0;
+  const int count = std::min({names.itemCount(), positions.count, lent});
   for (int i = 0; i < count; ++i) {
-    const std::string name = names.get(i, 0);
-    const int position = positions.at(i);
-    data.xprob->addNames(nameType, name.c_str(), position, position);
+    const int position = ezo::idx::detail::offsetIndex(positions.start, i);
+    data.xprob->addNames(nameType, (*all)[static_cast<std::size_t>(i)].c_str(), position, position);
   }
   return count > 0;
 }
@@ -616,12 +803,17 @@ QuadTerms toObjectiveConvention(const QuadTerms& terms) {
 // Columns a batch names must exist (and not be negative) before the first call, so that a
 // refused batch leaves no rows without their quadratic parts, and no objective half written,
 // behind.
-void requireExistingColumns(const Data& data, const std::vector<int>& columns) {
+void requireExistingColumns(const Data& data, std::span<const int> columns) {
   requireStarted(data);
+  // One test per column, without an exit on the way, so that the loop runs over many at a time;
+  // a negative column reads as a large unsigned one.
+  const auto count = static_cast<unsigned>(data.columns->count);
+  bool outside = false;
   for (const int c : columns) {
-    if (c < 0 || c >= data.columns->count) {
-      throwInputNotSupported();
-    }
+    outside |= static_cast<unsigned>(c) >= count;
+  }
+  if (outside) {
+    throwInputNotSupported();
   }
 }
 
@@ -629,12 +821,6 @@ void requireExistingColumns(const Data& data, const std::vector<QuadTerms>& item
   for (const QuadTerms& terms : items) {
     requireExistingColumns(data, terms.first);
     requireExistingColumns(data, terms.second);
-  }
-}
-
-void requireExistingColumns(const Data& data, const std::vector<SparseEntries>& objectives) {
-  for (const SparseEntries& entries : objectives) {
-    requireExistingColumns(data, entries.columns);
   }
 }
 
@@ -716,16 +902,18 @@ ezo::idx::List VarAdder::add(const ezo::opt::VariableContainer& batch) {
   requireCopyable(initial, n);
   requireCopyable(basis, n);
   requireCopyable(priorities, n);
-  const std::vector<double> lb = readAll(lower, n);
-  const std::vector<double> ub = readAll(upper, n);
-  const std::vector<int> codes = readAll(typeCodes, n);
+  // The host's arrays go to the optimiser as they stand.
+  const AllValues<double> lb(lower, n);
+  const AllValues<double> ub(upper, n);
+  const AllValues<int> codes(typeCodes, n);
 
   const std::scoped_lock lock(data->mutex);
   data->xprob->addCols(n, 0, nullptr, nullptr, nullptr, nullptr, lb.data(), ub.data());
-  const ezo::idx::List positions = listOf(data->reserveColumns(n));
-  addItemNames(*data, kColumnNames, names, positions);
+  const ezo::idx::lib::Range reserved = data->reserveColumns(n);
+  const ezo::idx::List positions = listOf(reserved);
+  addItemNames(*data, kColumnNames, names, reserved);
   for (int i = 0; i < n; ++i) {
-    const int column = positions.at(i);
+    const int column = ezo::idx::detail::offsetIndex(reserved.start, i);
     const char type = varTypeToXpress(codes[static_cast<std::size_t>(i)]);
     data->xprob->chgColType(1, &column, &type);
     if (type == 'S' || type == 'R') {
@@ -754,8 +942,9 @@ ezo::idx::List LinConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
   const std::scoped_lock lock(data->mutex);
   addLinearConstr(*data, rows);
-  const ezo::idx::List positions = listOf(data->reserveRows(n));
-  addItemNames(*data, kRowNames, names, positions);
+  const ezo::idx::lib::Range reserved = data->reserveRows(n);
+  const ezo::idx::List positions = listOf(reserved);
+  addItemNames(*data, kRowNames, names, reserved);
   data->rowBasis->set(positions, basis);
   return positions;
 }
@@ -776,10 +965,11 @@ ezo::idx::List LinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
 
   const std::scoped_lock lock(data->mutex);
   refuseObjectiveIf(*data, otherKindOfObjective);
-  requireExistingColumns(*data, objectives.entries);
-  const ezo::idx::List positions = listOf(followingPositions(*data->linObjs, n));
+  requireExistingColumns(*data, objectives.items.allColumns());
+  const ezo::idx::lib::Range reserved = followingPositions(*data->linObjs, n);
+  const ezo::idx::List positions = listOf(reserved);
   chgLinearObjs(*data, *data->linObjs, positions, objectives);
-  addItemNames(*data, kObjectiveNames, names, positions);
+  addItemNames(*data, kObjectiveNames, names, reserved);
   return positions;
 }
 
@@ -801,8 +991,9 @@ ezo::idx::List QuadConstrAdder::add(const ezo::opt::ConstraintContainer& batch) 
   const std::scoped_lock lock(data->mutex);
   requireExistingColumns(*data, terms);
   addLinearConstr(*data, rows);
-  const ezo::idx::List positions = listOf(reserveRowsOf(*data, *data->quadRows, n));
-  addItemNames(*data, kRowNames, names, positions);
+  const ezo::idx::lib::Range reserved = reserveRowsOf(*data, *data->quadRows, n);
+  const ezo::idx::List positions = listOf(reserved);
+  addItemNames(*data, kRowNames, names, reserved);
   for (int i = 0; i < n; ++i) {
     // Also a row without terms gets its call.
     const QuadTerms& row = terms[static_cast<std::size_t>(i)];
@@ -831,14 +1022,15 @@ ezo::idx::List QuadObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   const std::scoped_lock lock(data->mutex);
   refuseObjectiveIf(*data, anyObjective);
   requireExistingColumns(*data, terms);
-  requireExistingColumns(*data, objectives.entries);
+  requireExistingColumns(*data, objectives.items.allColumns());
   // The only objective: objective 0, whose sense is the problem's. It counts once its linear
   // part is begun, also when the quadratic part is then refused.
-  const ezo::idx::List positions = listOf({0, 1});
+  const ezo::idx::lib::Range reserved = {0, 1};
+  const ezo::idx::List positions = listOf(reserved);
   chgLinearObjs(*data, *data->quadObj, positions, objectives);
   data->xprob->chgMQObj(objective.size(), objective.first.data(), objective.second.data(),
                         objective.values.data());
-  addItemNames(*data, kObjectiveNames, names, positions);
+  addItemNames(*data, kObjectiveNames, names, reserved);
   return positions;
 }
 
@@ -849,7 +1041,7 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
     return {};
   }
   requireValuesForAll(typeCodes, n);
-  const std::vector<char> types = mapAll<char>(readAll(typeCodes, n), constrTypeToXpress);
+  const std::vector<char> types = mapAll<char>(AllValues(typeCodes, n).span(), constrTypeToXpress);
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
   std::vector<Symbol<double>> expressions;
@@ -876,8 +1068,9 @@ ezo::idx::List NonlinConstrAdder::add(const ezo::opt::ConstraintContainer& batch
   const std::vector<double> rhs(static_cast<std::size_t>(n), 0.0);
   const std::vector<long> rowStarts(static_cast<std::size_t>(n) + 1, 0);
   data->xprob->addRows(n, 0, types.data(), rhs.data(), nullptr, rowStarts.data(), nullptr, nullptr);
-  const ezo::idx::List positions = listOf(reserveRowsOf(*data, *data->nonlinRows, n));
-  addItemNames(*data, kRowNames, names, positions);
+  const ezo::idx::lib::Range reserved = reserveRowsOf(*data, *data->nonlinRows, n);
+  const ezo::idx::List positions = listOf(reserved);
+  addItemNames(*data, kRowNames, names, reserved);
   addAuxiliaryColumns(*data, &tokens);
   std::vector<int> formulaRows(static_cast<std::size_t>(n));
   positions.copyTo(formulaRows);
@@ -912,9 +1105,10 @@ ezo::idx::List NonlinObjAdder::add(const ezo::opt::ConstraintContainer& batch) {
   refuseObjectiveIf(*data, anyObjective);
   requireFormulaColumns(*data, tokens);
   ezo::idx::lib::Range& counted = *data->nonlinObj;
-  const ezo::idx::List positions = listOf(followingPositions(counted, 1));
+  const ezo::idx::lib::Range reserved = followingPositions(counted, 1);
+  const ezo::idx::List positions = listOf(reserved);
   const int position = positions.at(0);
-  if (addItemNames(*data, kObjectiveNames, names, positions)) {
+  if (addItemNames(*data, kObjectiveNames, names, reserved)) {
     countObjective(counted, position);
   }
   // The objective is a free column z with coefficient 1, and the row f(x) - z = 0.
@@ -944,7 +1138,7 @@ ezo::idx::List SOSConstrAdder::add(const ezo::opt::ConstraintContainer& batch) {
     return {};
   }
   requireValuesForAll(typeCodes, n);
-  const std::vector<char> types = mapAll<char>(readAll(typeCodes, n), sosTypeToXpress);
+  const std::vector<char> types = mapAll<char>(AllValues(typeCodes, n).span(), sosTypeToXpress);
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
   std::vector<ezo::idx::List> sets;
@@ -990,7 +1184,8 @@ ezo::idx::List IndicConstrAdder::add(const ezo::opt::LinkedConstraintContainer& 
     return {};
   }
   requireValuesForAll(typeCodes, n);
-  const std::vector<int> complements = mapAll<int>(readAll(typeCodes, n), indicTypeToXpress);
+  const std::vector<int> complements =
+      mapAll<int>(AllValues(typeCodes, n).span(), indicTypeToXpress);
   const auto symbols = containerOf<Symbol<double>>(function, kFnVariables);
   requireValuesForAll(symbols, n);
   std::vector<int> indicatorColumns;
