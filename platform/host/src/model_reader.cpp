@@ -178,8 +178,7 @@ struct ColumnBatch {
 };
 
 // Columns and the linear objective, each at its place as it arrives. A type code this program
-// does not know is refused after every column's numbers are checked, as a reader's fault rather
-// than the file's.
+// does not know is refused only after every column's numbers are checked.
 void takeColumns(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
   reserveClaimed(model.columns, count);
