@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -150,6 +152,114 @@ TEST(HostModelReader, LpSemiContinuousColumnsStaySemiContinuous) {
   EXPECT_THAT(columnNames(model), ElementsAre("x", "y"));
   EXPECT_THAT(columnTypes(model), ElementsAre(Type::kSemiContinuous, Type::kContinuous));
   EXPECT_THAT(model.columns[0], BoundsAre(0.5, 3));
+}
+
+// A free MPS file of more columns and rows than one batch of the reader's stream carries: column
+// j is named C<j> with up to 19 more x (so that some names are longer than a string holds in
+// place), has upper bound j + 0.5, objective coefficient j + 1 and the entry j + 2 in row
+// j % kRows; row i is named R<i> and is at most i. The entries named in faults are written as
+// a number too large for a double.
+class ManyBatchesFile {
+ public:
+  static constexpr int kColumns = 2100;
+  static constexpr int kRows = 1030;
+
+  explicit ManyBatchesFile(std::vector<std::string> overflowing = {})
+      : path_(::testing::TempDir() + "many_batches_" + std::to_string(::getpid()) + ".mps") {
+    std::ofstream file(path_);
+    file << "NAME MANY\nROWS\n N COST\n";
+    for (int i = 0; i < kRows; ++i) {
+      file << " L " << rowName(i) << "\n";
+    }
+    file << "COLUMNS\n";
+    const auto value = [&overflowing](const std::string& entry, double number) {
+      const bool overflows =
+          std::find(overflowing.begin(), overflowing.end(), entry) != overflowing.end();
+      return overflows ? std::string("1e999") : std::to_string(number);
+    };
+    for (int j = 0; j < kColumns; ++j) {
+      const std::string column = columnName(j);
+      file << " " << column << " COST " << value(column + " COST", j + 1) << " "
+           << rowName(j % kRows) << " " << value(column + " " + rowName(j % kRows), j + 2) << "\n";
+    }
+    file << "RHS\n";
+    for (int i = 0; i < kRows; ++i) {
+      file << " RHS " << rowName(i) << " " << i << "\n";
+    }
+    file << "BOUNDS\n";
+    for (int j = 0; j < kColumns; ++j) {
+      file << " UP BND " << columnName(j) << " " << j + 0.5 << "\n";
+    }
+    file << "ENDATA\n";
+  }
+  ~ManyBatchesFile() { std::remove(path_.c_str()); }
+  ManyBatchesFile(const ManyBatchesFile&) = delete;
+  ManyBatchesFile& operator=(const ManyBatchesFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  static std::string columnName(int j) {
+    return "C" + std::to_string(j) + std::string(j % 20, 'x');
+  }
+  static std::string rowName(int i) { return "R" + std::to_string(i); }
+
+ private:
+  std::string path_;
+};
+
+TEST(HostModelReader, ColumnsAndRowsOfManyBatchesArriveInPlaceAtTheirSize) {
+  using File = ManyBatchesFile;
+  const File file;
+  const kelRec model = host::readModel(file.path());
+  ASSERT_EQ(model.columns.size(), std::size_t{File::kColumns});
+  ASSERT_EQ(model.rows.size(), std::size_t{File::kRows});
+  for (int j = 0; j < File::kColumns; ++j) {
+    EXPECT_EQ(model.columns[j].name, File::columnName(j));
+    EXPECT_THAT(model.columns[j], BoundsAre(0, j + 0.5)) << j;
+    EXPECT_EQ(model.objective[j], j + 1) << j;
+  }
+  for (int i = 0; i < File::kRows; ++i) {
+    const kelRec::Row& row = model.rows[i];
+    EXPECT_EQ(row.name, File::rowName(i));
+    EXPECT_THAT(row, RowIs(Sense::kLessEqual, i, 0)) << i;
+    std::vector<int> columns;
+    std::vector<double> values;
+    for (int j = i; j < File::kColumns; j += File::kRows) {
+      columns.push_back(j);
+      values.push_back(j + 2);
+    }
+    EXPECT_EQ(row.columns, columns) << i;
+    EXPECT_EQ(row.values, values) << i;
+  }
+  // Nothing is held beyond the model: it stays beside the solver all the solve.
+  EXPECT_EQ(model.columns.capacity(), model.columns.size());
+  EXPECT_EQ(model.objective.capacity(), model.objective.size());
+  EXPECT_EQ(model.rows.capacity(), model.rows.size());
+}
+
+TEST(HostModelReader, TheFirstFaultOfAFileOfManyBatchesIsTheOneReported) {
+  using File = ManyBatchesFile;
+  const std::string late = File::columnName(2050);
+  const std::string early = File::columnName(1500);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      // Columns are checked before rows, each in file order.
+      {{late + " COST", early + " COST"},
+       "the objective coefficient of column \"" + early + "\" is infinite."},
+      {{early + " " + File::rowName(1500 % File::kRows), late + " COST"},
+       "the objective coefficient of column \"" + late + "\" is infinite."},
+      {{late + " " + File::rowName(2050 % File::kRows),
+        early + " " + File::rowName(1500 % File::kRows)},
+       "the coefficient of column \"" + early + "\" in row \"" + File::rowName(470) +
+           "\" is infinite."},
+  };
+  for (const auto& [overflowing, message] : cases) {
+    const File file(overflowing);
+    try {
+      host::readModel(file.path());
+      ADD_FAILURE() << message << ": read";
+    } catch (const host::InputError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(message));
+    }
+  }
 }
 
 struct BadFile {

@@ -85,6 +85,35 @@ TEST(ModelWire, ValuesLargerThanThePipeArriveWhole) {
   EXPECT_GT(watch.arrivals, 1);
 }
 
+// The writer and the reader copy a value that fits their buffer without a call, and one that
+// does not in pieces: values that end just before, at and just after a buffer's end arrive whole.
+TEST(ModelWire, ValuesAcrossTheEdgeOfABufferArriveWhole) {
+  for (std::size_t pad = host::kWireBufferBytes - 9; pad <= host::kWireBufferBytes + 1; ++pad) {
+    const std::string filler(pad, 'f');
+    const std::string name = "a name longer than a string holds in place";
+    Pipe pipe;
+    std::thread writer([&] {
+      host::WireWriter out(pipe.writeEnd());
+      out.putChars(filler);
+      out.put(2.5);
+      out.put<std::int32_t>(7);
+      out.putChars(name);
+      out.putText("short");
+      out.flush();
+      pipe.closeWriteEnd();
+    });
+    CountingWatch watch;
+    host::WireReader in(pipe.readEnd(), watch);
+    EXPECT_EQ(in.getChars(filler.size()), filler) << pad;
+    EXPECT_EQ(in.get<double>(), 2.5) << pad;
+    EXPECT_EQ(in.getCount(), 7u) << pad;
+    EXPECT_EQ(in.getChars(name.size()), name) << pad;
+    EXPECT_EQ(in.getText(), "short") << pad;
+    EXPECT_TRUE(in.atEnd()) << pad;
+    writer.join();
+  }
+}
+
 struct CutStream {
   const char* what;
   std::string bytes;  // what the writer managed to send before it stopped
@@ -104,6 +133,8 @@ TEST(ModelWire, AStreamThatStopsEarlyEndsTheReadWithoutTakingWhatItClaims) {
       // The length says a terabyte; the reader takes only what came.
       {"a text cut short", bytesOf(std::uint64_t{1} << 40) + "only this",
        [](host::WireReader& in) { in.getText(); }, true},
+      {"characters cut short", "only this",
+       [](host::WireReader& in) { in.getChars(std::size_t{1} << 40); }, true},
       {"a negative count", std::string(reinterpret_cast<const char*>(&negative), 4) + "more",
        [](host::WireReader& in) { in.getCount(); }, false},
   };

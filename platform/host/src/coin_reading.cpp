@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -118,30 +119,64 @@ struct QuadraticSection {
   std::string failure;  // why it could not be read
 };
 
-// Both readers offer columns, rows and the linear objective under the same names; the row copy
-// of the matrix is built before anything is written, so that a failure leaves no half a model.
-template <typename Reader>
-void writeColumnsAndRows(const Reader& reader, const CoinPackedMatrix& byRow, WireWriter& out) {
-  const int columnCount = reader.getNumCols();
-  const char* types = reader.integerColumns();
-  out.put<std::int32_t>(columnCount);
-  for (int j = 0; j < columnCount; ++j) {
-    out.putText(reader.columnName(j));
-    out.put(reader.getColLower()[j]);
-    out.put(reader.getColUpper()[j]);
-    out.put(reader.getObjCoefficients()[j]);
-    out.put<char>(types != nullptr ? types[j] : 0);
+// Puts the lengths of a batch's names and gives the names, whose characters the caller puts.
+template <typename NameOf>
+std::array<std::string_view, kWireBatch> writeNameLengths(std::size_t first, std::size_t size,
+                                                          const NameOf& nameOf, WireWriter& out) {
+  std::array<std::string_view, kWireBatch> names;
+  std::array<std::uint32_t, kWireBatch> lengths{};
+  for (std::size_t k = 0; k < size; ++k) {
+    // A name the stream cannot carry whole is cut; no reader makes one that long.
+    names[k] = std::string_view(nameOf(static_cast<int>(first + k)))
+                   .substr(0, std::numeric_limits<std::uint32_t>::max());
+    lengths[k] = static_cast<std::uint32_t>(names[k].size());
   }
+  out.putArray(lengths.data(), size);
+  return names;
+}
+
+// Both readers offer columns and the linear objective under the same names.
+template <typename Reader>
+void writeColumns(const Reader& reader, WireWriter& out) {
+  const auto count = static_cast<std::size_t>(reader.getNumCols());
+  const char* types = reader.integerColumns();
+  const std::array<char, kWireBatch> continuous{};
+  out.put<std::int32_t>(reader.getNumCols());
+  for (std::size_t first = 0; first < count; first += kWireBatch) {
+    const std::size_t size = wireBatchSize(first, count);
+    out.putArray(reader.getColLower() + first, size);
+    out.putArray(reader.getColUpper() + first, size);
+    out.putArray(reader.getObjCoefficients() + first, size);
+    out.putArray(types != nullptr ? types + first : continuous.data(), size);
+    const auto names = writeNameLengths(
+        first, size, [&reader](int j) { return reader.columnName(j); }, out);
+    for (std::size_t k = 0; k < size; ++k) {
+      out.putChars(names[k]);
+    }
+  }
+}
+
+// The reader builds its row copy of the matrix only now, while the parent takes the columns.
+template <typename Reader>
+void writeRows(const Reader& reader, WireWriter& out) {
+  const CoinPackedMatrix& byRow = *reader.getMatrixByRow();
+  const auto count = static_cast<std::size_t>(reader.getNumRows());
   out.put<std::int32_t>(reader.getNumRows());
-  for (int i = 0; i < reader.getNumRows(); ++i) {
-    out.putText(reader.rowName(i));
-    out.put(reader.getRowLower()[i]);
-    out.put(reader.getRowUpper()[i]);
-    const CoinBigIndex start = byRow.getVectorStarts()[i];
-    const int length = byRow.getVectorLengths()[i];
-    out.put<std::int32_t>(length);
-    out.putArray(byRow.getIndices() + start, static_cast<std::size_t>(length));
-    out.putArray(byRow.getElements() + start, static_cast<std::size_t>(length));
+  for (std::size_t first = 0; first < count; first += kWireBatch) {
+    const std::size_t size = wireBatchSize(first, count);
+    out.putArray(reader.getRowLower() + first, size);
+    out.putArray(reader.getRowUpper() + first, size);
+    out.putArray(byRow.getVectorLengths() + first, size);
+    const auto names = writeNameLengths(
+        first, size, [&reader](int i) { return reader.rowName(i); }, out);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t i = first + k;
+      const CoinBigIndex start = byRow.getVectorStarts()[i];
+      const auto length = static_cast<std::size_t>(byRow.getVectorLengths()[i]);
+      out.putChars(names[k]);
+      out.putArray(byRow.getIndices() + start, length);
+      out.putArray(byRow.getElements() + start, length);
+    }
   }
 }
 
@@ -264,7 +299,7 @@ void writeWhereMpsStopped(const CoinMpsIO& mps, WireWriter& out) {
   }
 }
 
-void writeMps(const std::string& path, WireWriter& out) {
+void writeMps(const std::string& path, WireWriter& out, const std::function<void()>& finished) {
   CoinMpsIO mps;
   CapturingHandler handler;
   mps.passInMessageHandler(&handler);
@@ -280,7 +315,6 @@ void writeMps(const std::string& path, WireWriter& out) {
         out);
     return;
   }
-  const CoinPackedMatrix& byRow = *mps.getMatrixByRow();
   std::unique_ptr<QuadraticSection> quadratic;
   if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
     quadratic = std::make_unique<QuadraticSection>(readQuadraticSection(mps, handler));
@@ -291,13 +325,15 @@ void writeMps(const std::string& path, WireWriter& out) {
   out.put<char>(false);
   out.put(mps.objectiveOffset());
   out.put(mps.getInfinity());
-  writeColumnsAndRows(mps, byRow, out);
+  writeColumns(mps, out);
+  writeRows(mps, out);
   writeSets(ownedSets.count(), ownedSets.sets(), out);
   writeQuadratic(quadratic.get(), mps.getNumCols(), out);
   writeWhereMpsStopped(mps, out);
+  finished();
 }
 
-void writeLp(const std::string& path, WireWriter& out) {
+void writeLp(const std::string& path, WireWriter& out, const std::function<void()>& finished) {
   CoinLpIO lp;
   CapturingHandler handler;
   lp.passInMessageHandler(&handler);
@@ -313,17 +349,18 @@ void writeLp(const std::string& path, WireWriter& out) {
     writeRefusal(cannotRead(path) + ": " + handler.reason(), out);
     return;
   }
-  const CoinPackedMatrix& byRow = *lp.getMatrixByRow();
   out.put(WireOutcome::kModel);
   out.putText("");
   out.putText(lp.getObjName() != nullptr ? lp.getObjName() : "");
   out.put<char>(lp.wasMaximization());
   out.put(lp.objectiveOffset());
   out.put(lp.getInfinity());
-  writeColumnsAndRows(lp, byRow, out);
+  writeColumns(lp, out);
+  writeRows(lp, out);
   writeSets(lp.numberSets(), lp.setInformation(), out);
   writeQuadratic(nullptr, lp.getNumCols(), out);
   out.put<char>(true);
+  finished();
 }
 
 }  // namespace
@@ -332,11 +369,12 @@ std::string cannotRead(const std::string& path) {
   return "Cannot read model file \"" + path + "\"";
 }
 
-void writeModelRead(const std::string& path, ModelFormat format, WireWriter& out) {
+void writeModelRead(const std::string& path, ModelFormat format, WireWriter& out,
+                    const std::function<void()>& finished) {
   if (format == ModelFormat::kLp) {
-    writeLp(path, out);
+    writeLp(path, out, finished);
   } else {
-    writeMps(path, out);
+    writeMps(path, out, finished);
   }
 }
 

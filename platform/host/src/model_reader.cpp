@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -99,8 +101,8 @@ void requireNumber(double value, const Describe& what) {
 }
 
 // An index the reader gave that lies outside the model: the stream is not a reader's.
-void requireColumn(std::size_t index, const kelRec& model) {
-  if (index >= model.columns.size()) {
+void requireColumn(std::size_t index, std::size_t columnCount) {
+  if (index >= columnCount) {
     throw WireEnd();
   }
 }
@@ -112,8 +114,8 @@ double fromCoin(double value, double infinity) {
   return value <= -infinity ? -kelRec::kInfinity : value;
 }
 
-// The column type codes of both readers' integerColumns().
-kelRec::ColumnType columnType(char code, const kelRec::Column& column) {
+// The column type codes of both readers' integerColumns(); empty for a code of neither.
+std::optional<kelRec::ColumnType> columnType(char code, const kelRec::Column& column) {
   switch (code) {
     case 0:
       return kelRec::ColumnType::kContinuous;
@@ -125,36 +127,89 @@ kelRec::ColumnType columnType(char code, const kelRec::Column& column) {
     case 4:
       return kelRec::ColumnType::kSemiInteger;
     default:
-      throw FileFault("column " + nameText(column.name) +
-                      " has a type this program does not know.");
+      return std::nullopt;
   }
 }
 
-// Columns and the linear objective; the type codes are checked after every column's numbers.
+// A count from the stream is a claim until its items arrive: room for at most kClaimedBytes is
+// taken on its word, enough for the largest models at once; beyond it a vector grows with what
+// arrives, so that a broken count cannot ask for more than was sent.
+constexpr std::size_t kClaimedBytes = 64 << 20;
+
+template <typename T>
+void reserveClaimed(std::vector<T>& items, std::size_t count) {
+  items.reserve(std::min(count, kClaimedBytes / sizeof(T)));
+}
+
+// Room for a batch of more items, of count in all: never more than count, so that the vector
+// ends at its size (what it grows by beyond it would stay unused beside the solver all the solve).
+template <typename T>
+void roomForBatch(std::vector<T>& items, std::size_t more, std::size_t count) {
+  if (items.size() + more > items.capacity()) {
+    items.reserve(std::min(count, std::max(items.size() + more, 2 * items.capacity())));
+  }
+}
+
+// One batch's arrays of the stream, read whole before its items are built.
+template <typename T>
+class BatchArray {
+ public:
+  void read(WireReader& in, std::size_t size) { in.getArray(values_.data(), size); }
+  T operator[](std::size_t k) const { return values_[k]; }
+
+ private:
+  std::array<T, kWireBatch> values_{};
+};
+
+struct ColumnBatch {
+  BatchArray<double> lower;
+  BatchArray<double> upper;
+  BatchArray<double> objective;
+  BatchArray<char> types;
+  BatchArray<std::uint32_t> nameLengths;
+
+  void read(WireReader& in, std::size_t size) {
+    lower.read(in, size);
+    upper.read(in, size);
+    objective.read(in, size);
+    types.read(in, size);
+    nameLengths.read(in, size);
+  }
+};
+
+// Columns and the linear objective, each at its place as it arrives. A type code this program
+// does not know is refused only after every column's numbers are checked.
 void takeColumns(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
-  // At their size: what a vector grows by beyond it stays unused beside the solver all the solve.
-  model.columns.reserve(count);
-  model.objective.reserve(count);
-  std::vector<char> types(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    kelRec::Column column;
-    column.name = in.getText();
-    const auto lower = in.get<double>();
-    const auto upper = in.get<double>();
-    const auto objective = in.get<double>();
-    types[j] = in.get<char>();
-    const auto where = [&column] { return "column " + nameText(column.name); };
-    requireNumber(lower, [&] { return "the lower bound of " + where(); });
-    requireNumber(upper, [&] { return "the upper bound of " + where(); });
-    requireFinite(objective, [&] { return "the objective coefficient of " + where(); });
-    column.lower = fromCoin(lower, infinity);
-    column.upper = fromCoin(upper, infinity);
-    model.columns.push_back(std::move(column));
-    model.objective.push_back(objective);
+  reserveClaimed(model.columns, count);
+  reserveClaimed(model.objective, count);
+  auto batch = std::make_unique<ColumnBatch>();
+  std::optional<std::size_t> unknownType;
+  for (std::size_t first = 0; first < count; first += kWireBatch) {
+    const std::size_t size = wireBatchSize(first, count);
+    batch->read(in, size);
+    roomForBatch(model.columns, size, count);
+    roomForBatch(model.objective, size, count);
+    for (std::size_t k = 0; k < size; ++k) {
+      kelRec::Column& column = model.columns.emplace_back(in.getChars(batch->nameLengths[k]));
+      const auto where = [&column] { return "column " + nameText(column.name); };
+      requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
+      requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });
+      requireFinite(batch->objective[k], [&] { return "the objective coefficient of " + where(); });
+      column.lower = fromCoin(batch->lower[k], infinity);
+      column.upper = fromCoin(batch->upper[k], infinity);
+      model.objective.push_back(batch->objective[k]);
+      const std::optional<kelRec::ColumnType> type = columnType(batch->types[k], column);
+      if (type) {
+        column.type = *type;
+      } else if (!unknownType) {
+        unknownType = first + k;
+      }
+    }
   }
-  for (std::size_t j = 0; j < count; ++j) {
-    model.columns[j].type = columnType(types[j], model.columns[j]);
+  if (unknownType) {
+    throw FileFault("column " + nameText(model.columns[*unknownType].name) +
+                    " has a type this program does not know.");
   }
 }
 
@@ -177,36 +232,59 @@ void setBounds(kelRec::Row& row, double lower, double upper) {
   }
 }
 
+struct RowBatch {
+  BatchArray<double> lower;
+  BatchArray<double> upper;
+  BatchArray<std::int32_t> lengths;
+  BatchArray<std::uint32_t> nameLengths;
+
+  void read(WireReader& in, std::size_t size) {
+    lower.read(in, size);
+    upper.read(in, size);
+    lengths.read(in, size);
+    nameLengths.read(in, size);
+  }
+};
+
+// A row's entries as they arrive, each checked.
+void takeEntries(WireReader& in, std::int32_t claimedLength, kelRec::Row& row,
+                 const kelRec& model) {
+  // A row has at most one entry per column, which bounds what a broken stream can ask for.
+  if (claimedLength < 0 || static_cast<std::size_t>(claimedLength) > model.columns.size()) {
+    throw WireEnd();
+  }
+  const auto length = static_cast<std::size_t>(claimedLength);
+  row.columns.resize(length);
+  row.values.resize(length);
+  in.getArray(row.columns.data(), length);
+  in.getArray(row.values.data(), length);
+  const std::size_t columnCount = model.columns.size();
+  for (std::size_t k = 0; k < length; ++k) {
+    requireColumn(static_cast<std::size_t>(row.columns[k]), columnCount);
+    requireFinite(row.values[k], [&] {
+      return "the coefficient of column " + nameText(model.columns[row.columns[k]].name) +
+             " in row " + nameText(row.name);
+    });
+  }
+}
+
 void takeRows(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
-  model.rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    kelRec::Row row;
-    row.name = in.getText();
-    const auto where = [&row] { return "row " + nameText(row.name); };
-    const auto lower = in.get<double>();
-    const auto upper = in.get<double>();
-    // Unchecked, a NaN bound would leave the row free.
-    requireNumber(lower, [&] { return "the lower bound of " + where(); });
-    requireNumber(upper, [&] { return "the upper bound of " + where(); });
-    setBounds(row, fromCoin(lower, infinity), fromCoin(upper, infinity));
-    const std::size_t length = in.getCount();
-    // A row has at most one entry per column, which bounds what a broken stream can ask for.
-    if (length > model.columns.size()) {
-      throw WireEnd();
+  reserveClaimed(model.rows, count);
+  auto batch = std::make_unique<RowBatch>();
+  for (std::size_t first = 0; first < count; first += kWireBatch) {
+    const std::size_t size = wireBatchSize(first, count);
+    batch->read(in, size);
+    roomForBatch(model.rows, size, count);
+    for (std::size_t k = 0; k < size; ++k) {
+      kelRec::Row& row = model.rows.emplace_back(in.getChars(batch->nameLengths[k]));
+      const auto where = [&row] { return "row " + nameText(row.name); };
+      // Unchecked, a NaN bound would leave the row free.
+      requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
+      requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });
+      setBounds(row, fromCoin(batch->lower[k], infinity), fromCoin(batch->upper[k], infinity));
+      takeEntries(in, batch->lengths[k], row, model);
     }
-    row.columns.resize(length);
-    row.values.resize(length);
-    in.getArray(row.columns.data(), length);
-    in.getArray(row.values.data(), length);
-    for (std::size_t k = 0; k < length; ++k) {
-      requireColumn(static_cast<std::size_t>(row.columns[k]), model);
-      requireFinite(row.values[k], [&] {
-        return "the coefficient of column " + nameText(model.columns[row.columns[k]].name) +
-               " in " + where();
-      });
-    }
-    model.rows.push_back(std::move(row));
   }
 }
 
@@ -223,7 +301,7 @@ void takeSets(WireReader& in, kelRec& model) {
     sos.columns.resize(members);
     in.getArray(sos.columns.data(), members);
     for (const int column : sos.columns) {
-      requireColumn(static_cast<std::size_t>(column), model);
+      requireColumn(static_cast<std::size_t>(column), model.columns.size());
     }
     sos.weights.resize(members);
     if (in.get<char>() != 0) {
@@ -258,7 +336,7 @@ void takeQuadraticObjective(WireReader& in, const std::string& path, kelRec& mod
   for (std::size_t j = 0; j < columns; ++j) {
     for (auto k = starts[j]; k < starts[j + 1]; ++k) {
       const auto other = in.get<std::int32_t>();
-      requireColumn(static_cast<std::size_t>(other), model);
+      requireColumn(static_cast<std::size_t>(other), columns);
       model.quadraticObjective.push_back({static_cast<int>(j), other, 0.0});
     }
   }
@@ -399,8 +477,13 @@ bool objsenseMaxIgnored(int printedFd) {
       seams.inChild();
     }
     WireWriter out(pipeFd);
-    writeModelRead(path, format, out);
-    out.put<char>(objsenseMaxIgnored(printedFd));
+    const auto finish = [&out, printedFd] {
+      out.put<char>(objsenseMaxIgnored(printedFd));
+      out.flush();
+      ::_exit(0);
+    };
+    writeModelRead(path, format, out, finish);
+    finish();
   } catch (...) {
     status = 1;
   }

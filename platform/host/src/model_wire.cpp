@@ -9,25 +9,20 @@
 
 namespace host {
 
-namespace {
-
-constexpr std::size_t kBufferBytes = 64 * 1024;
-
-}  // namespace
-
 void WireWriter::putText(std::string_view text) {
   put(static_cast<std::uint64_t>(text.size()));
   putBytes(text.data(), text.size());
 }
 
-void WireWriter::putBytes(const void* data, std::size_t size) {
+void WireWriter::putBytesInPieces(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    if (buffer_.size() == kBufferBytes) {
+    if (used_ == kWireBufferBytes) {
       flush();
     }
-    const std::size_t room = std::min(size, kBufferBytes - buffer_.size());
-    buffer_.insert(buffer_.end(), bytes, bytes + room);
+    const std::size_t room = std::min(size, kWireBufferBytes - used_);
+    std::memcpy(buffer_.data() + used_, bytes, room);
+    used_ += room;
     bytes += room;
     size -= room;
   }
@@ -35,26 +30,30 @@ void WireWriter::putBytes(const void* data, std::size_t size) {
 
 void WireWriter::flush() {
   std::size_t written = 0;
-  while (fd_ >= 0 && written < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+  while (fd_ >= 0 && written < used_) {
+    const ssize_t n = ::write(fd_, buffer_.data() + written, used_ - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EINTR) {
       fd_ = -1;  // the reader is gone
     }
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 std::string WireReader::getText() {
   const auto size = get<std::uint64_t>();
+  return getChars(size);
+}
+
+std::string WireReader::getCharsInPieces(std::size_t size) {
   std::string text;
   // Grown as the bytes arrive, so that a broken length cannot ask for more than was sent.
   while (text.size() < size) {
     if (pending_.empty() && !refill()) {
       throw WireEnd();
     }
-    const std::size_t take = std::min<std::uint64_t>(size - text.size(), pending_.size());
+    const std::size_t take = std::min(size - text.size(), pending_.size());
     text.append(pending_.substr(0, take));
     pending_.remove_prefix(take);
   }
@@ -91,7 +90,7 @@ bool WireReader::refill() {
   if (writerClosed_) {
     return false;
   }
-  buffer_.resize(kBufferBytes);
+  buffer_.resize(kWireBufferBytes);
   for (;;) {
     pollfd readable{fd_, POLLIN, 0};
     const int ready = ::poll(&readable, 1, static_cast<int>(interval_.count()));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,12 +13,16 @@ namespace host {
 
 // The bytes a model reader hands to the process that asked for the model: both ends are the same
 // program (a forked child writes, its parent reads), so values travel in their native layout.
-// Writing and reading go through a buffer, so that neither side holds the whole model twice.
+// Writing and reading go through a buffer, so that neither side holds the whole model twice; a
+// value that fits in what the buffer holds or has room for is copied without a call.
+
+// What each side's buffer holds.
+constexpr std::size_t kWireBufferBytes = 64 * 1024;
 
 class WireWriter {
  public:
   // Writes to a pipe; a failed write ends nothing here (the reader then sees the stream end).
-  explicit WireWriter(int fd) : fd_(fd) {}
+  explicit WireWriter(int fd) : fd_(fd), buffer_(kWireBufferBytes) {}
   ~WireWriter() { flush(); }
   WireWriter(const WireWriter&) = delete;
   WireWriter& operator=(const WireWriter&) = delete;
@@ -27,7 +32,10 @@ class WireWriter {
     static_assert(std::is_trivially_copyable_v<T>);
     putBytes(&value, sizeof value);
   }
+  // A text with its length first.
   void putText(std::string_view text);
+  // The characters only: the reader is told their number otherwise.
+  void putChars(std::string_view text) { putBytes(text.data(), text.size()); }
   template <typename T>
   void putArray(const T* values, std::size_t count) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -36,10 +44,19 @@ class WireWriter {
   void flush();
 
  private:
-  void putBytes(const void* data, std::size_t size);
+  void putBytes(const void* data, std::size_t size) {
+    if (size <= kWireBufferBytes - used_) {
+      std::memcpy(buffer_.data() + used_, data, size);
+      used_ += size;
+    } else {
+      putBytesInPieces(data, size);
+    }
+  }
+  void putBytesInPieces(const void* data, std::size_t size);
 
   int fd_ = -1;
   std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 // The stream ended early (the writer stopped) or holds what no writer wrote.
@@ -71,10 +88,25 @@ class WireReader {
   T get() {
     static_assert(std::is_trivially_copyable_v<T>);
     T value;
-    getBytes(&value, sizeof value);
+    if (sizeof value <= pending_.size()) {
+      std::memcpy(&value, pending_.data(), sizeof value);
+      pending_.remove_prefix(sizeof value);
+    } else {
+      getBytes(&value, sizeof value);
+    }
     return value;
   }
+  // A text written by putText.
   std::string getText();
+  // The next size characters, as putChars wrote them.
+  std::string getChars(std::size_t size) {
+    if (size <= pending_.size()) {
+      std::string text(pending_.data(), size);
+      pending_.remove_prefix(size);
+      return text;
+    }
+    return getCharsInPieces(size);
+  }
   // A count that was written as an int: never negative.
   std::size_t getCount();
   template <typename T>
@@ -89,6 +121,7 @@ class WireReader {
 
  private:
   void getBytes(void* data, std::size_t size);
+  std::string getCharsInPieces(std::size_t size);
   // Makes pending_ non-empty; false at the end of the stream.
   bool refill();
 
