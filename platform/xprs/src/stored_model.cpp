@@ -76,7 +76,7 @@ void NamePool::assign(std::size_t item, std::string_view name) {
     if (name.empty())
       return;
     offsets_.assign(count_, 0);
-    chars_.append("", 1);
+    chars_.push_back('\0');
   }
   std::size_t& offset = offsets_[item];
   if (offset == 0) {
@@ -107,7 +107,7 @@ std::size_t NamePool::append(std::string_view name) {
   makeRoom(chars_, name.size() + 1);
   const std::size_t at = chars_.size();
   chars_.append(name.data(), name.size());
-  chars_.append("", 1);
+  chars_.push_back('\0');
   return at;
 }
 
@@ -119,7 +119,7 @@ void NamePool::compact() {
   }
   PodArray<char> chars;
   chars.reserve(chars_.size() - unused_);
-  chars.append("", 1);
+  chars.push_back('\0');
   for (std::size_t& offset : offsets_) {
     if (offset == 0)
       continue;
@@ -250,12 +250,9 @@ RowView StoredRows::view(std::size_t row) const {
   return view;
 }
 
-void StoredObjective::set(std::size_t col, double value, std::size_t ncols) {
-  if (col >= coefs.size()) {
-    makeRoom(coefs, ncols - coefs.size());
-    coefs.resize(ncols, 0.0);
-  }
-  coefs[col] = value;
+void StoredObjective::spanColumns(std::size_t ncols) {
+  makeRoom(coefs, ncols - coefs.size());
+  coefs.resize(ncols, 0.0);
 }
 
 void StoredModel::compact() {

@@ -133,7 +133,14 @@ struct StoredObjective {
 
   double coef(std::size_t col) const { return col < coefs.size() ? coefs[col] : 0.0; }
   // Sets the coefficient of col, the objective spanning ncols columns once it has to grow.
-  void set(std::size_t col, double value, std::size_t ncols);
+  void set(std::size_t col, double value, std::size_t ncols) {
+    if (col >= coefs.size())
+      spanColumns(ncols);
+    coefs[col] = value;
+  }
+
+ private:
+  void spanColumns(std::size_t ncols);
 };
 
 struct StoredModel {
