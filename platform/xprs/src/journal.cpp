@@ -105,7 +105,7 @@ constinit std::atomic<std::size_t> pendingInjections{0};
 constinit std::atomic<std::size_t> queuedMessageLists{0};
 
 CallRecord& CallRecord::add(const char* name, xprs_test::Value value) {
-  call_.args.push_back({name, std::move(value)});
+  call_->args.push_back({name, std::move(value)});
   return *this;
 }
 
@@ -172,9 +172,9 @@ std::optional<Failure> CallRecord::takeInjection() {
   generation_ = journalGeneration();
   const std::string_view function(function_);
   if (journalled_) {
-    call_.function = function_;
-    call_.handle = handle_;
-    entries.push_back(std::move(call_));
+    call_->function = function_;
+    call_->handle = handle_;
+    entries.push_back(std::move(*call_));
   }
   std::optional<Failure> fired;
   auto& pending = injections();

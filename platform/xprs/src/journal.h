@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,7 +25,10 @@ extern std::atomic<std::size_t> queuedMessageLists;
 class CallRecord {
  public:
   CallRecord(const char* function, const void* handle, Kind kind)
-      : function_(function), handle_(handle), kind_(kind), journalled_(journalOn) {}
+      : function_(function), handle_(handle), kind_(kind), journalled_(journalOn) {
+    if (journalled_)
+      call_.emplace();
+  }
 
   // Whether the arguments are recorded; callers skip work that only the journal needs.
   bool journalled() const { return journalled_; }
@@ -105,7 +109,9 @@ class CallRecord {
   void finish(int result);
   CallRecord& add(const char* name, xprs_test::Value value);
 
-  xprs_test::Call call_;
+  // Only a journalled call builds its record: with the journal off a call costs no string or
+  // vector to construct and destroy.
+  std::optional<xprs_test::Call> call_;
   const char* function_;  // the C function's name, a literal
   const void* handle_;
   Kind kind_;

@@ -35,9 +35,13 @@ inline void requireArray(const void* array, long long count, const char* what) {
   fail(std::string("Invalid ") + what + " '" + type + "'.");
 }
 
+// A loop the compiler unrolls over the literal, where find would call memchr for every item.
 inline void requireTypeChar(char type, std::string_view allowed, const char* what) {
-  if (type == '\0' || allowed.find(type) == std::string_view::npos)
-    refuseTypeChar(type, what);
+  for (const char candidate : allowed) {
+    if (type == candidate)
+      return;
+  }
+  refuseTypeChar(type, what);
 }
 
 // NaN has no meaning in a model; infinities stand for unbounded values.
@@ -177,11 +181,11 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
     rows.range.push_back(rowtype[i] == 'R' ? rng[i] : 0.0);
   rows.names.resize(rows.size());
   rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
-  std::vector<int> scratch;
+  std::vector<bool> seen;
   for (int i = 0; i < nrows; ++i) {
     auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
     rows.entries.addRow(colind + begin, rowcoef + begin, static_cast<std::size_t>(end - begin),
-                        scratch);
+                        seen);
   }
 }
 

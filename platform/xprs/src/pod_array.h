@@ -56,6 +56,10 @@ class PodArray {
     std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(Item));
     size_ += count;
   }
+  void push_back(Item item) {
+    reserve(size_ + 1);
+    data_[size_++] = item;
+  }
   void shrink_to_fit() {
     if (capacity_ > size_)
       reallocate(size_);

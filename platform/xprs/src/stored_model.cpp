@@ -9,11 +9,24 @@
 namespace xprs_impl {
 namespace {
 
-// Whether a column appears more than once among cols; scratch is reused from row to row.
-bool hasRepeats(const int* cols, std::size_t count, std::vector<int>& scratch) {
-  scratch.assign(cols, cols + count);
-  std::sort(scratch.begin(), scratch.end());
-  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
+// Whether a column appears more than once among cols. seen holds a mark per column, all clear
+// before and after: a mark per entry costs less than sorting a copy of a long row.
+bool hasRepeats(const int* cols, std::size_t count, std::vector<bool>& seen) {
+  std::size_t marked = 0;
+  bool repeated = false;
+  for (; marked < count; ++marked) {
+    const auto col = static_cast<std::size_t>(cols[marked]);
+    if (col >= seen.size())
+      seen.resize(std::max(col + 1, 2 * seen.size()));
+    if (seen[col]) {
+      repeated = true;
+      break;
+    }
+    seen[col] = true;
+  }
+  for (std::size_t k = 0; k < marked; ++k)
+    seen[static_cast<std::size_t>(cols[k])] = false;
+  return repeated;
 }
 
 // Sums the entries of repeated columns into their first place; returns how many entries remain.
@@ -63,15 +76,19 @@ void NamePool::assign(std::size_t item, std::string_view name) {
     if (name.empty())
       return;
     offsets_.assign(count_, 0);
-    chars_.assign(1, '\0');
+    chars_.push_back('\0');
   }
   std::size_t& offset = offsets_[item];
-  if (offset == 0 && name.empty())
+  if (offset == 0) {
+    // The common case: an item named for the first time.
+    if (!name.empty())
+      offset = append(name);
     return;
-  const std::size_t old = offset != 0 ? std::strlen(&chars_[offset]) : 0;
-  if (offset != 0 && name.size() <= old) {
+  }
+  const std::size_t old = std::strlen(&chars_[offset]);
+  if (name.size() <= old) {
     // In place: the shorter name's end leaves the rest of the old one unused.
-    std::copy(name.begin(), name.end(), chars_.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::memcpy(&chars_[offset], name.data(), name.size());
     chars_[offset + name.size()] = '\0';
     unused_ += old - name.size();
     if (name.empty()) {
@@ -80,14 +97,18 @@ void NamePool::assign(std::size_t item, std::string_view name) {
     }
     return;
   }
-  if (offset != 0)
-    unused_ += old + 1;
-  makeRoom(chars_, name.size() + 1);
-  offset = chars_.size();
-  chars_.insert(chars_.end(), name.begin(), name.end());
-  chars_.push_back('\0');
+  unused_ += old + 1;
+  offset = append(name);
   if (unused_ > chars_.size() / 2)
     compact();
+}
+
+std::size_t NamePool::append(std::string_view name) {
+  makeRoom(chars_, name.size() + 1);
+  const std::size_t at = chars_.size();
+  chars_.append(name.data(), name.size());
+  chars_.push_back('\0');
+  return at;
 }
 
 void NamePool::compact() {
@@ -96,15 +117,15 @@ void NamePool::compact() {
     shrink(offsets_);
     return;
   }
-  std::vector<char> chars(1, '\0');
+  PodArray<char> chars;
   chars.reserve(chars_.size() - unused_);
+  chars.push_back('\0');
   for (std::size_t& offset : offsets_) {
     if (offset == 0)
       continue;
     const std::string_view name(&chars_[offset]);
     offset = chars.size();
-    chars.insert(chars.end(), name.begin(), name.end());
-    chars.push_back('\0');
+    chars.append(name.data(), name.size() + 1);
   }
   chars_ = std::move(chars);
   unused_ = 0;
@@ -132,12 +153,12 @@ void RowEntries::makeRoomFor(std::size_t rows, std::size_t entries) {
 }
 
 void RowEntries::addRow(const int* cols, const double* coefs, std::size_t count,
-                        std::vector<int>& scratch) {
+                        std::vector<bool>& seen) {
   const std::size_t start = cols_.size();
   cols_.append(cols, count);
   coefs_.append(coefs, count);
   std::size_t kept = count;
-  if (hasRepeats(cols, count, scratch)) {
+  if (hasRepeats(cols, count, seen)) {
     kept = sumRepeats(cols_.data() + start, coefs_.data() + start, count);
     cols_.resize(start + kept);
     coefs_.resize(start + kept);
@@ -229,12 +250,9 @@ RowView StoredRows::view(std::size_t row) const {
   return view;
 }
 
-void StoredObjective::set(std::size_t col, double value, std::size_t ncols) {
-  if (col >= coefs.size()) {
-    makeRoom(coefs, ncols - coefs.size());
-    coefs.resize(ncols, 0.0);
-  }
-  coefs[col] = value;
+void StoredObjective::spanColumns(std::size_t ncols) {
+  makeRoom(coefs, ncols - coefs.size());
+  coefs.resize(ncols, 0.0);
 }
 
 void StoredModel::compact() {

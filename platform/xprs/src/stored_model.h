@@ -28,7 +28,9 @@ void makeRoom(Items& items, std::size_t count) {
 }
 
 // Names of one kind of item, NUL-ended in one buffer. Items cost nothing here until the first
-// name is given; a replaced name leaves its characters unused until they outweigh the rest.
+// name is given; a replaced name leaves its characters unused until they outweigh the rest. The
+// buffer grows with realloc: names come one call each, and a buffer copied at every growth would
+// touch three times the pages it ends up with.
 class NamePool {
  public:
   // Items added or removed at the end; new items have no name.
@@ -39,7 +41,10 @@ class NamePool {
   void compact();
 
  private:
-  std::vector<char> chars_;           // starts with the empty name that nameless items share
+  // Appends name with its NUL; returns where it starts.
+  std::size_t append(std::string_view name);
+
+  PodArray<char> chars_;              // starts with the empty name that nameless items share
   std::vector<std::size_t> offsets_;  // per item, into chars_; empty while nothing has a name
   std::size_t count_ = 0;
   std::size_t unused_ = 0;
@@ -55,9 +60,9 @@ class RowEntries {
   std::span<const double> coefs(std::size_t row) const;
   // Room for rows more rows of entries entries in all (see makeRoom).
   void makeRoomFor(std::size_t rows, std::size_t entries);
-  // A new row; a column given more than once gets the sum, at its first place. scratch is reused
-  // from row to row.
-  void addRow(const int* cols, const double* coefs, std::size_t count, std::vector<int>& scratch);
+  // A new row; a column given more than once gets the sum, at its first place. seen, a mark per
+  // column that is clear between rows, is reused from row to row.
+  void addRow(const int* cols, const double* coefs, std::size_t count, std::vector<bool>& seen);
   // coef for col at the end of row, or added to the row's last entry when that is col's.
   void append(std::size_t row, int col, double coef);
   // Packs the rows in order, without room to spare.
@@ -128,7 +133,14 @@ struct StoredObjective {
 
   double coef(std::size_t col) const { return col < coefs.size() ? coefs[col] : 0.0; }
   // Sets the coefficient of col, the objective spanning ncols columns once it has to grow.
-  void set(std::size_t col, double value, std::size_t ncols);
+  void set(std::size_t col, double value, std::size_t ncols) {
+    if (col >= coefs.size())
+      spanColumns(ncols);
+    coefs[col] = value;
+  }
+
+ private:
+  void spanColumns(std::size_t ncols);
 };
 
 struct StoredModel {

@@ -261,6 +261,8 @@ std::optional<std::string> unsolvable(const xprs_impl::StoredModel& model) {
     if ((columns.type[j] == 'S' || columns.type[j] == 'R') && columns.ub[j] >= kLargestSemiBound)
       return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
   }
+  if (rows.indicators.empty())
+    return std::nullopt;
   const ColumnModel translated = translateColumns(model);
   for (const auto& entry : rows.indicators) {
     if (!indicatorBounded(rows.view(static_cast<std::size_t>(entry.first)), translated)) {
@@ -278,8 +280,8 @@ ColumnModel translateColumns(const xprs_impl::StoredModel& stored) {
   model.colUpper.resize(static_cast<std::size_t>(model.ncols));
   model.integer.resize(static_cast<std::size_t>(model.ncols));
   model.objective.assign(static_cast<std::size_t>(model.ncols), 0.0);
+  // Without rows yet: translateRows builds the matrix at its final size.
   model.matrix = CoinPackedMatrix(true, 0, 0);
-  model.matrix.setDimensions(0, model.ncols);
   addColumns(model, stored.columns);
   for (const auto& set : stored.sets)
     model.sets.push_back(columnSet(set));

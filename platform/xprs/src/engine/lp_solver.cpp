@@ -3,6 +3,8 @@
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 
+#include <memory>
+
 #include "basis_codes.h"
 #include "solvers.h"
 
@@ -95,6 +97,26 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
   solved.iterations = simplex.numberIterations();
 }
 
+// Clp's loading copies the matrix, entry by entry. A model used for the last time hands its
+// matrix over instead: Clp loads an empty one of the same shape, which costs two arrays of one
+// number per column, and then takes the translated one in its place.
+void loadModel(ClpSimplex& simplex, ColumnModel& model, bool lastUse) {
+  auto load = [&](const CoinPackedMatrix& matrix) {
+    simplex.loadProblem(matrix, model.colLower.data(), model.colUpper.data(),
+                        model.objective.data(), model.rowLower.data(), model.rowUpper.data());
+  };
+  if (!lastUse) {
+    load(model.matrix);
+    return;
+  }
+  CoinPackedMatrix shape(true, 0, 0);
+  shape.setDimensions(model.matrix.getNumRows(), model.matrix.getNumCols());
+  load(shape);
+  auto handed = std::make_unique<CoinPackedMatrix>();
+  handed->swap(model.matrix);
+  simplex.replaceMatrix(handed.release(), true);
+}
+
 // Once Clp has its copies, the translated model's own would only sit beside the solver's work;
 // the bounds and objective come back from Clp's unchanged originals after the run.
 void releaseCopies(ColumnModel& model) {
@@ -124,8 +146,7 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
   ClpSimplex simplex;
   simplex.passInMessageHandler(&messages);
   simplex.setLogLevel(progress.listensToMessages() ? 1 : 0);
-  simplex.loadProblem(model.matrix, model.colLower.data(), model.colUpper.data(),
-                      model.objective.data(), model.rowLower.data(), model.rowUpper.data());
+  loadModel(simplex, model, lastUse);
   if (model.hasQuadratic())
     simplex.loadQuadraticObjective(model.quadratic);
   if (lastUse)
