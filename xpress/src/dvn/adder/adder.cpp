@@ -1,7 +1,6 @@
 #include "dvn/adder/adder.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -706,12 +705,13 @@ bool addItemNames(Data& data, int nameType, const Container<std::string>& names,
   if (data.xprob->getIntControl(XPRS_MPSNAMELENGTH) == 0) {
     return false;
   }
-  const auto all = names.viewAll(0);
-  const int lent = all ? static_cast<int>(std::min<std::size_t>(all->size(), INT_MAX)) : 0;
-  const int count = std::min({names.itemCount(), positions.count, lent});
+  // Name by name: a container that makes its names (the host library's view of its columns)
+  // then makes one at a time, not a copy of them all.
+  const int count = std::min(names.itemCount(), positions.count);
   for (int i = 0; i < count; ++i) {
     const int position = ezo::idx::detail::offsetIndex(positions.start, i);
-    data.xprob->addNames(nameType, (*all)[static_cast<std::size_t>(i)].c_str(), position, position);
+    const std::string name = names.get(i, 0);
+    data.xprob->addNames(nameType, name.c_str(), position, position);
   }
   return count > 0;
 }
