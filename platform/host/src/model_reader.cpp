@@ -191,7 +191,8 @@ void takeColumns(WireReader& in, double infinity, kelRec& model) {
     roomForBatch(model.columns, size, count);
     roomForBatch(model.objective, size, count);
     for (std::size_t k = 0; k < size; ++k) {
-      kelRec::Column& column = model.columns.emplace_back(in.getChars(batch->nameLengths[k]));
+      kelRec::Column& column = model.columns.emplace_back();
+      column.name = in.getChars(batch->nameLengths[k]);
       const auto where = [&column] { return "column " + nameText(column.name); };
       requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
       requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });
@@ -277,7 +278,8 @@ void takeRows(WireReader& in, double infinity, kelRec& model) {
     batch->read(in, size);
     roomForBatch(model.rows, size, count);
     for (std::size_t k = 0; k < size; ++k) {
-      kelRec::Row& row = model.rows.emplace_back(in.getChars(batch->nameLengths[k]));
+      kelRec::Row& row = model.rows.emplace_back();
+      row.name = in.getChars(batch->nameLengths[k]);
       const auto where = [&row] { return "row " + nameText(row.name); };
       // Unchecked, a NaN bound would leave the row free.
       requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
