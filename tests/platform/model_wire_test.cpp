@@ -95,6 +95,8 @@ TEST(ModelWire, ValuesAcrossTheEdgeOfABufferArriveWhole) {
     std::thread writer([&] {
       host::WireWriter out(pipe.writeEnd());
       out.putChars(filler);
+      // A reader's arrays of a model without columns are null pointers.
+      out.putArray(static_cast<const double*>(nullptr), 0);
       out.put(2.5);
       out.put<std::int32_t>(7);
       out.putChars(name);

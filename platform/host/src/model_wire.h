@@ -45,6 +45,10 @@ class WireWriter {
 
  private:
   void putBytes(const void* data, std::size_t size) {
+    // An empty array may come as a null pointer, which memcpy must not be given.
+    if (size == 0) {
+      return;
+    }
     if (size <= kWireBufferBytes - used_) {
       std::memcpy(buffer_.data() + used_, data, size);
       used_ += size;
