@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -419,6 +420,35 @@ TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisPro
   EXPECT_EQ(noPipe, "Cannot read model file \"" + soundFile() +
                         "\": its reader's process could not be started (pipe: Too many open "
                         "files).");
+  expectNothingLeft();
+}
+
+// The child starts where the program runs, and is then left the program's own processors: not
+// held to one, which would keep it from running beside the program on an idle machine.
+TEST_F(HostModelReaderChild, TheReaderRunsOnTheProcessorsTheProgramMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int processor = 0; processor < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++processor) {
+    if (CPU_ISSET(processor, &all)) {
+      CPU_SET(processor, &two);
+    }
+  }
+  if (CPU_COUNT(&two) < 2) {
+    GTEST_SKIP() << "one processor: a child held to it could not be told apart";
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+  host::ReaderSeams seams;
+  seams.inChild = [two] {
+    cpu_set_t mine;
+    if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &two)) {
+      ::_exit(3);
+    }
+  };
+  const std::string result = outcome({}, seams);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(result, "read");
   expectNothingLeft();
 }
 

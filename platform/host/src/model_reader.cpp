@@ -1,7 +1,10 @@
 #include "model_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -608,17 +611,9 @@ class ReaderChild {
   // Once the child has closed its end of the pipe it is exiting, unless the reader closed the
   // pipe itself: it gets a moment, then it is stopped. Empty when it had to be stopped.
   std::optional<int> statusAfterClose() {
-    constexpr int kTries = 10'000;  // of a millisecond each
+    constexpr std::chrono::seconds kExitGrace{10};
     closePipe();
-    for (int tries = 0; !waited_ && tries < kTries; ++tries) {
-      const pid_t ended = ::waitpid(pid_, &status_, WNOHANG);
-      if (ended == pid_ || (ended < 0 && errno != EINTR)) {
-        waited_ = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-    if (!waited_) {
+    if (!exitedWithin(kExitGrace)) {
       ::kill(pid_, SIGKILL);
       waitBlocking();
       stoppedHere_ = true;
@@ -633,6 +628,36 @@ class ReaderChild {
       fd_ = -1;
     }
   }
+
+  bool reaped() {
+    if (!waited_) {
+      const pid_t ended = ::waitpid(pid_, &status_, WNOHANG);
+      waited_ = ended == pid_ || (ended < 0 && errno != EINTR);
+    }
+    return waited_;
+  }
+
+  // Woken by the child's exit through a descriptor of the process where the system gives one;
+  // otherwise it looks every millisecond.
+  bool exitedWithin(std::chrono::milliseconds grace) {
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    while (!reaped() && std::chrono::steady_clock::now() < deadline) {
+      if (exitFd >= 0) {
+        pollfd exited{exitFd, POLLIN, 0};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        (void)::poll(&exited, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    if (exitFd >= 0) {
+      ::close(exitFd);
+    }
+    return waited_;
+  }
+
   void waitBlocking() {
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
@@ -667,6 +692,23 @@ std::string notStarted(const char* call, int error) {
          std::system_category().message(error) + ").";
 }
 
+// The program waits while its child reads, so the child starts on the processor the program
+// was using: the system would place it beside another process when every processor is busy, and
+// the program would find its own taken when it wakes. Then it is free to move again.
+void startOnProcessor(int processor) {
+  cpu_set_t allowed;
+  if (processor < 0 || processor >= CPU_SETSIZE ||
+      ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return;
+  }
+  cpu_set_t only;
+  CPU_ZERO(&only);
+  CPU_SET(processor, &only);
+  if (::sched_setaffinity(0, sizeof only, &only) == 0) {
+    (void)::sched_setaffinity(0, sizeof allowed, &allowed);
+  }
+}
+
 // CoinUtils' readers crash or hang on some malformed files, and neither must take the program
 // down: a child process reads the file and streams what the reader holds to this process, which
 // checks it and builds the model. Without a child the file is not read: in this process a reader
@@ -682,8 +724,10 @@ kelRec readThroughChild(const std::string& path, ModelFormat format, const Reade
   (void)::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
   std::cout.flush();
   std::fflush(nullptr);
+  const int programProcessor = ::sched_getcpu();
   const pid_t pid = seams.startChild ? seams.startChild() : ::fork();
   if (pid == 0) {
+    startOnProcessor(programProcessor);
     ::close(fds[0]);
     readAndExit(path, format, fds[1], seams);
   }
