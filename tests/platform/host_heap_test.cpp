@@ -1,11 +1,14 @@
 // The host program's heap: blocks up to the size of a large model's arrays come from the heap, and
-// room freed at its top is kept for the next copy of the model.
+// room freed at its top is kept up to one copy of the model.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "heap_settings.h"
 
@@ -42,19 +45,63 @@ TEST_F(HostHeap, ModelSizedBlocksComeFromTheHeapAndLargerOnesAreMapped) {
   EXPECT_TRUE(mappedOnItsOwn(48 * kMiB));
 }
 
-TEST_F(HostHeap, RoomFreedAtTheTopIsKeptForTheNextBlock) {
-  // A touched block freed: the heap keeps its room, so the next block of the same size takes the
-  // same pages instead of growing the heap or mapping new ones that fault in again.
-  const std::size_t mappedBefore = mallinfo2().hblkhd;
-  void* volatile first = std::malloc(16 * kMiB);
-  std::memset(first, 1, 16 * kMiB);
-  std::free(first);
-  const std::size_t kept = mallinfo2().arena;
-  EXPECT_GE(kept, 16 * kMiB);
-  void* volatile second = std::malloc(16 * kMiB);
-  EXPECT_EQ(mallinfo2().arena, kept);
-  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
-  std::free(second);
+std::size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Allocates a block of this size, touches it and frees it.
+void useAndFree(std::size_t size) {
+  void* volatile block = std::malloc(size);
+  std::memset(block, 1, size);
+  std::free(block);
+}
+
+struct RoomCase {
+  std::size_t modelBytes;
+  std::size_t room;        // what the heap keeps for this model
+  std::size_t workBlock;   // freed, its room is taken again
+  std::size_t modelBlock;  // freed, all but the room goes back
+};
+
+TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
+  const std::vector<RoomCase> cases = {
+      {0, 2 * kMiB, kMiB, 8 * kMiB},  // a MIP's or a tiny model's work arrays
+      {8 * kMiB, 8 * kMiB, 6 * kMiB, 24 * kMiB},
+      {std::size_t{1} << 30, 32 * kMiB, 24 * kMiB, 0},  // larger blocks are mapped anyway
+  };
+  for (const RoomCase& c : cases) {
+    host::fitHeapToModel(c.modelBytes);
+    // The next block takes the same pages instead of growing the heap or mapping new ones that
+    // fault in again.
+    useAndFree(c.workBlock);
+    const std::size_t kept = mallinfo2().arena;
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    void* volatile next = std::malloc(c.workBlock);
+    EXPECT_EQ(mallinfo2().arena, kept) << c.modelBytes;
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << c.modelBytes;
+    std::free(next);
+    if (c.modelBlock > 0) {
+      // A copy of a model larger than the room does not stay resident beside the solver's work.
+      const std::size_t before = residentBytes();
+      useAndFree(c.modelBlock);
+      EXPECT_LT(residentBytes(), before + c.room + kMiB) << c.modelBytes;
+    }
+  }
+}
+
+TEST(HostHeapModel, ACopyCountsTheEntriesWithTheirColumnsTheColumnsBoundsAndCostsAndTheRowsBounds) {
+  kelRec model;
+  model.columns.resize(3);
+  model.rows.resize(2);
+  model.rows[0].columns = {0, 1};
+  model.rows[0].values = {1.0, 2.0};
+  model.rows[1].columns = {2};
+  model.rows[1].values = {3.0};
+  EXPECT_EQ(host::solverCopyBytes(model), 3 * 12 + 3 * 24 + 2 * 16);
 }
 
 }  // namespace

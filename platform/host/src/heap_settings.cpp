@@ -2,27 +2,54 @@
 
 #include <malloc.h>
 
-#include <cstddef>
+#include <algorithm>
 
 namespace host {
 
+namespace {
+
+// Blocks from this size up are as large as a big model's arrays: they are mapped on their own and
+// go back to the system when freed.
+constexpr std::size_t kMmapThreshold = std::size_t{32} << 20;
+// Room enough for the work arrays of a small model's refactorisation or of a MIP's node.
+constexpr std::size_t kLeastRoomKept = std::size_t{2} << 20;
+
+void keepFreedRoom(std::size_t bytes) {
+  const int room = static_cast<int>(std::clamp(bytes, kLeastRoomKept, kMmapThreshold));
+  mallopt(M_TOP_PAD, room);
+  mallopt(M_TRIM_THRESHOLD, room);
+}
+
+}  // namespace
+
 // The model passes through several copies on its way to the solver (the reader's, the host's,
 // the batches, the optimiser's, the solver's), each freed once the next one holds it, and the
-// solver allocates and frees large work arrays at every refactorisation. glibc serves a block from
-// the top of its heap when there is room there; otherwise it maps a block of its own (at or above
-// its mmap threshold) or grows the heap, and it hands the top back to the system once it is free.
-// Either way the next copy's pages are new ones, and each of them faults: about half again clp's
-// page faults on a large LP, most of the time spent in the kernel. Keeping a pad of free room at
-// the top lets each copy take the pages the one before it gave up. Room that is never touched
-// costs no memory, and room given up stays at most the pad. Blocks below the mmap threshold come
-// from the heap too, so that the solver's work arrays are not mapped again at every
-// refactorisation; above it, a block is the model itself and goes back to the system when freed.
-// Setting either value turns off glibc's adaptive thresholds, which is why both are set.
+// solver allocates and frees its work arrays at every refactorisation, a MIP's at every node.
+// glibc's defaults map every block from 128 KiB up on its own, and hand freed room at the top of
+// the heap back to the system, so each copy and each set of work arrays faults in anew: about
+// half again clp's page faults on a large LP, most of the time spent in the kernel. Here blocks
+// below the mmap threshold come from the heap, which grows by a pad of untouched room (costing no
+// memory) and keeps the room freed at its top up to that pad. Setting these values turns off
+// glibc's adaptive thresholds.
 void prepareHeap() {
-  constexpr int kTopPad = 32 << 20;
-  constexpr int kMmapThreshold = 32 << 20;
-  mallopt(M_TOP_PAD, kTopPad);
-  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
+  keepFreedRoom(kLeastRoomKept);
+}
+
+std::size_t solverCopyBytes(const kelRec& model) {
+  std::size_t entries = 0;
+  for (const kelRec::Row& row : model.rows) {
+    entries += row.columns.size();
+  }
+  return entries * (sizeof(double) + sizeof(int)) + model.columns.size() * 3 * sizeof(double) +
+         model.rows.size() * 2 * sizeof(double);
+}
+
+// Room for one copy of the model lets each copy take the pages the one before gave up, and the
+// solver's work arrays, smaller than the model, take theirs again at every refactorisation. More
+// would stay resident beside the solver's work and raise a small model's peak for nothing.
+void fitHeapToModel(std::size_t modelBytes) {
+  keepFreedRoom(modelBytes);
 }
 
 }  // namespace host

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     const host::LinkHandle link(library);
     checkOptions(library, link, request);
     kelRec model = host::readModel(request.modelPath);
+    host::fitHeapToModel(host::solverCopyBytes(model));
     // Flushed: the solve log that follows streams as it comes.
     std::cout << host::modelSummary(model) << std::endl;
     model.options = request.options;
