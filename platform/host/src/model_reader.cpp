@@ -640,13 +640,12 @@ class ReaderChild {
   // Woken by the child's exit through a descriptor of the process where the system gives one;
   // otherwise it looks every millisecond.
   bool exitedWithin(std::chrono::milliseconds grace) {
-    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const Clock::time_point deadline = Clock::now() + grace;
     const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    while (!reaped() && std::chrono::steady_clock::now() < deadline) {
+    while (!reaped() && Clock::now() < deadline) {
       if (exitFd >= 0) {
         pollfd exited{exitFd, POLLIN, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         (void)::poll(&exited, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -317,9 +317,8 @@ std::vector<ezo::opt::ConstraintContainer> rowBatches(const kelRec& model, const
 ezo::opt::ConstraintContainer linearObjectiveBatch(const kelRec& model, std::uint64_t space,
                                                    const ezo::idx::List& variables) {
   const std::vector<double>& objective = model.objective;
-  const auto nonZeros =
-      static_cast<std::size_t>(objective.size() - static_cast<std::size_t>(std::count(
-                                                      objective.begin(), objective.end(), 0.0)));
+  const auto nonZeros = static_cast<std::size_t>(
+      std::count_if(objective.begin(), objective.end(), [](double value) { return value != 0.0; }));
   std::vector<int> columns(nonZeros);
   std::vector<double> values(nonZeros);
   std::size_t k = 0;
