@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "batch_containers.h"
 #include "ezo/idx/lib/list.h"
 #include "ezo/math/linear_function.h"
 
@@ -100,33 +101,10 @@ ezo::math::Vector<double> constantVector(std::int32_t size, double value) {
   return rawVector(ezo::math::kConstantVector, size, {}, {value});
 }
 
-HostMatrix::HostMatrix(std::int32_t rows, std::int32_t cols, std::vector<int> rowIndices,
-                       std::vector<int> colIndices, std::vector<double> values)
-    : rows_(rows),
-      cols_(cols),
-      rowIndices_(std::move(rowIndices)),
-      colIndices_(std::move(colIndices)),
-      values_(std::move(values)) {}
-
-ezo::math::MatrixData<double> HostMatrix::data() const {
-  return data(ezo::math::kTripletMatrix);
-}
-
-ezo::math::MatrixData<double> HostMatrix::data(std::uint8_t) const {
-  ezo::math::MatrixData<double> data;
-  data.form = ezo::math::kTripletMatrix;
-  data.rows = rows_;
-  data.cols = cols_;
-  data.rowIndices = borrow(rowIndices_);
-  data.colIndices = borrow(colIndices_);
-  data.values = borrow(values_);
-  return data;
-}
-
 ezo::math::Matrix<double> tripletMatrix(std::int32_t rows, std::int32_t cols,
                                         std::vector<int> rowIndices, std::vector<int> colIndices,
                                         std::vector<double> values) {
-  return ezo::math::Matrix<double>(std::make_shared<HostMatrix>(
+  return ezo::math::Matrix<double>(std::make_shared<tovi::batch::HostMatrix>(
       rows, cols, std::move(rowIndices), std::move(colIndices), std::move(values)));
 }
 

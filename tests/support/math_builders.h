@@ -49,24 +49,6 @@ ezo::math::Vector<double> constantVector(std::int32_t size, double value);
 ezo::math::Vector<double> rawVector(std::uint8_t form, std::int32_t size, std::vector<int> indices,
                                     std::vector<double> values);
 
-// A host matrix object holding entries (row, column, value); data(form) hands them out borrowed
-// in triplet form whatever form is asked.
-class HostMatrix : public ezo::math::AbstractMatrix<double> {
- public:
-  HostMatrix(std::int32_t rows, std::int32_t cols, std::vector<int> rowIndices,
-             std::vector<int> colIndices, std::vector<double> values);
-
-  ezo::math::MatrixData<double> data() const override;
-  ezo::math::MatrixData<double> data(std::uint8_t form) const override;
-
- private:
-  std::int32_t rows_;
-  std::int32_t cols_;
-  std::vector<int> rowIndices_;
-  std::vector<int> colIndices_;
-  std::vector<double> values_;
-};
-
 ezo::math::Matrix<double> tripletMatrix(std::int32_t rows, std::int32_t cols,
                                         std::vector<int> rowIndices, std::vector<int> colIndices,
                                         std::vector<double> values);

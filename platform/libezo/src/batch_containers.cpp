@@ -67,9 +67,10 @@ ezo::math::VectorData<double> LentVector::data(std::uint8_t form) const {
   return explicitData(form, *values_, *positions_);
 }
 
-HostMatrix::HostMatrix(std::int32_t size, std::vector<int> rows, std::vector<int> columns,
-                       std::vector<double> values)
-    : size_(size),
+HostMatrix::HostMatrix(std::int32_t rowCount, std::int32_t columnCount, std::vector<int> rows,
+                       std::vector<int> columns, std::vector<double> values)
+    : rowCount_(rowCount),
+      columnCount_(columnCount),
       rows_(std::move(rows)),
       columns_(std::move(columns)),
       values_(std::move(values)) {}
@@ -81,8 +82,8 @@ ezo::math::MatrixData<double> HostMatrix::data() const {
 ezo::math::MatrixData<double> HostMatrix::data(std::uint8_t) const {
   ezo::math::MatrixData<double> data;
   data.form = ezo::math::kTripletMatrix;
-  data.rows = size_;
-  data.cols = size_;
+  data.rows = rowCount_;
+  data.cols = columnCount_;
   data.rowIndices = ezo::math::ArrayStorage<int>::borrowed(&rows_);
   data.colIndices = ezo::math::ArrayStorage<int>::borrowed(&columns_);
   data.values = ezo::math::ArrayStorage<double>::borrowed(&values_);

@@ -200,17 +200,19 @@ class LentVector : public ezo::math::AbstractVector<double> {
   std::shared_ptr<const std::vector<int>> positions_;
 };
 
-// A host matrix of (row, column, value) entries in the order given.
+// A host matrix of (row, column, value) entries in the order given; data(form) hands them out
+// borrowed in triplet form whatever form is asked.
 class HostMatrix : public ezo::math::AbstractMatrix<double> {
  public:
-  HostMatrix(std::int32_t size, std::vector<int> rows, std::vector<int> columns,
-             std::vector<double> values);
+  HostMatrix(std::int32_t rowCount, std::int32_t columnCount, std::vector<int> rows,
+             std::vector<int> columns, std::vector<double> values);
 
   ezo::math::MatrixData<double> data() const override;
   ezo::math::MatrixData<double> data(std::uint8_t form) const override;
 
  private:
-  std::int32_t size_;
+  std::int32_t rowCount_;
+  std::int32_t columnCount_;
   std::vector<int> rows_;
   std::vector<int> columns_;
   std::vector<double> values_;

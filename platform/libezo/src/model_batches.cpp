@@ -348,8 +348,8 @@ ezo::opt::ConstraintContainer quadraticObjectiveBatch(const kelRec& model, std::
             valueContainer(std::vector<Symbol>{variablesOf(allColumns(model), space, variables)}))
       .put(id::kQuadraticTerms,
            valueContainer(std::vector<ezo::math::Matrix<double>>{ezo::math::Matrix<double>(
-               std::make_shared<HostMatrix>(size, std::move(terms.first), std::move(terms.second),
-                                            std::move(terms.values)))}))
+               std::make_shared<HostMatrix>(size, size, std::move(terms.first),
+                                            std::move(terms.second), std::move(terms.values)))}))
       .put(id::kQuadraticLinear,
            valueContainer(std::vector<ezo::math::Vector<double>>{hostVector(std::move(linear))}))
       .put(id::kConstant, valueContainer(std::vector<double>{model.objectiveConstant}));

@@ -450,8 +450,7 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   return items;
 }
 
-// ---- Rows
-// ----------------------------------------------------------------------------------------
+// ---- Rows ---------------------------------------------------------------------------------------
 
 // A batch of rows in the arrays of one add-rows call. Entries keep the host's order; repeated
 // columns are left for the optimiser to add up.
@@ -484,8 +483,7 @@ void addLinearConstr(Data& data, const LinearRows& rows) {
                       entries.values.data());
 }
 
-// ---- Objectives
-// ------------------------------------------------------------------------------------
+// ---- Objectives ---------------------------------------------------------------------------------
 
 // Where each column of one objective was first written, as an offset from the objective's first
 // entry; kNoSlot for a column not met yet.
@@ -686,8 +684,7 @@ void chgLinearObjs(Data& data, ezo::idx::lib::Range& counted, const ezo::idx::Li
   }
 }
 
-// ---- Names
-// ---------------------------------------------------------------------------------------
+// ---- Names --------------------------------------------------------------------------------------
 
 constexpr int kRowNames = XPRS_NAMES_ROW;
 constexpr int kColumnNames = XPRS_NAMES_COLUMN;
@@ -716,8 +713,7 @@ bool addItemNames(Data& data, int nameType, const Container<std::string>& names,
   return count > 0;
 }
 
-// ---- Quadratic terms
-// -------------------------------------------------------------------------------
+// ---- Quadratic terms ----------------------------------------------------------------------------
 
 // The terms of one quadratic item: term k is values[k] x[first[k]] x[second[k]], with the
 // positions of the host's matrix mapped to columns.
@@ -824,8 +820,7 @@ void requireExistingColumns(const Data& data, const std::vector<QuadTerms>& item
   }
 }
 
-// ---- Rows of other kinds than linear
-// ----------------------------------------------------------------
+// ---- Rows of other kinds than linear ------------------------------------------------------------
 
 // Reserves n row positions for the list of one row kind and gives the per-row containers n more
 // items; linRows is not touched.
@@ -837,8 +832,7 @@ ezo::idx::lib::Range reserveRowsOf(Data& data, ezo::idx::lib::AscList& kind, int
   return reserved;
 }
 
-// ---- Nonlinear expressions
-// --------------------------------------------------------------------------
+// ---- Nonlinear expressions ----------------------------------------------------------------------
 
 // The expression of an item: an Expression symbol.
 Symbol<double> itemExpression(const Symbol<double>& symbol) {
