@@ -17,6 +17,7 @@
 #include "dvn/xpress/xpress_exception.h"
 #include "dvn/xpress/xpress_prob.h"
 #include "ezo/attr/container.h"
+#include "ezo/attr/item.h"
 #include "ezo/exception.h"
 #include "ezo/opt/solve_status.h"
 #include "link_run_fixture.h"
@@ -221,7 +222,7 @@ TEST_F(LifecycleTest, EveryMessageReachesTheLogOnceWhateverTheHostDid) {
 
 // A loaded model, then a clear refused at one of its library calls, then what the host does next:
 // the old problem is gone from the first call on, so whatever step was refused, nothing of the
-// old model may stay in the link's counts beside the new problem.
+// old model may stay in the link's counts, its pool or its enumerator beside the new problem.
 class RefusedClearOfALoadedModelTest : public LifecycleTest {
  protected:
   // Five columns, three rows and an objective, with initial values, priorities and link options.
@@ -243,6 +244,20 @@ class RefusedClearOfALoadedModelTest : public LifecycleTest {
         ->add(Builder(Fn::kLinear, Dom::kSense).linearParts(space, {sum}).types({0}).build());
     solver->data->linkAttribs->loadmipsol->set(1, 0);
     solver->data->linkAttribs->advbasis->set(1, 0);
+    setOption("solnpoolDupPolicy", 2);
+    setOption("solnpoolcullobj", 3);
+    // Two solutions, so that the variable domain serves the pool's values.
+    for (const double k : {1.0, 2.0}) {
+      xprs_test::addPoolSolution(solver->data->solPool->handle(), {k, k, k, k, k}, 5.0 * k);
+    }
+  }
+
+  void setOption(const char* name, int value) {
+    ezo::attr::Item<int>(solver->createAttribs("dvn", nullptr)->item(name)).set(value, 0);
+  }
+
+  int option(const char* name) const {
+    return ezo::attr::Item<int>(solver->createAttribs("dvn", nullptr)->item(name)).get(0);
   }
 
   // max 3x + 2y, x + y <= 4, x in [0, 3], y in [0, 10]: 3x + 2y = 2(x + y) + x <= 8 + 3, reached
@@ -278,6 +293,18 @@ class RefusedClearOfALoadedModelTest : public LifecycleTest {
     EXPECT_EQ(data.linkAttribs->advbasis->valueCount(), 0) << what;
   }
 
+  // The pool and the enumerator of the old model are gone, and the new ones have the library's
+  // defaults and no solutions.
+  void expectNoPoolOrEnumeratorState(const std::string& what) const {
+    const dvn::Data& data = *solver->data;
+    ASSERT_TRUE(data.solPool && data.solEnum) << what;
+    EXPECT_EQ(xprs_test::pools(), std::vector<XPRSsolpool>{data.solPool->handle()}) << what;
+    EXPECT_EQ(xprs_test::enumerators(), std::vector<XPRSsolenum>{data.solEnum->handle()}) << what;
+    EXPECT_EQ(option("solnpoolDupPolicy"), 0) << what;
+    EXPECT_EQ(option("solnpoolcullobj"), -1) << what;
+    EXPECT_TRUE(xprs_test::poolSolutions(data.solPool->handle()).empty()) << what;
+  }
+
   using Builder = support::ConstraintBatchBuilder;
   using Part = Builder::LinearPart;
   using Fn = Builder::Function;
@@ -310,6 +337,12 @@ TEST_F(RefusedClearOfALoadedModelTest, TheNextModelIsLoadedAndSolvedAlone) {
         ADD_FAILURE() << what << ": " << e.what();
         continue;
       }
+      expectNoPoolOrEnumeratorState(what);
+      // Before its first solve the new model has no values, as on a fresh solver.
+      const ezo::attr::Container<double> values(
+          solver->getVariableDomain(solver->data->spaceIds[dvn::kVariableSpace], nullptr)
+              .domain.container(dvn::kVarPoolValues));
+      EXPECT_EQ(values.valueCount(), 0) << what;
       const auto model = xprs_test::model(solver->data->xprob->handle());
       EXPECT_EQ(solver->data->columns->count, 2) << what;
       EXPECT_EQ(model.columns.size(), 2u) << what;

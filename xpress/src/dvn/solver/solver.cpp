@@ -30,24 +30,20 @@ void emptied(Container& container) {
   container = Container();
 }
 
-// The pool or the enumerator, made when a refused start left it out or a refused clear left it
-// without a library object.
+// The pool or the enumerator for the current problem, unless it already belongs to it. One left
+// from an earlier problem (its controls and solutions are the old model's) gives up its library
+// object for a fresh one; one that a refused start or clear left out is made.
 template <typename Wrapper>
-void makeIfMissing(std::shared_ptr<Wrapper>& object) {
-  if (!object || object->handle() == nullptr) {
-    object = std::make_shared<Wrapper>();
+void renewUnlessCurrent(std::shared_ptr<Wrapper>& object, bool& current) {
+  if (current) {
+    return;
   }
-}
-
-// A fresh pool or enumerator for a cleared problem. A started solver may lack one when its start
-// was refused there; a host that picks clear for a started solver must still be able to solve.
-template <typename Wrapper>
-void renew(std::shared_ptr<Wrapper>& object, bool started) {
   if (object) {
     object->clear();
-  } else if (started) {
-    makeIfMissing(object);
+  } else {
+    object = std::make_shared<Wrapper>();
   }
+  current = true;
 }
 
 template <typename Adder>
@@ -149,11 +145,14 @@ void Solver::start(std::span<const std::string>, std::string_view) {
     }
     libraryInitialised_ = true;
   }
-  data->xprob->start();
-  // A start that failed after the problem was made is finished by the next one; the pool and
-  // the enumerator of an earlier start are kept.
-  makeIfMissing(data->solPool);
-  makeIfMissing(data->solEnum);
+  if (!isStarted()) {
+    forgetPoolAndEnumerator();
+    data->xprob->start();
+  }
+  // A start that failed after the problem was made is finished by the next one; a second start
+  // keeps the pool and the enumerator of the problem it keeps.
+  renewUnlessCurrent(data->solPool, poolIsCurrent_);
+  renewUnlessCurrent(data->solEnum, enumIsCurrent_);
   routeMessagesToLog();
 }
 
@@ -173,10 +172,14 @@ void Solver::clear() {
   // The old problem is destroyed before anything of the renewal can be refused, so its model goes
   // first: whatever step fails, the link then counts nothing beside the new, empty problem.
   emptyModel();
+  forgetPoolAndEnumerator();
   renewProblem();
   const bool started = isStarted();
-  renew(data->solPool, started);
-  renew(data->solEnum, started);
+  // A solver that is not started here never had a problem, nor a pool or an enumerator.
+  if (started) {
+    renewUnlessCurrent(data->solPool, poolIsCurrent_);
+    renewUnlessCurrent(data->solEnum, enumIsCurrent_);
+  }
   data->log = std::make_shared<ezo::opt::AbstractLog>();
   data->contextHandler.reset();
   // Last, so that a refused registration leaves a cleared model; the next clear or start
@@ -184,6 +187,11 @@ void Solver::clear() {
   if (started) {
     routeMessagesToLog();
   }
+}
+
+void Solver::forgetPoolAndEnumerator() {
+  poolIsCurrent_ = false;
+  enumIsCurrent_ = false;
 }
 
 void Solver::renewProblem() {

@@ -62,6 +62,9 @@ class Solver : public ezo::opt::AbstractSolver {
   void routeMessagesToLog();
   // A fresh problem in place of the current one, or of one a refused start or clear left out.
   void renewProblem();
+  // Marks the pool and the enumerator as an earlier problem's: the problem is about to be made
+  // anew, and whichever start or clear makes it also renews them.
+  void forgetPoolAndEnumerator();
   // Forgets the loaded model: index sets, link options and per-column and per-row values.
   void emptyModel();
 
@@ -71,6 +74,10 @@ class Solver : public ezo::opt::AbstractSolver {
   // Whether the current problem has the message callback. The library adds a callback with every
   // registration, and each one would write every message to the log again.
   bool problemMessagesRouted_ = false;
+  // Whether the pool and the enumerator were made for the current problem. A clear refused after
+  // the old problem went leaves the old model's ones, with its controls and solutions.
+  bool poolIsCurrent_ = false;
+  bool enumIsCurrent_ = false;
 };
 
 }  // namespace dvn
