@@ -17,6 +17,7 @@
 
 #include "input_error.h"
 #include "printable_text.h"
+#include "tovi/number_text.h"
 
 namespace host {
 
@@ -24,15 +25,9 @@ namespace {
 
 constexpr std::size_t kShownName = 60;
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.12g", value);
-  return text;
-}
-
 template <typename T>
 std::string numberAt(const std::vector<T>& values, std::size_t i) {
-  return i < values.size() ? number(values[i]) : "-";
+  return i < values.size() ? tovi::numberText(values[i]) : "-";
 }
 
 std::string basisAt(const std::vector<int>& statuses, std::size_t i) {
@@ -64,7 +59,7 @@ void writeStatuses(const kelRec& model, std::ostream& out) {
       << '\n';
   out << "Solution status: " << solutionStatusText(results.solutionStatus) << '\n';
   if (results.hasSolution && results.objectiveValue) {
-    out << "Objective value: " << number(*results.objectiveValue) << '\n';
+    out << "Objective value: " << tovi::numberText(*results.objectiveValue) << '\n';
   }
 }
 
@@ -199,7 +194,8 @@ void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues
   for (std::size_t j = 0; j < primal.size() && j < model.columnCount(); ++j) {
     if (primal[j] != 0.0 && nonZeros++ < shownValues) {
       // Names come from the file: on the terminal they are shown escaped.
-      out << printable(nameOr(model.columnName(j), "C", j)) << " = " << number(primal[j]) << '\n';
+      out << printable(nameOr(model.columnName(j), "C", j)) << " = " << tovi::numberText(primal[j])
+          << '\n';
     }
   }
   if (nonZeros > shownValues) {
