@@ -418,46 +418,61 @@ TEST(HostProgram, IgnoredOptionsAreNamedAndOutputLogZeroSilencesTheSolver) {
   EXPECT_EQ(lineValue(silent.output, "Solve status: "), "solution (0)");
 }
 
-// Ctrl+C during a long search stops it: the program reports the interruption and the best
-// solution found so far, and ends normally. The time limit only keeps a failing run from hanging.
-TEST(HostProgram, CtrlCDuringTheSearchStopsItWithTheBestSolutionSoFar) {
+// A run that gets a signal once its output holds a text: the output and how it ended.
+struct SignalledRun {
+  std::string output;
+  bool signalSent = false;
+  int waitStatus = 0;
+};
+
+SignalledRun runAndSignal(const std::vector<std::string>& arguments, const std::string& trigger,
+                          int signal) {
+  SignalledRun run;
   int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  const std::string model = dataFile("market_split.lp");
+  if (pipe(output) != 0) {
+    return run;
+  }
+  std::vector<char*> argv = {const_cast<char*>(DVN_HOST_PROGRAM)};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(output[1], STDOUT_FILENO);
     dup2(output[1], STDERR_FILENO);
     close(output[0]);
     close(output[1]);
-    execl(DVN_HOST_PROGRAM, DVN_HOST_PROGRAM, model.c_str(), "--time-limit", "120",
-          static_cast<char*>(nullptr));
+    execv(DVN_HOST_PROGRAM, argv.data());
     _exit(127);
   }
   close(output[1]);
   std::unique_ptr<FILE, int (*)(FILE*)> lines(fdopen(output[0], "r"), fclose);
-  ASSERT_TRUE(lines);
-  std::string text;
-  bool interrupted = false;
   std::array<char, 4096> buffer;
-  while (fgets(buffer.data(), static_cast<int>(buffer.size()), lines.get()) != nullptr) {
-    text += buffer.data();
-    // The search is under way once the root node is done.
-    if (!interrupted && text.find("Cbc0010I") != std::string::npos) {
-      kill(child, SIGINT);
-      interrupted = true;
+  while (lines && fgets(buffer.data(), static_cast<int>(buffer.size()), lines.get()) != nullptr) {
+    run.output += buffer.data();
+    if (!run.signalSent && run.output.find(trigger) != std::string::npos) {
+      kill(child, signal);
+      run.signalSent = true;
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  SCOPED_TRACE(text);
-  ASSERT_TRUE(interrupted);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_THAT(text, HasSubstr("--- XPRESS stop status: user interrupt (9)\n"));
-  EXPECT_EQ(lineValue(text, "Solve status: "), "interrupted (14)");
-  EXPECT_EQ(lineValue(text, "Solution status: "), "feasible (6)");
+  waitpid(child, &run.waitStatus, 0);
+  return run;
+}
+
+// Ctrl+C during a long search stops it: the program reports the interruption and the best
+// solution found so far, and ends normally. The time limit only keeps a failing run from hanging.
+TEST(HostProgram, CtrlCDuringTheSearchStopsItWithTheBestSolutionSoFar) {
+  // The search is under way once the root node is done.
+  const SignalledRun run =
+      runAndSignal({dataFile("market_split.lp"), "--time-limit", "120"}, "Cbc0010I", SIGINT);
+  SCOPED_TRACE(run.output);
+  ASSERT_TRUE(run.signalSent);
+  ASSERT_TRUE(WIFEXITED(run.waitStatus));
+  EXPECT_EQ(WEXITSTATUS(run.waitStatus), 0);
+  EXPECT_THAT(run.output, HasSubstr("--- XPRESS stop status: user interrupt (9)\n"));
+  EXPECT_EQ(lineValue(run.output, "Solve status: "), "interrupted (14)");
+  EXPECT_EQ(lineValue(run.output, "Solution status: "), "feasible (6)");
 }
 
 struct BadRun {
@@ -701,6 +716,140 @@ TEST(HostProgramTerminal, TheSolutionFileIsKeptUntilTheSolutionReplacesIt) {
   EXPECT_THAT(refused.output, HasSubstr("dvnhost: Cannot write the solution file \"" + fifo +
                                         "\": it is not a regular file.\n"));
   std::remove(fifo.c_str());
+}
+
+// A folder of its own per test, so that what a run leaves in it can be listed.
+class HostSolutionFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::filesystem::path folder_ = tempPath("solution-folder");
+};
+
+const std::string kOldSolution = "an earlier run's solution\n";
+
+// A solution file that cannot be completed (here the file size limit, which fails the write as a
+// full disk does) leaves an existing file as it was and nothing else; the last line says so.
+TEST_F(HostSolutionFile, AFailedWriteLeavesTheExistingFileAndNothingElse) {
+  std::ofstream(path("old.sol")) << kOldSolution;
+  for (const std::string name : {"old.sol", "new.sol"}) {
+    // 512 bytes are less than the solution file of afiro; the signal would end the program.
+    const HostRun run = runCommand("trap '' XFSZ; ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) +
+                                   " " + kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(lastLineOf(run.output),
+              "dvnhost: No solution file was written: writing \"" + path(name) +
+                  "\" failed: File too large." +
+                  (name == "old.sol" ? " The existing file is unchanged." : ""));
+    EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+    EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
+  }
+}
+
+// A run stopped before it writes (here during the solve, after the read) leaves the folder as it
+// was: no new file, however the process ends.
+TEST_F(HostSolutionFile, AnInterruptedRunLeavesTheFolderAsItWas) {
+  std::ofstream(path("old.sol")) << kOldSolution;
+  for (const std::string name : {"old.sol", "new.sol"}) {
+    const SignalledRun run =
+        runAndSignal({dataFile("market_split.lp"), "--time-limit", "60", "--solution", path(name)},
+                     "Model market_split", SIGTERM);
+    SCOPED_TRACE(run.output);
+    ASSERT_TRUE(run.signalSent);
+    EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGTERM);
+    EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+    EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
+  }
+}
+
+// A model that was not solved has no solution to write: the old file stays and the last line
+// gives the reason and says that no file was written.
+TEST_F(HostSolutionFile, AModelNotSolvedWritesNoSolutionFile) {
+  std::ofstream(path("old.sol")) << kOldSolution;
+  for (const std::string name : {"old.sol", "new.sol"}) {
+    const HostRun run = runHost(dataFile("engine/miqp.mps") + " --solution " + path(name));
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(lastLineOf(run.output),
+              "dvnhost: The model was not solved: The engine does not solve quadratic objectives "
+              "with discrete entities. No solution file was written.");
+    EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+    EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
+  }
+}
+
+// What --solution names is refused before the model is read when writing it would destroy the
+// model or follow a link to nowhere; nothing in the folder changes.
+TEST_F(HostSolutionFile, TheModelFileAndADanglingLinkAreRefusedBeforeTheModelIsRead) {
+  const std::string model = path("model.mps");
+  std::filesystem::copy_file(dataFile("ranged_lp.mps"), model);
+  const std::string modelText = fileText(model);
+  std::filesystem::create_symlink("model.mps", path("model_link.sol"));
+  std::filesystem::create_hard_link(model, path("model_hard_link.sol"));
+  std::filesystem::create_symlink("nowhere.sol", path("dangling.sol"));
+  const std::vector<std::string> before = entries();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {model, "it is the model file"},
+      {path("./model.mps"), "it is the model file"},
+      {path("model_link.sol"), "it is the model file"},
+      {path("model_hard_link.sol"), "it is the model file"},
+      {path("dangling.sol"), "it is a dangling symbolic link"},
+  };
+  for (const auto& [solution, reason] : cases) {
+    const HostRun run = runHost(model + " --solution " + solution);
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output,
+              "dvnhost: Cannot write the solution file \"" + solution + "\": " + reason + ".\n");
+    EXPECT_EQ(fileText(model), modelText);
+    EXPECT_EQ(entries(), before);
+  }
+}
+
+// The new file takes the old one's place: through a symbolic link it replaces the file the link
+// names, and it keeps that file's permissions.
+TEST_F(HostSolutionFile, AnExistingFileIsReplacedWhereItIsWithItsPermissions) {
+  std::ofstream(path("old.sol")) << kOldSolution;
+  std::filesystem::permissions(
+      path("old.sol"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("old.sol", path("link.sol"));
+  const HostRun run = runHost(dataFile("ranged_lp.mps") + " --solution " + path("link.sol"));
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.sol")));
+  EXPECT_THAT(fileText(path("old.sol")), ::testing::StartsWith("Solve status: solution (0)\n"));
+  EXPECT_EQ(std::filesystem::status(path("old.sol")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_THAT(entries(), ::testing::ElementsAre("link.sol", "old.sol"));
+}
+
+// Every value reads back as the double it is, on the terminal and in the file: an integer column
+// at 10^15 + 1 is not rounded to 10^15, outside its bounds, and 0.1 + 0.2 is not shown as 0.3.
+TEST_F(HostSolutionFile, ValuesReadBackAsTheSameNumbers) {
+  std::ofstream(path("large.lp")) << "Minimize\n obj: x + y\nSubject To\n"
+                                     " c: x >= 1000000000000001\n d: y >= 0.30000000000000004\n"
+                                     "Generals\n x\nEnd\n";
+  const HostRun run = runHost(path("large.lp") + " --solution " + path("large.sol"));
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("\nx = 1000000000000001\ny = 0.30000000000000004\n"));
+  EXPECT_THAT(fileText(path("large.sol")),
+              HasSubstr("\nx 1000000000000001 - -\ny 0.30000000000000004 - -\n"));
 }
 
 // Data that the optimiser refuses while the model is loaded is bad input (exit status 1), told

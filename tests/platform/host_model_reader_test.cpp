@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,34 @@ struct BadFile {
   std::string path;
   std::string message;
 };
+
+// A model file that cannot be opened is refused with the reason, before anything is read.
+TEST(HostModelReader, AFileThatCannotBeOpenedIsRefusedWithTheReason) {
+  const std::string folder = ::testing::TempDir() + "unopened-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "/folder.mps").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((folder + "/fifo.lp").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nowhere.mps", (folder + "/dangling.mps").c_str()), 0);
+  const std::vector<BadFile> cases = {
+      {dataFile("no_such_model.mps"), "No such file or directory"},
+      {folder + "/dangling.mps", "No such file or directory"},
+      {dataFile("ranged_lp.mps/model.mps"), "Not a directory"},
+      {folder + "/folder.mps", "it is a directory"},
+      {folder + "/fifo.lp", "it is not a regular file"},
+  };
+  for (const BadFile& c : cases) {
+    try {
+      host::readModel(c.path);
+      ADD_FAILURE() << c.path << ": read";
+    } catch (const host::InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open model file \"" + c.path + "\": " + c.message + ".");
+    }
+  }
+  for (const char* name : {"folder.mps", "fifo.lp", "dangling.mps", ""}) {
+    std::remove((folder + "/" + name).c_str());
+  }
+}
 
 TEST(HostModelReader, BadFilesGiveAOneLineMessageAndNeverACrashOrHang) {
   const std::vector<BadFile> cases = {

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +235,47 @@ TEST(HostReport, TheSolutionFileHoldsEveryValueAndMarksWhatIsMissing) {
             "\nRows: name, dual value, basis status\n"
             "cap - upper\n"
             "R1 - basic\n");
+}
+
+// The values of the columns named v0, v1, ...: after " = " on the terminal, after the name in the
+// solution file.
+std::vector<double> valuesOf(const std::string& text, const std::string& separator) {
+  std::vector<double> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(separator);
+    if (line.starts_with("v") && at != std::string::npos) {
+      values.push_back(std::strtod(line.c_str() + at + separator.size(), nullptr));
+    }
+  }
+  return values;
+}
+
+// Every value, on the terminal and in the file, reads back as the same double: no digit it needs
+// is dropped (10^15 + 1 is not 10^15, 0.1 + 0.2 is not 0.3), whatever its size.
+TEST(HostReport, EveryValueReadsBackAsTheSameDouble) {
+  const std::vector<double> values = {1000000000000001.0,
+                                      0.1 + 0.2,
+                                      1.0 / 3.0,
+                                      -2.5e-300,
+                                      1e20,
+                                      123456789.12345679,
+                                      std::numeric_limits<double>::max(),
+                                      std::numeric_limits<double>::denorm_min()};
+  kelRec model = solvedModel();
+  model.columns.clear();
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    model.columns.push_back({"v" + std::to_string(j), 0, 0});
+  }
+  model.results.primal = values;
+  std::ostringstream report;
+  host::printReport(model, report, host::kAllValues);
+  std::ostringstream file;
+  host::writeSolution(model, file);
+  EXPECT_EQ(valuesOf(report.str(), " = "), values) << report.str();
+  EXPECT_EQ(valuesOf(file.str(), " "), values) << file.str();
+  EXPECT_THAT(report.str(), ::testing::StartsWith("v0 = 1000000000000001\nv1 = "
+                                                  "0.30000000000000004\n"));
 }
 
 TEST(HostReport, StatusTexts) {

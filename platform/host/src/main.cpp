@@ -17,6 +17,7 @@
 #include "link_library.h"
 #include "model_reader.h"
 #include "report.h"
+#include "solution_file.h"
 #include "tovi/result_code.h"
 
 namespace {
@@ -61,6 +62,18 @@ void checkOptions(const host::LinkLibrary& library, const host::LinkHandle& link
   }
 }
 
+// Why the model was not solved and, where a solution file was asked for, that none was written.
+std::string notSolvedLine(const kelRec::Results& results, bool solutionFileAsked) {
+  std::string line = host::notSolvedText(results);
+  if (!solutionFileAsked) {
+    return line;
+  }
+  if (!line.ends_with('.')) {
+    line += '.';
+  }
+  return line + ' ' + host::SolutionFile::kNotWritten;
+}
+
 int solve(const host::Request& request, const host::LinkLibrary& library,
           const host::LinkHandle& link, kelRec& model, host::SolutionFile* solutionFile,
           Clock::time_point started) {
@@ -76,13 +89,14 @@ int solve(const host::Request& request, const host::LinkLibrary& library,
     return failWith(kLinkFailed, model.results.message);
   }
   host::printReport(model, std::cout, request.allValues ? host::kAllValues : host::kShownValues);
-  if (solutionFile != nullptr) {
+  const bool solved = !host::notSolved(model.results);
+  if (solutionFile != nullptr && solved) {
     solutionFile->write(model);
   }
   std::cout << host::totalTime(std::chrono::duration<double>(Clock::now() - started).count())
             << '\n';
-  if (host::notSolved(model.results)) {
-    return failWith(kNotSolved, host::notSolvedText(model.results));
+  if (!solved) {
+    return failWith(kNotSolved, notSolvedLine(model.results, solutionFile != nullptr));
   }
   return kSolved;
 }
@@ -104,7 +118,7 @@ int main(int argc, char** argv) {
     // no reading.
     std::optional<host::SolutionFile> solutionFile;
     if (request.solutionPath) {
-      solutionFile.emplace(*request.solutionPath);
+      solutionFile.emplace(*request.solutionPath, request.modelPath);
     }
     const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
                                     optimiserJournalAsked());

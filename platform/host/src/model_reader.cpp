@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,10 +59,17 @@ ModelFormat formatOf(const std::string& path) {
   throw InputError("Unknown model file type \"" + path + "\": use .mps, .mps.gz or .lp.");
 }
 
+// Refused with the reason: the system's, or what the path names instead of a file.
 void requireReadableFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0) {
-    throw InputError("Cannot open model file \"" + path + "\".");
+  struct stat status {};
+  const char* reason = nullptr;
+  if (::stat(path.c_str(), &status) != 0 || ::access(path.c_str(), R_OK) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file";
+  }
+  if (reason != nullptr) {
+    throw InputError("Cannot open model file \"" + path + "\": " + reason + ".");
   }
 }
 

@@ -1,22 +1,14 @@
 #include "report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <ext/stdio_filebuf.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "input_error.h"
 #include "printable_text.h"
+#include "tovi/number_text.h"
 
 namespace host {
 
@@ -24,15 +16,9 @@ namespace {
 
 constexpr std::size_t kShownName = 60;
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.12g", value);
-  return text;
-}
-
 template <typename T>
 std::string numberAt(const std::vector<T>& values, std::size_t i) {
-  return i < values.size() ? number(values[i]) : "-";
+  return i < values.size() ? tovi::numberText(values[i]) : "-";
 }
 
 std::string basisAt(const std::vector<int>& statuses, std::size_t i) {
@@ -64,7 +50,7 @@ void writeStatuses(const kelRec& model, std::ostream& out) {
       << '\n';
   out << "Solution status: " << solutionStatusText(results.solutionStatus) << '\n';
   if (results.hasSolution && results.objectiveValue) {
-    out << "Objective value: " << number(*results.objectiveValue) << '\n';
+    out << "Objective value: " << tovi::numberText(*results.objectiveValue) << '\n';
   }
 }
 
@@ -199,7 +185,8 @@ void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues
   for (std::size_t j = 0; j < primal.size() && j < model.columnCount(); ++j) {
     if (primal[j] != 0.0 && nonZeros++ < shownValues) {
       // Names come from the file: on the terminal they are shown escaped.
-      out << printable(nameOr(model.columnName(j), "C", j)) << " = " << number(primal[j]) << '\n';
+      out << printable(nameOr(model.columnName(j), "C", j)) << " = " << tovi::numberText(primal[j])
+          << '\n';
     }
   }
   if (nonZeros > shownValues) {
@@ -222,89 +209,6 @@ void writeSolution(const kelRec& model, std::ostream& out) {
   for (std::size_t i = 0; i < model.rowCount(); ++i) {
     out << nameOr(model.rowName(i), "R", i) << ' ' << numberAt(results.duals, i) << ' '
         << basisAt(results.rowBasis, i) << '\n';
-  }
-}
-
-namespace {
-
-// Opens an existing file for writing without truncating it, else creates it; a FIFO without a
-// reader fails at once instead of blocking. created tells which happened.
-int openForSolution(const std::string& path, bool& created) {
-  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  created = false;
-  const int fd = ::open(path.c_str(), kFlags);
-  if (fd >= 0 || errno != ENOENT) {
-    return fd;
-  }
-  // Exclusive creation follows no symbolic link, not even a dangling one.
-  const int createdFd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-  created = createdFd >= 0;
-  return createdFd;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
-SolutionFile::SolutionFile(std::string path) : path_(std::move(path)) {
-  struct stat status {};
-  if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    fail(S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file");
-  }
-  fd_ = openForSolution(path_, created_);
-  if (fd_ < 0) {
-    fail(std::strerror(errno));
-  }
-  // What was opened, whatever the path named a moment before.
-  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    fail("it is not a regular file");
-  }
-}
-
-SolutionFile::~SolutionFile() {
-  removeIfCreatedAndUnwritten();
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
-void SolutionFile::write(const kelRec& model) {
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-    fail(std::strerror(errno));
-  }
-  written_ = true;
-  // The stream owns a duplicate of the descriptor and closes it when done.
-  const int streamFd = ::dup(fd_);
-  if (streamFd < 0) {
-    fail(std::strerror(errno));
-  }
-  __gnu_cxx::stdio_filebuf<char> buffer(streamFd, std::ios::out);
-  std::ostream out(&buffer);
-  writeSolution(model, out);
-  out.flush();
-  if (!out || buffer.close() == nullptr) {
-    fail("writing it failed");
-  }
-}
-
-void SolutionFile::fail(const std::string& reason) const {
-  throw InputError("Cannot write the solution file \"" + printable(path_) + "\": " + reason + ".");
-}
-
-// Only the file this run made, and only while the path still names it.
-void SolutionFile::removeIfCreatedAndUnwritten() const {
-  if (!created_ || written_ || fd_ < 0) {
-    return;
-  }
-  struct stat opened {};
-  struct stat named {};
-  if (::fstat(fd_, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-      sameFile(opened, named)) {
-    ::unlink(path_.c_str());
   }
 }
 

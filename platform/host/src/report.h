@@ -44,27 +44,4 @@ void printReport(const kelRec& model, std::ostream& out, std::size_t shownValues
 // status, per row its dual and basis status ("-" where the solver gave none).
 void writeSolution(const kelRec& model, std::ostream& out);
 
-// The file that --solution names, opened before the model is read, so that a path that cannot be
-// written costs nothing. Only a regular file is taken; an existing one keeps its contents until
-// write replaces them, and one that this run created goes again when nothing was written to it.
-// Throws InputError naming the file and the reason.
-class SolutionFile {
- public:
-  explicit SolutionFile(std::string path);
-  ~SolutionFile();
-  SolutionFile(const SolutionFile&) = delete;
-  SolutionFile& operator=(const SolutionFile&) = delete;
-
-  void write(const kelRec& model);
-
- private:
-  [[noreturn]] void fail(const std::string& reason) const;
-  void removeIfCreatedAndUnwritten() const;
-
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool written_ = false;
-};
-
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -27,6 +28,13 @@ std::optional<T> parseNumber(std::string_view text) {
     }
   }
   return value;
+}
+
+// The shortest text that reads back as the same double ("0.1", "1000000000000001", "1e+20").
+inline std::string numberText(double value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
 }
 
 }  // namespace tovi
