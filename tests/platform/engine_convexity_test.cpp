@@ -208,11 +208,15 @@ std::vector<xprs_test::QuadTerm> weightedEdges(const std::vector<std::pair<int, 
   return terms;
 }
 
-// 1.5 random edges per column, whose factors fill in as the graph's separators are large: about
-// 40,000 entries and 2.5 million operations at 1,000 columns.
+// A ring through the columns and 1.5 random chords per column: one block, whose factors fill in
+// as the graph's separators are large (about 56,000 entries and 5 million operations at 1,000
+// columns).
 std::vector<xprs_test::QuadTerm> randomGraph(int columns) {
   std::mt19937 random(5);
   std::vector<std::pair<int, int>> edges;
+  for (int j = 0; j < columns; ++j) {
+    edges.emplace_back(j, (j + 1) % columns);
+  }
   for (int e = 0; e < columns * 3 / 2; ++e) {
     const int a = static_cast<int>(random() % static_cast<unsigned>(columns));
     const int b = static_cast<int>(random() % static_cast<unsigned>(columns));
