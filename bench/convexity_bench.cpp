@@ -8,11 +8,12 @@
 // and start it from build/default/bench.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <xprs.h>
 #include <xprs_testapi.h>
 
-#include <map>
+#include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -51,20 +52,26 @@ std::vector<xprs_test::QuadTerm> quadratic(Shape shape) {
 using Row = std::vector<std::pair<int, double>>;
 
 std::vector<xprs_test::QuadTerm> gram(const std::vector<Row>& rows) {
-  std::map<std::pair<int, int>, double> q;
+  std::vector<xprs_test::QuadTerm> products;
   for (const Row& row : rows) {
     for (const auto& [a, u] : row) {
       for (const auto& [b, v] : row) {
         if (a <= b) {
-          q[{a, b}] += u * v;
+          products.push_back({a, b, u * v});
         }
       }
     }
   }
+  std::sort(products.begin(), products.end(), [](const auto& x, const auto& y) {
+    return std::pair(x.col1, x.col2) < std::pair(y.col1, y.col2);
+  });
   std::vector<xprs_test::QuadTerm> terms;
-  terms.reserve(q.size());
-  for (const auto& [pair, coef] : q) {
-    terms.push_back({pair.first, pair.second, coef});
+  for (const auto& product : products) {
+    if (!terms.empty() && terms.back().col1 == product.col1 && terms.back().col2 == product.col2) {
+      terms.back().coef += product.coef;
+    } else {
+      terms.push_back(product);
+    }
   }
   return terms;
 }
@@ -131,16 +138,38 @@ const char* verdictName(xprs_engine::Convexity verdict) {
   return "";
 }
 
-double peakResidentMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// A field of /proc/self/status in MiB.
+double statusMib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    }
+  }
+  return 0.0;
 }
+
+// The memory the check adds at its peak: the peak resident size is reset to the present one
+// (clear_refs 5) before the first check, with the freed room of building the terms given back.
+class AddedPeak {
+ public:
+  AddedPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    before_ = statusMib("VmRSS");
+  }
+  double mib() const { return statusMib("VmHWM") - before_; }
+
+ private:
+  double before_ = 0.0;
+};
 
 void checkTerms(benchmark::State& state, const std::vector<xprs_test::QuadTerm>& terms,
                 bool mustBeConvex) {
   const xprs_engine::ConvexityBudget budget;
   xprs_engine::Convexity verdict = xprs_engine::Convexity::Convex;
+  const AddedPeak peak;
   for (auto _ : state) {
     verdict = xprs_engine::convexityOf(terms, 1, budget);
     benchmark::DoNotOptimize(verdict);
@@ -150,7 +179,7 @@ void checkTerms(benchmark::State& state, const std::vector<xprs_test::QuadTerm>&
   }
   state.SetLabel(verdictName(verdict));
   state.counters["terms"] = static_cast<double>(terms.size());
-  state.counters["peak_MB"] = peakResidentMb();
+  state.counters["added_MiB"] = peak.mib();
 }
 
 void checkOnly(benchmark::State& state) {
