@@ -2,12 +2,16 @@
 // maximised: negative semidefinite) is refused before any solve, with the error and a warning that
 // say so, whether or not the caller asked for the check (control ifCheckConvexity): Clp would
 // print a point that is not even a local optimum as optimal. Optima of what is solved come from
-// clp on the same files.
+// clp on the same files. The test runs within the run's time limit, stops at an interrupt, and
+// keeps within a budget of memory and work: beyond it, Q's convexity is left unsettled.
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <optional>
+#include <random>
 
+#include "engine/convexity.h"
 #include "engine_fixture.h"
 
 // A namespace of its own: the suite is built in unity batches, beside the host's tests.
@@ -180,6 +184,166 @@ TEST(EngineConvexityTest, LargeObjectivesAreJudgedAtTheirSize) {
       EXPECT_EQ(engine_test::lastErrorOf(prob), kNotConvex + kMinimiseNeeds);
       EXPECT_EQ(outcome.stop, kErrorStop);
     }
+  }
+  xprs_test::reset();
+}
+
+// Q = B'B for B's rows of weighted edges, w at one end and -w * w' at the other (w and w' from 0.5
+// to 1.5): positive semidefinite, and its rows are not dominant, so its blocks are factorised.
+std::vector<xprs_test::QuadTerm> weightedEdges(const std::vector<std::pair<int, int>>& edges) {
+  std::mt19937 random(11);
+  auto weight = [&] { return 0.5 + static_cast<double>(random() % 1001) / 1000.0; };
+  std::map<std::pair<int, int>, double> q;
+  for (const auto& [a, b] : edges) {
+    const double u = weight();
+    const double v = -u * weight();
+    q[{a, a}] += u * u;
+    q[{b, b}] += v * v;
+    q[{std::min(a, b), std::max(a, b)}] += u * v;
+  }
+  std::vector<xprs_test::QuadTerm> terms;
+  for (const auto& [pair, coef] : q) {
+    terms.push_back({pair.first, pair.second, coef});
+  }
+  return terms;
+}
+
+// A ring through the columns and 1.5 random chords per column: one block, whose factors fill in
+// as the graph's separators are large (about 56,000 entries and 5 million operations at 1,000
+// columns).
+std::vector<xprs_test::QuadTerm> randomGraph(int columns) {
+  std::mt19937 random(5);
+  std::vector<std::pair<int, int>> edges;
+  for (int j = 0; j < columns; ++j) {
+    edges.emplace_back(j, (j + 1) % columns);
+  }
+  for (int e = 0; e < columns * 3 / 2; ++e) {
+    const int a = static_cast<int>(random() % static_cast<unsigned>(columns));
+    const int b = static_cast<int>(random() % static_cast<unsigned>(columns));
+    if (a != b) {
+      edges.emplace_back(a, b);
+    }
+  }
+  return weightedEdges(edges);
+}
+
+using xprs_engine::Convexity;
+using xprs_engine::ConvexityBudget;
+
+struct BudgetCase {
+  std::string what;
+  std::vector<xprs_test::QuadTerm> terms;
+  int sense;
+  ConvexityBudget budget;
+  Convexity verdict;
+};
+
+ConvexityBudget entriesAtMost(std::size_t entries) {
+  ConvexityBudget budget;
+  budget.leastEntries = budget.mostEntries = entries;
+  return budget;
+}
+
+ConvexityBudget operationsAtMost(double operations) {
+  ConvexityBudget budget;
+  budget.mostOperations = operations;
+  return budget;
+}
+
+// The graph's columns and, after them, a block x y that is indefinite.
+std::vector<xprs_test::QuadTerm> besideIndefinite(std::vector<xprs_test::QuadTerm> terms,
+                                                  int columns) {
+  terms.push_back({columns, columns + 1, 1.0});
+  return terms;
+}
+
+// Beyond the budget the test does not guess; a block that shows Q not convex still settles it.
+TEST(ConvexityBudgetTest, ABlockBeyondTheBudgetLeavesConvexityUnsettled) {
+  constexpr int kColumns = 1000;
+  const std::vector<xprs_test::QuadTerm> graph = randomGraph(kColumns);
+  const std::vector<BudgetCase> cases = {
+      {"within the default budget", graph, 1, ConvexityBudget{}, Convexity::Convex},
+      {"maximised", graph, -1, ConvexityBudget{}, Convexity::NotConvex},
+      {"factors beyond the entries allowed", graph, 1, entriesAtMost(5000), Convexity::Unsettled},
+      {"beyond the operations allowed", graph, 1, operationsAtMost(1e5), Convexity::Unsettled},
+      {"beyond the budget, beside an indefinite block", besideIndefinite(graph, kColumns), 1,
+       entriesAtMost(5000), Convexity::NotConvex},
+  };
+  for (const BudgetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(xprs_engine::convexityOf(c.terms, c.sense, c.budget), c.verdict);
+  }
+}
+
+// The poll is made while a block is factorised, not only between blocks, and ends the test.
+TEST(ConvexityBudgetTest, ThePollStopsTheTestInsideABlock) {
+  const std::vector<xprs_test::QuadTerm> graph = randomGraph(1000);
+  int polls = 0;
+  ConvexityBudget budget;
+  budget.stop = [&] { return ++polls == 4; };
+  EXPECT_EQ(xprs_engine::convexityOf(graph, 1, budget), Convexity::Stopped);
+  EXPECT_EQ(polls, 4);
+}
+
+constexpr int kFeasibleSolution = 2;
+const std::string kUnsettled =
+    "The convexity of the quadratic objective was not established: its test would take more "
+    "memory or work than it is allowed. The solution is reported as feasible, not as optimal.";
+
+// Beyond the test's budget, the run solves without the certificate, says so in a warning, and
+// reports the solution as feasible. The columns are fixed at 1, the one feasible point.
+TEST(EngineConvexityTest, AnObjectiveBeyondTheBudgetIsSolvedWithoutTheCertificate) {
+  constexpr int kColumns = 1000;
+  XPRSprob prob = engine_test::freshProblem();
+  xprs_test::limitConvexityTest(5000, 1e10);
+  const std::vector<double> cost(kColumns, 1.0), bound(kColumns, 1.0);
+  ASSERT_EQ(XPRSaddcols64(prob, kColumns, 0, cost.data(), nullptr, nullptr, nullptr, bound.data(),
+                          bound.data()),
+            0);
+  Terms terms;
+  for (const auto& term : randomGraph(kColumns)) {
+    terms.add(term.col1, term.col2, term.coef);
+  }
+  ASSERT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(terms.coefs.size()), terms.col1.data(),
+                           terms.col2.data(), terms.coefs.data()),
+            0);
+  Messages messages;
+  recordMessages(prob, messages);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+  EXPECT_EQ(outcome.stop, 0);
+  EXPECT_EQ(outcome.sol, kFeasibleSolution);
+  EXPECT_THAT(engine_test::solution(prob, kColumns),
+              ::testing::Each(::testing::DoubleNear(1.0, 1e-9)));
+  EXPECT_THAT(messages, ::testing::Contains(std::make_pair(kUnsettled, kWarningMessage)));
+  xprs_test::reset();
+}
+
+constexpr int kTimeLimitStop = 1;
+constexpr double kTimeLimit = 1e-9;  // seconds; over before the test starts
+constexpr int kFeasTol = 7003;       // not honoured: setting it makes a warning before the test
+
+// A test stopped by the time limit or an interrupt ends the run as such a stop, without a verdict:
+// an objective that is not convex is not refused then. Here the limit is over before the test
+// starts, and the interrupt comes from a warning told before it.
+TEST(EngineConvexityTest, TheTimeLimitAndAnInterruptStopTheTest) {
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "interrupted" : "time limit");
+    XPRSprob prob = engine_test::freshProblem();
+    engine_test::loadMps(prob, engine_test::dataFile("qp_bilinear.mps"));
+    if (interrupt) {
+      ASSERT_EQ(XPRSsetdblcontrol(prob, kFeasTol, 1e-7), 0);
+      auto stop = [](XPRSprob p, void*, const char*, int, int) {
+        XPRSinterrupt(p, XPRS_INTERRUPT_USER);
+      };
+      ASSERT_EQ(XPRSaddcbmessage(prob, stop, nullptr, 0), 0);
+    } else {
+      ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_TIMELIMIT, kTimeLimit), 0);
+    }
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+    EXPECT_EQ(outcome.stop, interrupt ? XPRS_INTERRUPT_USER : kTimeLimitStop);
+    EXPECT_EQ(outcome.sol, 0);
   }
   xprs_test::reset();
 }

@@ -327,6 +327,7 @@ void reset() {
   clearRuns();
   xprs_impl::setJournalling(true);
   setMipModulePath("");
+  limitConvexityTest(0, 0.0);
 }
 
 }  // namespace xprs_test

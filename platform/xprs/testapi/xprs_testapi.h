@@ -222,6 +222,11 @@ XPRS_TEST_API void injectFailure(std::string_view function, int nth, int code, s
 // back to that. For tests of a module that cannot be loaded; a module it does load stays loaded.
 XPRS_TEST_API void setMipModulePath(std::string path);
 
+// From now on the engine's convexity test of a quadratic objective may hold at most factorEntries
+// entries of factors for one block and do at most operations multiply-adds, instead of its own
+// budget, which factorEntries 0 or reset() brings back. For tests of an objective beyond it.
+XPRS_TEST_API void limitConvexityTest(std::size_t factorEntries, double operations);
+
 // ---------------------------------------------------------------------------------------------
 // Scripted optimisation
 // ---------------------------------------------------------------------------------------------

@@ -2,15 +2,17 @@
 // connect; Q is semidefinite exactly when every block is. A block whose rows are all diagonally
 // dominant with a non-negative diagonal is semidefinite by Gershgorin's theorem, which settles a
 // diagonal or dominant objective in one pass. Any other block is factorised, L D L^T of
-// block + shift * I with Eigen, and is semidefinite within the shift exactly when every pivot is
-// positive; the shift, relative to the largest entry, keeps a singular but semidefinite block such
-// as that of (x - y)^2 from failing on a rounding error. A banded block keeps its column order,
-// within whose envelope the factors stay; any other gets Eigen's fill-reducing order.
+// block + shift * I, and is semidefinite within the shift exactly when every pivot is positive;
+// the shift, relative to the largest entry, keeps a singular but semidefinite block such as that
+// of (x - y)^2 from failing on a rounding error. A banded block keeps its column order, within
+// whose envelope the factors stay; any other gets Eigen's fill-reducing order. Even so the factors
+// of some sparse blocks (that of a random graph's Laplacian) fill in to a dense matrix: the size of
+// L and the work are counted from the elimination tree before any number is computed, and a block
+// beyond the budget is left unsettled rather than guessed.
 
 #include "convexity.h"
 
 #include <Eigen/OrderingMethods>
-#include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
 #include <algorithm>
@@ -127,17 +129,181 @@ double envelope(const Matrix& upper) {
   return entries;
 }
 
-template <typename Ordering>
-bool positivePivots(const Matrix& upper) {
-  const Eigen::SimplicialLDLT<Matrix, Eigen::Upper, Ordering> factors(upper);
-  // A zero pivot ends the factorisation with a numerical issue.
-  return factors.info() == Eigen::Success && (factors.vectorD().array() > 0.0).all();
+// The block in the order it is factorised in: a banded block keeps its own, any other takes Eigen's
+// fill-reducing order (AMD), symmetrically permuted.
+Matrix ordered(Matrix upper) {
+  if (envelope(upper) <= kEnvelopePerEntry * static_cast<double>(upper.nonZeros())) {
+    return upper;
+  }
+  const Matrix full = upper.selfadjointView<Eigen::Upper>();
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+  Eigen::AMDOrdering<int>()(full, order);
+  Matrix permuted(upper.rows(), upper.cols());
+  permuted.selfadjointView<Eigen::Upper>() =
+      upper.selfadjointView<Eigen::Upper>().twistedBy(order.inverse());
+  return permuted;
 }
 
-bool positiveDefinite(const Matrix& upper) {
-  if (envelope(upper) <= kEnvelopePerEntry * static_cast<double>(upper.nonZeros()))
-    return positivePivots<Eigen::NaturalOrdering<int>>(upper);
-  return positivePivots<Eigen::AMDOrdering<int>>(upper);
+enum class Pivots { Positive, NotPositive, TooLarge, Stopped };
+
+// The budget's poll, made once per kWorkPerPoll units of work, and the operations left.
+class Allowance {
+ public:
+  explicit Allowance(const ConvexityBudget& budget)
+      : stop_(budget.stop), operationsLeft_(budget.mostOperations) {}
+
+  bool stopNow() { return stop_ && stop_(); }
+  // Whether the poll asks to stop, after work more units of work.
+  bool stopAfter(double work) {
+    sinceLastPoll_ += work;
+    if (sinceLastPoll_ < kWorkPerPoll) {
+      return false;
+    }
+    sinceLastPoll_ = 0.0;
+    return stopNow();
+  }
+  // Takes operations from what is left, if that much is left.
+  bool take(double operations) {
+    if (operations > operationsLeft_) {
+      return false;
+    }
+    operationsLeft_ -= operations;
+    return true;
+  }
+
+ private:
+  static constexpr double kWorkPerPoll = 1 << 18;
+  const std::function<bool()>& stop_;
+  double operationsLeft_;
+  double sinceLastPoll_ = 0.0;
+};
+
+// The elimination tree of an upper triangle: each column's parent, -1 for a root.
+std::vector<int> eliminationTree(const Matrix& upper) {
+  const auto n = static_cast<std::size_t>(upper.cols());
+  std::vector<int> parent(n, -1);
+  std::vector<int> ancestor(n, -1);  // a shortcut up the tree built so far
+  for (int k = 0; k < upper.outerSize(); ++k) {
+    for (Matrix::InnerIterator it(upper, k); it; ++it) {
+      for (int i = it.row(); i != -1 && i < k;) {
+        const int next = ancestor[static_cast<std::size_t>(i)];
+        ancestor[static_cast<std::size_t>(i)] = k;
+        if (next == -1) {
+          parent[static_cast<std::size_t>(i)] = k;
+        }
+        i = next;
+      }
+    }
+  }
+  return parent;
+}
+
+// Where each column of the factor L starts and the size of the whole, as predicted before any
+// number is computed.
+struct FactorShape {
+  std::vector<int> parent;
+  std::vector<std::size_t> start;  // one more than columns
+  double operations = 0.0;         // multiply-adds of the factorisation
+};
+
+// The shape of L, counted along the rows' paths up the elimination tree; TooLarge as soon as L
+// would hold more than mostEntries below its diagonal.
+Pivots predictShape(const Matrix& upper, std::size_t mostEntries, Allowance& allowance,
+                    FactorShape& shape) {
+  const auto n = static_cast<std::size_t>(upper.cols());
+  shape.parent = eliminationTree(upper);
+  std::vector<std::size_t> count(n, 0);
+  std::vector<int> visited(n, -1);  // by the row last counted
+  std::size_t entries = 0;
+  for (int k = 0; k < upper.outerSize(); ++k) {
+    const std::size_t before = entries;
+    visited[static_cast<std::size_t>(k)] = k;
+    for (Matrix::InnerIterator it(upper, k); it; ++it) {
+      for (int i = it.row(); visited[static_cast<std::size_t>(i)] != k;
+           i = shape.parent[static_cast<std::size_t>(i)]) {
+        ++count[static_cast<std::size_t>(i)];
+        visited[static_cast<std::size_t>(i)] = k;
+        ++entries;
+      }
+    }
+    if (entries > mostEntries) {
+      return Pivots::TooLarge;
+    }
+    if (allowance.stopAfter(static_cast<double>(entries - before + 1))) {
+      return Pivots::Stopped;
+    }
+  }
+  shape.start.assign(n + 1, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    shape.start[j + 1] = shape.start[j] + count[j];
+    shape.operations += 0.5 * static_cast<double>(count[j]) * static_cast<double>(count[j] + 1);
+  }
+  return allowance.take(shape.operations) ? Pivots::Positive : Pivots::TooLarge;
+}
+
+// L D L^T of upper row by row (each row of L solves a triangular system on the rows before it),
+// until a pivot is not positive.
+Pivots positivePivots(const Matrix& upper, const FactorShape& shape, Allowance& allowance) {
+  const auto n = static_cast<std::size_t>(upper.cols());
+  std::vector<int> rowOf(shape.start.back());
+  std::vector<double> value(shape.start.back());
+  std::vector<std::size_t> filled(n, 0);  // entries of each column computed so far
+  std::vector<double> pivot(n);
+  std::vector<double> work(n, 0.0);  // the row being solved, dense
+  std::vector<int> pattern(n);       // its non-zeros, in the order they are eliminated
+  std::vector<int> visited(n, -1);
+  for (int k = 0; k < upper.outerSize(); ++k) {
+    // The row's non-zeros: the columns on the paths from its entries up to k.
+    std::size_t top = n;
+    visited[static_cast<std::size_t>(k)] = k;
+    for (Matrix::InnerIterator it(upper, k); it; ++it) {
+      work[static_cast<std::size_t>(it.row())] += it.value();
+      std::size_t length = 0;
+      for (int i = it.row(); visited[static_cast<std::size_t>(i)] != k;
+           i = shape.parent[static_cast<std::size_t>(i)]) {
+        pattern[length++] = i;
+        visited[static_cast<std::size_t>(i)] = k;
+      }
+      while (length > 0) {
+        pattern[--top] = pattern[--length];
+      }
+    }
+    double diagonal = std::exchange(work[static_cast<std::size_t>(k)], 0.0);
+    double operations = 0.0;
+    for (; top < n; ++top) {
+      const auto i = static_cast<std::size_t>(pattern[top]);
+      const double y = std::exchange(work[i], 0.0);
+      const std::size_t end = shape.start[i] + filled[i];
+      for (std::size_t p = shape.start[i]; p < end; ++p) {
+        work[static_cast<std::size_t>(rowOf[p])] -= value[p] * y;
+      }
+      operations += static_cast<double>(filled[i]);
+      const double entry = y / pivot[i];
+      diagonal -= entry * y;
+      rowOf[end] = k;
+      value[end] = entry;
+      ++filled[i];
+    }
+    // Not positive, or not a number.
+    if (!(diagonal > 0.0)) {
+      return Pivots::NotPositive;
+    }
+    pivot[static_cast<std::size_t>(k)] = diagonal;
+    if (allowance.stopAfter(operations + 1.0)) {
+      return Pivots::Stopped;
+    }
+  }
+  return Pivots::Positive;
+}
+
+// Whether an ordered block is positive definite, within what the budget allows.
+Pivots positiveDefinite(const Matrix& upper, std::size_t mostEntries, Allowance& allowance) {
+  FactorShape shape;
+  const Pivots predicted = predictShape(upper, mostEntries, allowance, shape);
+  if (predicted != Pivots::Positive) {
+    return predicted;
+  }
+  return positivePivots(upper, shape, allowance);
 }
 
 struct UndecidedBlock {
@@ -180,24 +346,48 @@ std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms, Bloc
 
 }  // namespace
 
-bool convexFor(const std::vector<xprs_test::QuadTerm>& stored, int sense) {
+// The entries the factors of one block may hold.
+std::size_t mostEntries(const ConvexityBudget& budget, std::size_t terms) {
+  const double relative = budget.entriesPerTerm * static_cast<double>(terms);
+  return std::clamp(static_cast<std::size_t>(relative), budget.leastEntries, budget.mostEntries);
+}
+
+Convexity convexityOf(const std::vector<xprs_test::QuadTerm>& stored, int sense,
+                      const ConvexityBudget& budget) {
   Blocks blocks(stored);
   std::vector<Term> terms;
   terms.reserve(stored.size());
   double largest = 0.0;
   for (const auto& term : stored) {
-    if (term.coef == 0.0)
+    if (term.coef == 0.0) {
       continue;
+    }
     const int a = blocks.position(term.col1);
     const int b = blocks.position(term.col2);
     terms.push_back({std::min(a, b), std::max(a, b), sense * term.coef});
     largest = std::max(largest, std::abs(term.coef));
   }
+  const std::size_t entries = mostEntries(budget, terms.size());
+  Allowance allowance(budget);
+  bool unsettled = false;
   for (const UndecidedBlock& block : undecidedBlocks(terms, blocks)) {
-    if (!positiveDefinite(shiftedBlock(block.terms, block.size, kRelativeShift * largest)))
-      return false;
+    if (allowance.stopNow()) {
+      return Convexity::Stopped;
+    }
+    const Matrix upper = ordered(shiftedBlock(block.terms, block.size, kRelativeShift * largest));
+    switch (positiveDefinite(upper, entries, allowance)) {
+      case Pivots::NotPositive:
+        return Convexity::NotConvex;
+      case Pivots::Stopped:
+        return Convexity::Stopped;
+      case Pivots::TooLarge:
+        unsettled = true;  // a later block may still show that Q is not convex
+        break;
+      case Pivots::Positive:
+        break;
+    }
   }
-  return true;
+  return unsettled ? Convexity::Unsettled : Convexity::Convex;
 }
 
 }  // namespace xprs_engine

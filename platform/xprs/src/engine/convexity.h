@@ -2,15 +2,42 @@
 
 // Whether a quadratic objective is convex for the sense it is optimised in: Q in 0.5 x'Qx must be
 // positive semidefinite where it is minimised and negative semidefinite where it is maximised.
+// The test factorises Q, whose factors can fill in far beyond Q on some sparse matrices: it
+// predicts their size before it factorises, keeps within a budget of memory and work, and polls the
+// run's time limit and interrupt as it goes.
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <xprs_testapi.h>
 
 namespace xprs_engine {
 
+enum class Convexity {
+  Convex,
+  NotConvex,
+  Unsettled,  // settling it would take more memory or work than the budget allows
+  Stopped,    // the poll asked to stop
+};
+
+struct ConvexityBudget {
+  // Entries the factors of one block may hold: entriesPerTerm per term, within least and most.
+  double entriesPerTerm = 20.0;
+  std::size_t leastEntries = std::size_t{1} << 22;  // 48 MiB of factors
+  std::size_t mostEntries = std::size_t{1} << 24;   // 192 MiB
+  // Multiply-adds of all factorisations together.
+  double mostOperations = 1e10;
+  // Polled before each block and about every quarter million operations; true stops the test.
+  std::function<bool()> stop;
+};
+
 // terms name each unordered pair of columns once, as the stored objective does; sense is +1 where
 // sense * Q is minimised (-1: maximised). Columns without terms play no part.
-bool convexFor(const std::vector<xprs_test::QuadTerm>& terms, int sense);
+Convexity convexityOf(const std::vector<xprs_test::QuadTerm>& terms, int sense,
+                      const ConvexityBudget& budget);
+
+// The budget of a run: the default, unless a test set another (xprs_test::limitConvexityTest).
+ConvexityBudget runBudget();
 
 }  // namespace xprs_engine

@@ -220,19 +220,12 @@ std::optional<std::string> whyNotSolvable(const xprs_impl::StoredModel& model,
 
 // The library refuses a quadratic objective that is not convex for its sense before it solves,
 // unless told not to check; the engine cannot solve one either way.
-std::optional<std::string> whyNotConvex(const xo_prob_struct& prob,
-                                        const std::vector<ObjectiveGroup>& groups) {
-  const auto carrier = std::find_if(groups.begin(), groups.end(),
-                                    [](const auto& group) { return group.quadraticWeight != 0.0; });
-  if (prob.model.quadObjective.empty() || carrier == groups.end())
-    return std::nullopt;
-  const int sense = carrier->quadraticWeight > 0 ? 1 : -1;
-  if (convexFor(prob.model.quadObjective, sense))
-    return std::nullopt;
+std::string whyNotConvex(const xo_prob_struct& prob, int sense) {
   const std::string need = sense > 0 ? "minimising needs a positive semidefinite Q."
                                      : "maximising needs a negative semidefinite Q.";
-  if (xprs_impl::intControlOf(prob, xprs_impl::kCheckConvexityControl) != 0)
+  if (xprs_impl::intControlOf(prob, xprs_impl::kCheckConvexityControl) != 0) {
     return "The quadratic objective is not convex for its sense: " + need;
+  }
   return "The engine cannot solve a quadratic objective that is not convex for its sense: " + need;
 }
 
@@ -278,14 +271,57 @@ Outcome infeasible(const xo_prob_struct& prob, const ColumnModel& model, const E
   return outcome;
 }
 
-// The time limit ran out before the solver started: no solution, no iterations.
-Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double seconds) {
+// The time limit ran out or an interrupt came before the solver started: no solution, no
+// iterations.
+Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double seconds,
+                             Stop stop = Stop::TimeLimit) {
   Solved solved;
-  solved.stop = Stop::TimeLimit;
+  solved.stop = stop;
   Outcome outcome;
   outcome.run = describe(prob, ColumnModel{}, solved, true, seconds);
   outcome.run.optimizeType = type;
   return outcome;
+}
+
+const char* const kConvexityUnsettled =
+    "The convexity of the quadratic objective was not established: its test would take more "
+    "memory or work than it is allowed. The solution is reported as feasible, not as optimal.";
+
+// The convexity test of the objective that carries the quadratic terms, within the run's time
+// limit and stopped by an interrupt. It ends the run where Q is not convex or the test was
+// stopped; an unsettled test is told and the run goes on.
+std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
+                                     const std::vector<ObjectiveGroup>& groups,
+                                     Deadline::Clock::time_point start, const Deadline& deadline,
+                                     RunEvents& events, const Listeners& listeners,
+                                     Convexity& verdict) {
+  verdict = Convexity::Convex;
+  const auto carrier = std::find_if(groups.begin(), groups.end(),
+                                    [](const auto& group) { return group.quadraticWeight != 0.0; });
+  if (prob.model.quadObjective.empty() || carrier == groups.end()) {
+    return std::nullopt;
+  }
+  const int sense = carrier->quadraticWeight > 0 ? 1 : -1;
+  ConvexityBudget budget = runBudget();
+  budget.stop = [&] { return deadline.passed() || events.stopRequested(); };
+  verdict = convexityOf(prob.model.quadObjective, sense, budget);
+  const int type = optimisationType(prob.model);
+  switch (verdict) {
+    case Convexity::NotConvex: {
+      std::string reason = whyNotConvex(prob, sense);
+      tell(events, listeners, reason, kWarningMessage);
+      return notSolved(std::move(reason), type);
+    }
+    case Convexity::Stopped:
+      return stoppedBeforeSolving(prob, type, secondsSince(start),
+                                  events.stopRequested() ? Stop::Interrupted : Stop::TimeLimit);
+    case Convexity::Unsettled:
+      tell(events, listeners, kConvexityUnsettled, kWarningMessage);
+      return std::nullopt;
+    case Convexity::Convex:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -295,9 +331,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
   std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
-  std::optional<std::string> reason = whyNotConvex(prob, groups);
-  if (!reason)
-    reason = whyNotSolvable(prob.model, groups);
+  std::optional<std::string> reason = whyNotSolvable(prob.model, groups);
   if (reason) {
     tell(events, listeners, *reason, kWarningMessage);
     return notSolved(std::move(*reason), type);
@@ -311,6 +345,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   // The time limit holds from the start of the run, while the rows are translated too; the solver
   // has what is left of it.
   const Deadline deadline(start, settings.timeLimit);
+  Convexity convexity = Convexity::Convex;
+  if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners, convexity)) {
+    return std::move(*ended);
+  }
   if (!translateRows(model, prob.model, deadline))
     return stoppedBeforeSolving(prob, type, secondsSince(start));
   if (const EmptyDomains empty = settleEmptyDomains(model, prob.model); empty.any()) {
@@ -350,6 +388,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   if (events.enumerates() && groups.size() == 1 && solved.found == Found::Optimal &&
       enumerable(model)) {
     enumerateNextBest(mip, model, settings, progress, solved);
+  }
+  // Without the certificate of convexity an optimum of Clp's is only known to be feasible.
+  if (convexity == Convexity::Unsettled && solved.found == Found::Optimal) {
+    solved.found = Found::Feasible;
   }
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
