@@ -285,13 +285,14 @@ TEST(ConvexityBudgetTest, ThePollStopsTheTestInsideABlock) {
   EXPECT_EQ(polls, 4);
 }
 
-constexpr int kFeasibleSolution = 2;
+constexpr int kOptimalSolution = 1;
 const std::string kUnsettled =
     "The convexity of the quadratic objective was not established: its test would take more "
-    "memory or work than it is allowed. The solution is reported as feasible, not as optimal.";
+    "memory or work than it is allowed. The solution found is locally optimal; it is not known to "
+    "be the global optimum.";
 
 // Beyond the test's budget, the run solves without the certificate, says so in a warning, and
-// reports the solution as feasible. The columns are fixed at 1, the one feasible point.
+// reports what it found as locally optimal. The columns are fixed at 1, the one feasible point.
 TEST(EngineConvexityTest, AnObjectiveBeyondTheBudgetIsSolvedWithoutTheCertificate) {
   constexpr int kColumns = 1000;
   XPRSprob prob = engine_test::freshProblem();
@@ -312,7 +313,7 @@ TEST(EngineConvexityTest, AnObjectiveBeyondTheBudgetIsSolvedWithoutTheCertificat
   const engine_test::Outcome outcome = engine_test::optimise(prob);
   EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
   EXPECT_EQ(outcome.stop, 0);
-  EXPECT_EQ(outcome.sol, kFeasibleSolution);
+  EXPECT_EQ(outcome.sol, kOptimalSolution);
   EXPECT_THAT(engine_test::solution(prob, kColumns),
               ::testing::Each(::testing::DoubleNear(1.0, 1e-9)));
   EXPECT_THAT(messages, ::testing::Contains(std::make_pair(kUnsettled, kWarningMessage)));

@@ -285,7 +285,8 @@ Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double second
 
 const char* const kConvexityUnsettled =
     "The convexity of the quadratic objective was not established: its test would take more "
-    "memory or work than it is allowed. The solution is reported as feasible, not as optimal.";
+    "memory or work than it is allowed. The solution found is locally optimal; it is not known to "
+    "be the global optimum.";
 
 // The convexity test of the objective that carries the quadratic terms, within the run's time
 // limit and stopped by an interrupt. It ends the run where Q is not convex or the test was
@@ -293,9 +294,7 @@ const char* const kConvexityUnsettled =
 std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
                                      const std::vector<ObjectiveGroup>& groups,
                                      Deadline::Clock::time_point start, const Deadline& deadline,
-                                     RunEvents& events, const Listeners& listeners,
-                                     Convexity& verdict) {
-  verdict = Convexity::Convex;
+                                     RunEvents& events, const Listeners& listeners) {
   const auto carrier = std::find_if(groups.begin(), groups.end(),
                                     [](const auto& group) { return group.quadraticWeight != 0.0; });
   if (prob.model.quadObjective.empty() || carrier == groups.end()) {
@@ -304,9 +303,8 @@ std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
   const int sense = carrier->quadraticWeight > 0 ? 1 : -1;
   ConvexityBudget budget = runBudget();
   budget.stop = [&] { return deadline.passed() || events.stopRequested(); };
-  verdict = convexityOf(prob.model.quadObjective, sense, budget);
   const int type = optimisationType(prob.model);
-  switch (verdict) {
+  switch (convexityOf(prob.model.quadObjective, sense, budget)) {
     case Convexity::NotConvex: {
       std::string reason = whyNotConvex(prob, sense);
       tell(events, listeners, reason, kWarningMessage);
@@ -345,8 +343,7 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   // The time limit holds from the start of the run, while the rows are translated too; the solver
   // has what is left of it.
   const Deadline deadline(start, settings.timeLimit);
-  Convexity convexity = Convexity::Convex;
-  if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners, convexity)) {
+  if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners)) {
     return std::move(*ended);
   }
   if (!translateRows(model, prob.model, deadline))
@@ -388,10 +385,6 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   if (events.enumerates() && groups.size() == 1 && solved.found == Found::Optimal &&
       enumerable(model)) {
     enumerateNextBest(mip, model, settings, progress, solved);
-  }
-  // Without the certificate of convexity an optimum of Clp's is only known to be feasible.
-  if (convexity == Convexity::Unsettled && solved.found == Found::Optimal) {
-    solved.found = Found::Feasible;
   }
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
