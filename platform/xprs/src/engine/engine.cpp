@@ -9,6 +9,7 @@
 #include <CoinFinite.hpp>
 
 #include "convexity.h"
+#include "data_limits.h"
 #include "empty_domains.h"
 #include "ignored_controls.h"
 #include "mip_module.h"
@@ -288,6 +289,15 @@ Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double second
   return outcome;
 }
 
+// A solution whose objective value reads as infinite is no optimum the caller could use.
+std::optional<std::string> objectiveBeyondInfinity(const xprs_test::Run& run) {
+  const auto objective = run.dblAttribs.find(XPRS_ATTR_OBJECTIVE);
+  if (objective == run.dblAttribs.end() || withinInfinity(objective->second)) {
+    return std::nullopt;
+  }
+  return objectiveBeyondInfinityText(objective->second);
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
@@ -295,7 +305,11 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
   std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
-  std::optional<std::string> reason = whyNotConvex(prob, groups);
+  // Coefficients first: the convexity check reads the quadratic ones.
+  std::optional<std::string> reason = refusedCoefficient(prob.model, groups);
+  if (!reason) {
+    reason = whyNotConvex(prob, groups);
+  }
   if (!reason)
     reason = whyNotSolvable(prob.model, groups);
   if (reason) {
@@ -354,6 +368,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
   outcome.run.optimizeType = type;
+  if (auto reason = objectiveBeyondInfinity(outcome.run)) {
+    tell(events, listeners, *reason, kWarningMessage);
+    return notSolved(std::move(*reason), type);
+  }
   return outcome;
 }
 
