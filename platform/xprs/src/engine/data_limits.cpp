@@ -95,7 +95,45 @@ std::optional<std::string> refusedInQuadratic(const xprs_impl::StoredModel& mode
   return std::nullopt;
 }
 
+// The stored row whose big-M form holds translated row i: a stored row keeps its index, and the
+// lower sides of indicator rows with two finite sides follow the stored rows in their order.
+std::size_t storedRowOf(const xprs_impl::StoredModel& stored, std::size_t i) {
+  const std::size_t nrows = stored.rows.size();
+  if (i < nrows) {
+    return i;
+  }
+  std::size_t side = nrows;
+  for (const auto& entry : stored.rows.indicators) {
+    const auto row = static_cast<std::size_t>(entry.first);
+    const Bounds bounds = rowBounds(stored.rows.view(row));
+    if (withinInfinity(bounds.lower) && withinInfinity(bounds.upper) && side++ == i) {
+      return row;
+    }
+  }
+  return i;
+}
+
 }  // namespace
+
+std::optional<std::string> refusedBigM(const ColumnModel& model,
+                                       const xprs_impl::StoredModel& stored) {
+  const CoinPackedMatrix& matrix = model.matrix;
+  const double* elements = matrix.getElements();
+  const int* rows = matrix.getIndices();
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      if (withinInfinity(elements[k])) {
+        continue;
+      }
+      const std::size_t row = storedRowOf(stored, static_cast<std::size_t>(rows[k]));
+      return "The big-M form of indicator row " + nameOr(stored.rows.names[row], "R", row) +
+             " needs the coefficient " + numberText(elements[k]) + " for column " +
+             columnName(stored, static_cast<std::size_t>(j)) + kLimitText;
+    }
+  }
+  return std::nullopt;
+}
 
 bool withinInfinity(double value) {
   return std::abs(value) < kInfinity;

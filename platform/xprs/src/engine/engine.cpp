@@ -327,6 +327,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const Deadline deadline(start, settings.timeLimit);
   if (!translateRows(model, prob.model, deadline))
     return stoppedBeforeSolving(prob, type, secondsSince(start));
+  if (auto bigM = refusedBigM(model, prob.model)) {
+    tell(events, listeners, *bigM, kWarningMessage);
+    return notSolved(std::move(*bigM), type);
+  }
   if (const EmptyDomains empty = settleEmptyDomains(model, prob.model); empty.any()) {
     tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
     return infeasible(prob, model, empty, type, secondsSince(start));
