@@ -4,6 +4,7 @@
 // numbers, so the sweep runs in a child process.
 
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,47 +112,78 @@ void writeAll(int fd, const void* data, std::size_t size) {
   }
 }
 
-struct Sweep {
-  std::vector<Verdict> verdicts;  // one per case run to its end, in order
+// A child that runs every kChildren-th case of the sweep and sends each verdict as it comes: a
+// case that ends the child is its first one without a verdict.
+struct Share {
+  pid_t pid = -1;
+  int fd = -1;
+  std::vector<std::size_t> cases;
+  std::string received;
   int waitStatus = 0;
 };
 
-// The cases one after the other in one child, which sends each verdict as it comes: a case that
-// ends the child is the one after the last verdict.
-Sweep runInChild(const std::vector<LimitCase>& cases) {
+// The children run at once, which keeps the sweep's time within seconds in the sanitizer build.
+constexpr std::size_t kChildren = 4;
+
+Share startShare(const std::vector<LimitCase>& cases, std::size_t first) {
+  Share share;
+  for (std::size_t k = first; k < cases.size(); k += kChildren) {
+    share.cases.push_back(k);
+  }
   int pipeEnds[2];
-  Sweep sweep;
   if (::pipe(pipeEnds) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return sweep;
+    return share;
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
+  share.pid = ::fork();
+  if (share.pid == 0) {
     ::close(pipeEnds[0]);
-    for (const LimitCase& c : cases) {
-      const Verdict verdict = runCase(c);
+    for (const std::size_t k : share.cases) {
+      const Verdict verdict = runCase(cases[k]);
       writeAll(pipeEnds[1], &verdict, sizeof verdict);
     }
     ::_exit(0);
   }
   ::close(pipeEnds[1]);
-  Verdict verdict;
-  std::size_t filled = 0;
-  for (;;) {
-    const ssize_t got =
-        ::read(pipeEnds[0], reinterpret_cast<char*>(&verdict) + filled, sizeof verdict - filled);
-    if (got <= 0) {
+  share.fd = pipeEnds[0];
+  return share;
+}
+
+// Reads what the children send until each has closed its end, then waits for them.
+void collect(std::vector<Share>& shares) {
+  std::vector<pollfd> open;
+  for (const Share& share : shares) {
+    open.push_back({share.fd, POLLIN, 0});
+  }
+  for (std::size_t left = shares.size(); left > 0;) {
+    if (::poll(open.data(), open.size(), -1) < 0 && errno != EINTR) {
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
       break;
     }
-    filled += static_cast<std::size_t>(got);
-    if (filled == sizeof verdict) {
-      sweep.verdicts.push_back(verdict);
-      filled = 0;
+    for (std::size_t c = 0; c < shares.size(); ++c) {
+      if (open[c].fd < 0 || open[c].revents == 0) {
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::read(open[c].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        shares[c].received.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      ::close(open[c].fd);
+      open[c].fd = -1;
+      --left;
     }
   }
-  ::close(pipeEnds[0]);
-  ::waitpid(child, &sweep.waitStatus, 0);
-  return sweep;
+  for (Share& share : shares) {
+    ::waitpid(share.pid, &share.waitStatus, 0);
+  }
+}
+
+Verdict verdictAt(const Share& share, std::size_t n) {
+  Verdict verdict;
+  std::memcpy(&verdict, share.received.data() + n * sizeof verdict, sizeof verdict);
+  return verdict;
 }
 
 std::vector<LimitCase> sweepCases() {
@@ -182,30 +214,41 @@ bool isCoefficient(Position position) {
          position == Position::Quadratic;
 }
 
+// No optimum whose objective value reads as infinite; a coefficient of 1e20 or more is refused
+// with its column.
+void expectSound(const LimitCase& c, const Verdict& verdict) {
+  SCOPED_TRACE(describe(c) + ": " + verdict.error);
+  // Only a negative range is refused as the model is loaded.
+  EXPECT_EQ(verdict.loaded, c.position != Position::Range || c.value > 0);
+  if (verdict.solStatus == kOptimal) {
+    EXPECT_TRUE(std::isfinite(verdict.objective) && std::abs(verdict.objective) < 1e20)
+        << verdict.objective;
+  }
+  if (isCoefficient(c.position) && std::abs(c.value) >= 1e20) {
+    EXPECT_NE(verdict.returnCode, 0);
+    EXPECT_THAT(verdict.error, HasSubstr("x"));
+  }
+}
+
 // Every position, magnitudes from 1e19 to 1e300, both signs, with presolve and without, in LP, QP
 // and MIP: no case ends the process, none reports an optimum with an objective value that reads
-// as infinite, and a coefficient of 1e20 or more is refused with its column and value.
+// as infinite, and a coefficient of 1e20 or more is refused with its column.
 TEST(EngineDataLimits, NoNumberEndsTheProcessOrMakesAnInfiniteOptimum) {
   const std::vector<LimitCase> cases = sweepCases();
-  const Sweep sweep = runInChild(cases);
-  ASSERT_TRUE(WIFEXITED(sweep.waitStatus) && WEXITSTATUS(sweep.waitStatus) == 0)
-      << "the child ended (signal "
-      << (WIFSIGNALED(sweep.waitStatus) ? WTERMSIG(sweep.waitStatus) : 0) << ") in the case "
-      << (sweep.verdicts.size() < cases.size() ? describe(cases[sweep.verdicts.size()]) : "none");
-  ASSERT_EQ(sweep.verdicts.size(), cases.size());
-  for (std::size_t k = 0; k < cases.size(); ++k) {
-    const LimitCase& c = cases[k];
-    const Verdict& verdict = sweep.verdicts[k];
-    SCOPED_TRACE(describe(c) + ": " + verdict.error);
-    // Only a negative range is refused as the model is loaded.
-    EXPECT_EQ(verdict.loaded, c.position != Position::Range || c.value > 0);
-    if (verdict.solStatus == kOptimal) {
-      EXPECT_TRUE(std::isfinite(verdict.objective) && std::abs(verdict.objective) < 1e20)
-          << verdict.objective;
-    }
-    if (isCoefficient(c.position) && std::abs(c.value) >= 1e20) {
-      EXPECT_NE(verdict.returnCode, 0);
-      EXPECT_THAT(verdict.error, HasSubstr("x"));
+  std::vector<Share> shares;
+  for (std::size_t first = 0; first < kChildren; ++first) {
+    shares.push_back(startShare(cases, first));
+  }
+  collect(shares);
+  for (const Share& share : shares) {
+    const std::size_t done = share.received.size() / sizeof(Verdict);
+    ASSERT_TRUE(WIFEXITED(share.waitStatus) && WEXITSTATUS(share.waitStatus) == 0)
+        << "a child ended (signal "
+        << (WIFSIGNALED(share.waitStatus) ? WTERMSIG(share.waitStatus) : 0) << ") in the case "
+        << (done < share.cases.size() ? describe(cases[share.cases[done]]) : "none");
+    ASSERT_EQ(done, share.cases.size());
+    for (std::size_t n = 0; n < done; ++n) {
+      expectSound(cases[share.cases[n]], verdictAt(share, n));
     }
   }
 }
