@@ -606,6 +606,21 @@ TEST(HostProgramTerminal, AModelNotSolvedEndsWithTheSolversReason) {
        {},
        "dvnhost: The model was not solved: The engine solves semi-continuous columns only with an "
        "upper bound below 1e9."},
+      // A coefficient beyond the optimiser's infinity is refused before Clp, which would end the
+      // process on it without presolve; clp huge_objective_value.lp -solve: "Optimal objective
+      // -3e+20", which would read as an optimum of minus infinity.
+      {dataFile("engine/huge_objective_coefficient.lp") + " presolve=0",
+       3,
+       {"Solve status: unknown (13)\n"},
+       {"optimal"},
+       "dvnhost: The model was not solved: Column x has the objective coefficient 1e+25; "
+       "coefficients must be smaller than 1e20 in magnitude."},
+      {dataFile("engine/huge_objective_value.lp"),
+       3,
+       {"Solve status: unknown (13)\n"},
+       {"optimal", "-inf"},
+       "dvnhost: The model was not solved: The objective value -3e+20 of the solution found is "
+       "beyond 1e20, the optimiser's infinity; the solution is not reported."},
       {dataFile("engine/miqp.mps") + " outputlog=0",
        3,
        {},

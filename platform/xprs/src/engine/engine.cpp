@@ -9,6 +9,7 @@
 #include <CoinFinite.hpp>
 
 #include "convexity.h"
+#include "data_limits.h"
 #include "empty_domains.h"
 #include "ignored_controls.h"
 #include "mip_module.h"
@@ -322,6 +323,15 @@ std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
   return std::nullopt;
 }
 
+// A solution whose objective value reads as infinite is no optimum the caller could use.
+std::optional<std::string> objectiveBeyondInfinity(const xprs_test::Run& run) {
+  const auto objective = run.dblAttribs.find(XPRS_ATTR_OBJECTIVE);
+  if (objective == run.dblAttribs.end() || withinInfinity(objective->second)) {
+    return std::nullopt;
+  }
+  return objectiveBeyondInfinityText(objective->second);
+}
+
 }  // namespace
 
 Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
@@ -329,7 +339,11 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
   std::vector<ObjectiveGroup> groups = objectiveGroups(prob.model);
-  std::optional<std::string> reason = whyNotSolvable(prob.model, groups);
+  // Coefficients first: the convexity test reads the quadratic ones.
+  std::optional<std::string> reason = refusedCoefficient(prob.model, groups);
+  if (!reason) {
+    reason = whyNotSolvable(prob.model, groups);
+  }
   if (reason) {
     tell(events, listeners, *reason, kWarningMessage);
     return notSolved(std::move(*reason), type);
@@ -348,6 +362,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   }
   if (!translateRows(model, prob.model, deadline))
     return stoppedBeforeSolving(prob, type, secondsSince(start));
+  if (auto bigM = refusedBigM(model, prob.model)) {
+    tell(events, listeners, *bigM, kWarningMessage);
+    return notSolved(std::move(*bigM), type);
+  }
   if (const EmptyDomains empty = settleEmptyDomains(model, prob.model); empty.any()) {
     tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
     return infeasible(prob, model, empty, type, secondsSince(start));
@@ -389,6 +407,10 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
   outcome.run.optimizeType = type;
+  if (auto reason = objectiveBeyondInfinity(outcome.run)) {
+    tell(events, listeners, *reason, kWarningMessage);
+    return notSolved(std::move(*reason), type);
+  }
   return outcome;
 }
 
