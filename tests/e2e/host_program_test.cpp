@@ -480,15 +480,21 @@ TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
        "dvnhost: Bad value \"lots\" for option \"maxnode\": an integer is expected.\n"},
       {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so", 2,
        "dvnhost: Cannot load the link library"},
-      // Values outside an option's range, refused by the optimiser.
+      // Values outside an option's range, in the option's own words and with its range.
       {dataFile("ranged_lp.mps") + " outputlog=5", 1,
-       "dvnhost: Cannot set option \"outputlog\": Xpress (32): Value 5 is out of range for "
-       "control outputLog (8035), which takes values from 0 to 4. [Trace: XPRSsetintcontrol]\n"},
-      {dataFile("ranged_lp.mps") + " outputlog=-1", 1,
-       "Value -1 is out of range for control outputLog (8035)"},
+       "dvnhost: outputlog=5: out of range; outputlog takes an integer from 0 to 4.\n"},
+      {dataFile("ranged_lp.mps") + " OutputLog=-1", 1,
+       "dvnhost: OutputLog=-1: out of range; OutputLog takes an integer from 0 to 4.\n"},
       {dataFile("ranged_lp.mps") + " miprelstop=-1", 1,
-       "Value -1 is out of range for control mipRelStop (7020), which takes values of at least "
-       "0."},
+       "dvnhost: miprelstop=-1: out of range; miprelstop takes a number of at least 0.\n"},
+      {dataFile("ranged_lp.mps") + " heurdiverandomize=1.5", 1,
+       "dvnhost: heurdiverandomize=1.5: out of range; heurdiverandomize takes a number from 0 "
+       "to 1.\n"},
+      {dataFile("ranged_lp.mps") + " barobjscale=-1.5", 1,
+       "dvnhost: barobjscale=-1.5: out of range; barobjscale takes a number of at least -1.\n"},
+      // A link option's range is the link's own.
+      {dataFile("ranged_lp.mps") + " solnpoolpop=3", 1,
+       "dvnhost: solnpoolpop=3: out of range; solnpoolpop takes an integer from 1 to 2.\n"},
   };
   for (const BadRun& bad : cases) {
     const HostRun run = runHost(bad.arguments);
@@ -639,6 +645,16 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
       {missingModel + " maxnode=5 MaxNode=lots",
        1,
        {"dvnhost: Bad value \"lots\" for option \"MaxNode\": an integer is expected.\n"},
+       notRead,
+       ""},
+      {missingModel + " maxnode=-5",
+       1,
+       {"dvnhost: maxnode=-5: out of range; maxnode takes an integer from 0 to 2147483647.\n"},
+       notRead,
+       ""},
+      {missingModel + " presolve=7",
+       1,
+       {"dvnhost: presolve=7: out of range; presolve takes an integer from -1 to 3.\n"},
        notRead,
        ""},
       {missingModel + " --solution /no/such/directory/out.sol",

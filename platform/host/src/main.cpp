@@ -46,21 +46,6 @@ bool optimiserJournalAsked() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-// Options the link does not have, or values of the wrong form, before the model is read: the
-// link checks them on a model that holds nothing else.
-void checkOptions(const host::LinkLibrary& library, const host::LinkHandle& link,
-                  const host::Request& request) {
-  kelRec optionsOnly;
-  optionsOnly.options = request.options;
-  const int result = library.readyAPI(link.get(), &optionsOnly);
-  if (result == tovi::kOptionError || result == tovi::kModelError) {
-    throw host::InputError(optionsOnly.results.message);
-  }
-  if (result != tovi::kOk) {
-    throw host::LinkFailure(optionsOnly.results.message);
-  }
-}
-
 int solve(const host::Request& request, const host::LinkLibrary& library,
           const host::LinkHandle& link, kelRec& model, host::SolutionFile* solutionFile,
           Clock::time_point started) {
@@ -108,8 +93,11 @@ int main(int argc, char** argv) {
     }
     const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
                                     optimiserJournalAsked());
-    const host::LinkHandle link(library);
-    checkOptions(library, link, request);
+    host::LinkHandle link(library);
+    // Options the link does not have, or values it does not take, before the model is read.
+    if (const std::string refusal = link.checkOptions(request.options); !refusal.empty()) {
+      return failWith(kBadInput, refusal);
+    }
     kelRec model = host::readModel(request.modelPath);
     host::fitHeapToModel(host::solverCopyBytes(model));
     // Flushed: the solve log that follows streams as it comes.
