@@ -452,7 +452,8 @@ struct LoadingFailure {
 // The solver's own error while it takes the model's data (an exception of the solver's kind,
 // which carries its error code) is a refusal of the data; the framework's checks of the batches,
 // an unsupported request, an error without the solver's code and any other failure are failures
-// of the libraries. Either way the link loads a good model next.
+// of the libraries, and memory that runs out is neither. Either way the link loads a good model
+// next.
 TEST_F(HostLibraryTest, DataTheSolverRefusesWhileLoadingIsAModelErrorOtherFailuresAreNot) {
   const std::vector<LoadingFailure> cases = {
       {"solver's own error",
@@ -467,7 +468,12 @@ TEST_F(HostLibraryTest, DataTheSolverRefusesWhileLoadingIsAModelErrorOtherFailur
       {"error without a code",
        [] { throw ezo::Exception({}, "Requires model to be started first."); }, tovi::kSolverError,
        "Requires model to be started first."},
-      {"memory", [] { throw std::bad_alloc(); }, tovi::kSolverError, "bad_alloc"},
+      // Memory that runs out, the library's or the solver's, is neither: the model was not
+      // solved for want of it.
+      {"memory", [] { throw std::bad_alloc(); }, tovi::kOutOfMemory,
+       "Out of memory while loading the model."},
+      {"solver's memory", [] { throw ezo::Exception("Solver", "Out of memory.", 32, "addcols"); },
+       tovi::kOutOfMemory, "Out of memory while loading the model."},
   };
   for (const LoadingFailure& failure : cases) {
     SCOPED_TRACE(failure.what);

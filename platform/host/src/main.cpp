@@ -2,10 +2,11 @@
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
 // input (command line, model file, options, data the solver refused), 2 when the link library
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
-// handle).
+// handle, memory that ran out).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ int failWith(int status, std::string message) {
   return status;
 }
 
+// Memory that runs out is reported as the optimiser reports it in its solve: the model was not
+// solved, and the reason ends the output.
+std::string notSolvedFor(const std::string& reason) {
+  return "The model was not solved: " + reason;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
@@ -56,6 +63,9 @@ int solve(const host::Request& request, const host::LinkLibrary& library,
   // Options only the solver can judge, and data it refused while loading them.
   if (result == tovi::kOptionError || result == tovi::kModelError) {
     return failWith(kBadInput, model.results.message);
+  }
+  if (result == tovi::kOutOfMemory) {
+    return failWith(kNotSolved, notSolvedFor(model.results.message));
   }
   if (result != tovi::kOk) {
     return failWith(kLinkFailed, model.results.message);
@@ -98,7 +108,12 @@ int main(int argc, char** argv) {
     if (const std::string refusal = link.checkOptions(request.options); !refusal.empty()) {
       return failWith(kBadInput, refusal);
     }
-    kelRec model = host::readModel(request.modelPath);
+    kelRec model;
+    try {
+      model = host::readModel(request.modelPath);
+    } catch (const std::bad_alloc&) {
+      return failWith(kNotSolved, notSolvedFor("Out of memory while reading the model."));
+    }
     host::fitHeapToModel(host::solverCopyBytes(model));
     // Flushed: the solve log that follows streams as it comes.
     std::cout << host::modelSummary(model) << std::endl;
@@ -110,6 +125,8 @@ int main(int argc, char** argv) {
     return solve(request, library, link, model, solutionFile ? &*solutionFile : nullptr, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());
+  } catch (const std::bad_alloc&) {
+    return failWith(kNotSolved, notSolvedFor("Out of memory."));
   } catch (const host::LinkFailure& e) {
     return failWith(kLinkFailed, e.what());
   } catch (const std::exception& e) {

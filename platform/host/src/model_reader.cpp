@@ -25,6 +25,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -449,6 +450,9 @@ void requireLpEnd(const std::string& path) {
   }
 }
 
+// The child's exit status when memory ran out.
+constexpr int kChildOutOfMemory = 3;
+
 // What the child tells, after the model, of an OBJSENSE MAX section.
 enum class ObjsenseMax : char { kNotIgnored = 0, kIgnored = 1, kUnknown = 2 };
 
@@ -498,6 +502,8 @@ ObjsenseMax objsenseMax(int printedFd) {
     };
     writeModelRead(path, format, out, finish);
     finish();
+  } catch (const std::bad_alloc&) {
+    status = kChildOutOfMemory;
   } catch (...) {
     status = 1;
   }
@@ -763,8 +769,12 @@ kelRec readThroughChild(const std::string& path, ModelFormat format, const Reade
     }
     return model;
   } catch (const WireEnd&) {
-    throw FileFault(in.writerClosed() ? whyStreamEnded(child.statusAfterClose())
-                                      : "the file is malformed.");
+    const std::optional<int> status =
+        in.writerClosed() ? child.statusAfterClose() : std::optional<int>();
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == kChildOutOfMemory) {
+      throw std::bad_alloc();
+    }
+    throw FileFault(in.writerClosed() ? whyStreamEnded(status) : "the file is malformed.");
   }
 }
 
