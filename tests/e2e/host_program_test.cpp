@@ -536,6 +536,12 @@ std::string lastLineOf(const std::string& output) {
   return output.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // An LP of columns each, in pairs, covering one row: large enough that reading, loading and
 // solving each need memory of their own, small enough to solve in a moment.
 void writeCoverModel(const std::string& path, int columns) {
@@ -565,9 +571,9 @@ void writeCoverModel(const std::string& path, int columns) {
 // needs, so that it runs out while reading, while loading and while solving on any machine. The
 // runs go side by side.
 TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStrikes) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
-#else
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+  }
   const std::string model = tempPath("cover.mps");
   writeCoverModel(model, 20000);
   std::vector<std::pair<int, FILE*> > runs;
@@ -608,7 +614,6 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
   EXPECT_TRUE(phases.contains("reading the model.")) << ::testing::PrintToString(phases);
   EXPECT_TRUE(phases.contains("loading the model.")) << ::testing::PrintToString(phases);
   EXPECT_TRUE(phases.contains("solving the model.")) << ::testing::PrintToString(phases);
-#endif
 }
 
 void expectTerminal(const std::vector<TerminalRun>& runs) {
