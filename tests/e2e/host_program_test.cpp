@@ -37,13 +37,9 @@ struct HostRun {
   std::string output;  // standard output and error together
 };
 
-// A shell command's standard output and error, and its exit status.
-HostRun runCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
+// What a command started with popen prints, and its exit status once it ends.
+HostRun finishCommand(FILE* pipe) {
   HostRun run;
-  if (pipe == nullptr) {
-    return run;
-  }
   std::array<char, 4096> buffer;
   while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
     run.output += buffer.data();
@@ -51,6 +47,12 @@ HostRun runCommand(const std::string& command) {
   const int status = pclose(pipe);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// A shell command's standard output and error, and its exit status.
+HostRun runCommand(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  return pipe != nullptr ? finishCommand(pipe) : HostRun{};
 }
 
 // environment: assignments the program runs with, as the shell takes them before a command.
@@ -495,15 +497,21 @@ TEST(HostProgram, BadInputEndsWithAOneLineMessageAndANonZeroStatus) {
        "dvnhost: Bad value \"lots\" for option \"maxnode\": an integer is expected.\n"},
       {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so", 2,
        "dvnhost: Cannot load the link library"},
-      // Values outside an option's range, refused by the optimiser.
+      // Values outside an option's range, in the option's own words and with its range.
       {dataFile("ranged_lp.mps") + " outputlog=5", 1,
-       "dvnhost: Cannot set option \"outputlog\": Xpress (32): Value 5 is out of range for "
-       "control outputLog (8035), which takes values from 0 to 4. [Trace: XPRSsetintcontrol]\n"},
-      {dataFile("ranged_lp.mps") + " outputlog=-1", 1,
-       "Value -1 is out of range for control outputLog (8035)"},
+       "dvnhost: outputlog=5: out of range; outputlog takes an integer from 0 to 4.\n"},
+      {dataFile("ranged_lp.mps") + " OutputLog=-1", 1,
+       "dvnhost: OutputLog=-1: out of range; OutputLog takes an integer from 0 to 4.\n"},
       {dataFile("ranged_lp.mps") + " miprelstop=-1", 1,
-       "Value -1 is out of range for control mipRelStop (7020), which takes values of at least "
-       "0."},
+       "dvnhost: miprelstop=-1: out of range; miprelstop takes a number of at least 0.\n"},
+      {dataFile("ranged_lp.mps") + " heurdiverandomize=1.5", 1,
+       "dvnhost: heurdiverandomize=1.5: out of range; heurdiverandomize takes a number from 0 "
+       "to 1.\n"},
+      {dataFile("ranged_lp.mps") + " barobjscale=-1.5", 1,
+       "dvnhost: barobjscale=-1.5: out of range; barobjscale takes a number of at least -1.\n"},
+      // A link option's range is the link's own.
+      {dataFile("ranged_lp.mps") + " solnpoolpop=3", 1,
+       "dvnhost: solnpoolpop=3: out of range; solnpoolpop takes an integer from 1 to 2.\n"},
   };
   for (const BadRun& bad : cases) {
     const HostRun run = runHost(bad.arguments);
@@ -541,6 +549,86 @@ std::string lastLineOf(const std::string& output) {
   const std::size_t end = output.ends_with('\n') ? output.size() - 1 : output.size();
   const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
   return output.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// An LP of columns each, in pairs, covering one row: large enough that reading, loading and
+// solving each need memory of their own, small enough to solve in a moment.
+void writeCoverModel(const std::string& path, int columns) {
+  std::ofstream file(path);
+  file << "NAME          COVER\nROWS\n N  COST\n";
+  for (int i = 0; i < columns / 2; ++i) {
+    file << " G  R" << i << "\n";
+  }
+  file << "COLUMNS\n";
+  for (int j = 0; j < columns; ++j) {
+    file << "    X" << j << " COST 1 R" << j / 2 << " 1\n";
+  }
+  file << "RHS\n";
+  for (int i = 0; i < columns / 2; ++i) {
+    file << "    RHS R" << i << " 1\n";
+  }
+  file << "BOUNDS\n";
+  for (int j = 0; j < columns; ++j) {
+    file << " UP BND X" << j << " 1\n";
+  }
+  file << "ENDATA\n";
+}
+
+// Memory that runs out ends every run alike, wherever it strikes: not solved (exit status 3), as
+// the optimiser stops for it (stop status 8), with the reason on the last line. The address space
+// is limited in steps from below what the program needs to start up to about what the whole run
+// needs, so that it runs out while reading, while loading and while solving on any machine. The
+// runs go side by side.
+TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStrikes) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+  }
+  const std::string model = tempPath("cover.mps");
+  writeCoverModel(model, 20000);
+  std::vector<std::pair<int, FILE*> > runs;
+  for (int limitMiB = 16; limitMiB <= 36; ++limitMiB) {
+    const std::string command = "ulimit -v " + std::to_string(limitMiB * 1024) + " && " +
+                                std::string(DVN_HOST_PROGRAM) + " " + model + " 2>&1";
+    runs.emplace_back(limitMiB, popen(command.c_str(), "r"));
+  }
+  const std::string outOfMemory = "dvnhost: The model was not solved: Out of memory while ";
+  std::map<std::string, int> phases;
+  bool started = false;
+  for (const auto& [limitMiB, pipe] : runs) {
+    ASSERT_NE(pipe, nullptr);
+    const HostRun run = finishCommand(pipe);
+    SCOPED_TRACE(std::to_string(limitMiB) + " MiB\n" + run.output);
+    const std::string last = lastLineOf(run.output);
+    // Below some size the program cannot even start: the system says so, not the program.
+    started = started || run.output.starts_with("dvnhost: ") ||
+              run.output.find("\ndvnhost: ") != std::string::npos;
+    if (!started) {
+      continue;
+    }
+    if (last.starts_with(outOfMemory)) {
+      EXPECT_EQ(run.exitStatus, 3);
+      ++phases[last.substr(outOfMemory.size())];
+    } else if (run.exitStatus == 0) {
+      EXPECT_THAT(run.output, HasSubstr("Objective value: 10000\n"));
+    } else if (run.exitStatus == 2) {
+      // Too little to load the link library's own libraries: nothing was read yet.
+      EXPECT_THAT(last, HasSubstr("dvnhost: Cannot load the link library"));
+    } else {
+      // CoinMpsIO uses some of the memory it asks for without looking whether it got it.
+      EXPECT_THAT(last, HasSubstr("the reader stopped on signal 11 (SIGSEGV)"));
+      EXPECT_EQ(run.exitStatus, 1);
+    }
+  }
+  std::remove(model.c_str());
+  EXPECT_TRUE(phases.contains("reading the model.")) << ::testing::PrintToString(phases);
+  EXPECT_TRUE(phases.contains("loading the model.")) << ::testing::PrintToString(phases);
+  EXPECT_TRUE(phases.contains("solving the model.")) << ::testing::PrintToString(phases);
 }
 
 void expectTerminal(const std::vector<TerminalRun>& runs) {
@@ -669,6 +757,16 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
       {missingModel + " maxnode=5 MaxNode=lots",
        1,
        {"dvnhost: Bad value \"lots\" for option \"MaxNode\": an integer is expected.\n"},
+       notRead,
+       ""},
+      {missingModel + " maxnode=-5",
+       1,
+       {"dvnhost: maxnode=-5: out of range; maxnode takes an integer from 0 to 2147483647.\n"},
+       notRead,
+       ""},
+      {missingModel + " presolve=7",
+       1,
+       {"dvnhost: presolve=7: out of range; presolve takes an integer from -1 to 3.\n"},
        notRead,
        ""},
       {missingModel + " --solution /no/such/directory/out.sol",

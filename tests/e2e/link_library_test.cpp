@@ -174,18 +174,16 @@ TEST_F(LinkLibraryTest, ReadyAndCallSolverHandBackWhatTheLinkReturns) {
   EXPECT_THAT(bad.results.message, HasSubstr("refers to column 7"));
 
   // The names and the values' form are checked as the model is taken, before anything starts;
-  // a value out of range only the optimiser tells, once started.
+  // a value out of range only the optimiser tells, so it is started for that.
   kelRec model = tinyModel();
   model.options = {{"nosuchoption", "1"}};
   EXPECT_EQ(library.readyAPI(link, &model), tovi::kOptionError);
   EXPECT_EQ(model.results.message, "Unknown option \"nosuchoption\".");
   EXPECT_FALSE(link->solver()->isStarted());
   model.options = {{"outputlog", "5"}};
-  ASSERT_EQ(library.readyAPI(link, &model), tovi::kOk);
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(library.callSolver(link), tovi::kOptionError);
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(model.results.message, HasSubstr("Value 5 is out of range for control outputLog"));
+  EXPECT_EQ(library.readyAPI(link, &model), tovi::kOptionError);
+  EXPECT_EQ(model.results.message,
+            "outputlog=5: out of range; outputlog takes an integer from 0 to 4.");
   EXPECT_TRUE(link->solver()->isStarted());
   library.free(&link);
 }

@@ -75,14 +75,15 @@ class HostLibraryTest : public ::testing::Test {
 TEST_F(HostLibraryTest, DrivesTheSolverFromStartThroughLoadingAndOptionsToResults) {
   model.options = {{"maxnode", "5"}};
   ASSERT_EQ(link.readyAPI(&model), tovi::kOk);
-  // Taking the model, the library checks the options by name and sets nothing.
-  EXPECT_THAT(solver->calls, ElementsAre("createAttribs dvn"));
-  EXPECT_TRUE(solver->optionValues.empty());
+  // Taking the model, the library checks the options' names, then tries their values on the
+  // solver, started for this, and clears it so that they are forgotten.
+  EXPECT_THAT(solver->calls,
+              ElementsAre("createAttribs dvn", "start", "createAttribs dvn", "clear"));
   solver->calls.clear();
   ::testing::internal::CaptureStdout();
   ASSERT_EQ(link.callSolver(), tovi::kOk) << model.results.message;
   ::testing::internal::GetCapturedStdout();
-  const std::vector<std::string> order = {"start",    "setLog",           "add variables",
+  const std::vector<std::string> order = {"clear",    "setLog",           "add variables",
                                           "add rows", "add objective",    "createAttribs dvn",
                                           "solve",    "getVariableDomain"};
   for (std::size_t k = 1; k < order.size(); ++k) {
@@ -91,7 +92,13 @@ TEST_F(HostLibraryTest, DrivesTheSolverFromStartThroughLoadingAndOptionsToResult
   EXPECT_THAT(solver->calls, ::testing::Contains("createVariableAdder ezo:interval_domain"));
   EXPECT_THAT(solver->calls,
               ::testing::Contains("createConstraintAdder ezo:linear_function ezo:sense_domain"));
-  EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("clear")));
+  EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("start")));
+
+  // Without options nothing is started to take the model.
+  kelRec withoutOptions = smallModel();
+  solver->calls.clear();
+  ASSERT_EQ(link.readyAPI(&withoutOptions), tovi::kOk);
+  EXPECT_THAT(solver->calls, ::testing::IsEmpty());
 }
 
 TEST_F(HostLibraryTest, SolvingAgainClearsTheStartedSolverAndLoadsTheModelAfresh) {
@@ -234,25 +241,24 @@ struct BadOption {
   std::string name;
   std::string value;
   std::string message;
-  bool refusedByReady;  // readyAPI tells it, before anything is started or loaded
 };
 
+// Each is refused by readyAPI, before anything is loaded.
 TEST_F(HostLibraryTest, BadOptionsStopBeforeTheSolveWithAnOptionErrorAndAMessage) {
   const std::vector<BadOption> cases = {
-      {"nosuchoption", "1", "Unknown option \"nosuchoption\".", true},
-      {"maxnode", "abc", "Bad value \"abc\" for option \"maxnode\": an integer is expected.", true},
-      {"maxnode", "12.5", "Bad value \"12.5\" for option \"maxnode\": an integer is expected.",
-       true},
-      {"maxnode", "", "Bad value \"\" for option \"maxnode\": an integer is expected.", true},
-      {"maxnode", "99999999999", "Bad value \"99999999999\" for option \"maxnode\"", true},
-      {"miprelstop", "nan", "Bad value \"nan\" for option \"miprelstop\": a number is expected.",
-       true},
-      {"typeonly", "1", "Cannot set option \"typeonly\".", true},
-      // What only setting the value can tell.
-      {"solnpoolverbosity", "7", "Value \"7\" is out of range for option \"solnpoolverbosity\".",
-       false},
-      {"readonly", "1", "Cannot set option \"readonly\".", false},
-      {"refusing", "1", "Cannot set option \"refusing\": ", false},
+      {"nosuchoption", "1", "Unknown option \"nosuchoption\"."},
+      {"maxnode", "abc", "Bad value \"abc\" for option \"maxnode\": an integer is expected."},
+      {"maxnode", "12.5", "Bad value \"12.5\" for option \"maxnode\": an integer is expected."},
+      {"maxnode", "", "Bad value \"\" for option \"maxnode\": an integer is expected."},
+      {"maxnode", "99999999999", "Bad value \"99999999999\" for option \"maxnode\""},
+      {"miprelstop", "nan", "Bad value \"nan\" for option \"miprelstop\": a number is expected."},
+      {"typeonly", "1", "Cannot set option \"typeonly\"."},
+      // What only the started solver can tell: the range is the one its item takes.
+      {"SolnPoolVerbosity", "7",
+       "SolnPoolVerbosity=7: out of range; SolnPoolVerbosity takes an integer from -1 to 2."},
+      {"readonly", "1", "Cannot set option \"readonly\"."},
+      // No range to tell when the solver takes no value at all: its own reason instead.
+      {"refusing", "1", "Cannot set option \"refusing\": "},
   };
   for (const BadOption& bad : cases) {
     SCOPED_TRACE(bad.name + "=" + bad.value);
@@ -262,8 +268,7 @@ TEST_F(HostLibraryTest, BadOptionsStopBeforeTheSolveWithAnOptionErrorAndAMessage
     EXPECT_THAT(model.results.message, HasSubstr(bad.message));
     EXPECT_EQ(link.lastMessage(), model.results.message);
     EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("solve")));
-    const bool loaded = ::testing::Matches(::testing::Contains("add variables"))(solver->calls);
-    EXPECT_EQ(loaded, !bad.refusedByReady);
+    EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains("add variables")));
     EXPECT_FALSE(model.results.solveStatus);
   }
   EXPECT_THAT(model.results.message, HasSubstr("The optimiser refused the value."));
@@ -447,7 +452,8 @@ struct LoadingFailure {
 // The solver's own error while it takes the model's data (an exception of the solver's kind,
 // which carries its error code) is a refusal of the data; the framework's checks of the batches,
 // an unsupported request, an error without the solver's code and any other failure are failures
-// of the libraries. Either way the link loads a good model next.
+// of the libraries, and memory that runs out is neither. Either way the link loads a good model
+// next.
 TEST_F(HostLibraryTest, DataTheSolverRefusesWhileLoadingIsAModelErrorOtherFailuresAreNot) {
   const std::vector<LoadingFailure> cases = {
       {"solver's own error",
@@ -462,7 +468,12 @@ TEST_F(HostLibraryTest, DataTheSolverRefusesWhileLoadingIsAModelErrorOtherFailur
       {"error without a code",
        [] { throw ezo::Exception({}, "Requires model to be started first."); }, tovi::kSolverError,
        "Requires model to be started first."},
-      {"memory", [] { throw std::bad_alloc(); }, tovi::kSolverError, "bad_alloc"},
+      // Memory that runs out, the library's or the solver's, is neither: the model was not
+      // solved for want of it.
+      {"memory", [] { throw std::bad_alloc(); }, tovi::kOutOfMemory,
+       "Out of memory while loading the model."},
+      {"solver's memory", [] { throw ezo::Exception("Solver", "Out of memory.", 32, "addcols"); },
+       tovi::kOutOfMemory, "Out of memory while loading the model."},
   };
   for (const LoadingFailure& failure : cases) {
     SCOPED_TRACE(failure.what);

@@ -36,4 +36,18 @@ TEST(HostLinkLibrary, TheOptimisersJournalIsOffUnlessAskedFor) {
   xprs_test::reset();
 }
 
+// The link keeps the model its options were checked on: that model lives as long as the link, so
+// a solve on it right after the check finds the options it was given.
+TEST(HostLinkLibrary, TheOptionsCheckLeavesTheLinkAModelThatLivesAsLongAsIt) {
+  const host::LinkLibrary library(DVN_LINK_LIBRARY);
+  host::LinkHandle link(library);
+  EXPECT_EQ(link.checkOptions({{"maxnode", "-5"}}),
+            "maxnode=-5: out of range; maxnode takes an integer from 0 to 2147483647.");
+  ASSERT_EQ(link.checkOptions({{"maxnode", "5"}, {"outputlog", "0"}}), "");
+  ::testing::internal::CaptureStdout();
+  const int result = library.callSolver(link.get());
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, tovi::kOk);
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,6 +28,20 @@
 #include "input_error.h"
 #include "kel_rec.h"
 #include "model_reader.h"
+
+namespace {
+std::atomic<bool> memoryFilesFail{false};
+}  // namespace
+
+// The program's reader makes its memory files through this definition, which a test makes fail
+// as a system without them would.
+extern "C" int memfd_create(const char* name, unsigned int flags) noexcept {
+  if (memoryFilesFail) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_memfd_create, name, flags));
+}
 
 namespace {
 
@@ -449,6 +466,27 @@ TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisPro
   EXPECT_EQ(noPipe, "Cannot read model file \"" + soundFile() +
                         "\": its reader's process could not be started (pipe: Too many open "
                         "files).");
+  expectNothingLeft();
+}
+
+// The child keeps its MPS reader's messages to see whether the reader ignored an OBJSENSE MAX
+// section; without them a maximisation could be minimised unseen, so the MPS file is refused. An
+// LP file needs no such look.
+TEST_F(HostModelReaderChild, AnMpsFileIsRefusedWhenItsReadersMessagesCannotBeKept) {
+  memoryFilesFail = true;
+  const std::string mps = outcome({}, {});
+  const std::string lp = [] {
+    try {
+      return std::to_string(host::readModel(dataFile("production.lp")).columns.size());
+    } catch (const host::InputError& e) {
+      return std::string(e.what());
+    }
+  }();
+  memoryFilesFail = false;
+  EXPECT_EQ(mps, "Cannot read model file \"" + soundFile() +
+                     "\": the messages of the MPS reader, which tell whether it ignores an "
+                     "OBJSENSE MAX section, could not be kept.");
+  EXPECT_EQ(lp, "5");
   expectNothingLeft();
 }
 

@@ -188,6 +188,14 @@ TEST(HostReport, NotSolvedGivesTheSolversLastMessageOrTheSolveStatus) {
   EXPECT_EQ(host::notSolvedText(results), "The model was not solved: The engine cannot do this.");
   results.lastSolverMessage = "Bad\x1b[2J";
   EXPECT_EQ(host::notSolvedText(results), "The model was not solved: Bad\\x1b[2J");
+  // A run that ended on numerical errors was not solved either, and the engine's reason ends it.
+  results.solveStatus = 11;
+  results.lastSolverMessage = "Clp stopped on numerical difficulties.";
+  EXPECT_TRUE(host::notSolved(results));
+  EXPECT_EQ(host::notSolvedText(results),
+            "The model was not solved: Clp stopped on numerical difficulties.");
+  results.solveStatus = 0;
+  EXPECT_FALSE(host::notSolved(results));
   results.lastSolverMessage = " ";
   results.solveStatus = 17;
   EXPECT_EQ(host::notSolvedText(results),

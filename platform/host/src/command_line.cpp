@@ -145,8 +145,8 @@ std::string usage(const std::string& program) {
          "\n"
          "Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad input (command line,\n"
          "model file or option, or data the solver refused); 2 the link library failed; 3 the\n"
-         "solver stopped without solving the model (an error, or a model the engine cannot\n"
-         "handle): the last line says why.\n";
+         "solver stopped without solving the model (an error, numerical errors, memory that ran\n"
+         "out, or a model the engine cannot handle): the last line says why.\n";
 }
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tovi/result_code.h"
+
 namespace host {
 
 namespace {
@@ -60,6 +62,19 @@ LinkHandle::LinkHandle(const LinkLibrary& library) : library_(library) {
 
 LinkHandle::~LinkHandle() {
   library_.free(&link_);
+}
+
+std::string LinkHandle::checkOptions(const std::vector<kelRec::Option>& options) {
+  optionsOnly_ = {};
+  optionsOnly_.options = options;
+  const int result = library_.readyAPI(link_, &optionsOnly_);
+  if (result == tovi::kOptionError || result == tovi::kModelError) {
+    return optionsOnly_.results.message;
+  }
+  if (result != tovi::kOk) {
+    throw LinkFailure(optionsOnly_.results.message);
+  }
+  return {};
 }
 
 std::string defaultLinkLibraryPath() {

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "kel_rec.h"
 #include "tovi/entry_points.h"
 
 namespace host {
@@ -42,9 +44,16 @@ class LinkHandle {
 
   tovi::Link* get() const { return link_; }
 
+  // The options checked by the link before the model is read: names, the values' form and range.
+  // The link keeps the model it was given, so the model that holds only these options lives as
+  // long as the link. Throws LinkFailure when the link fails, and returns the link's message for
+  // options it refuses (empty when it takes them).
+  std::string checkOptions(const std::vector<kelRec::Option>& options);
+
  private:
   const LinkLibrary& library_;
   tovi::Link* link_ = nullptr;
+  kelRec optionsOnly_;
 };
 
 // The library next to the running program, under the name chosen when the program was built.

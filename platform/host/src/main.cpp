@@ -2,10 +2,11 @@
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
 // input (command line, model file, options, data the solver refused), 2 when the link library
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
-// handle).
+// handle, memory that ran out).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,27 +40,18 @@ int failWith(int status, std::string message) {
   return status;
 }
 
+// Memory that runs out is reported as the optimiser reports it in its solve: the model was not
+// solved, and the reason ends the output.
+std::string notSolvedFor(const std::string& reason) {
+  return "The model was not solved: " + reason;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
 bool optimiserJournalAsked() {
   const char* value = std::getenv("DVNHOST_JOURNAL");
   return value != nullptr && std::string_view(value) == "1";
-}
-
-// Options the link does not have, or values of the wrong form, before the model is read: the
-// link checks them on a model that holds nothing else.
-void checkOptions(const host::LinkLibrary& library, const host::LinkHandle& link,
-                  const host::Request& request) {
-  kelRec optionsOnly;
-  optionsOnly.options = request.options;
-  const int result = library.readyAPI(link.get(), &optionsOnly);
-  if (result == tovi::kOptionError || result == tovi::kModelError) {
-    throw host::InputError(optionsOnly.results.message);
-  }
-  if (result != tovi::kOk) {
-    throw host::LinkFailure(optionsOnly.results.message);
-  }
 }
 
 // Why the model was not solved and, where a solution file was asked for, that none was written.
@@ -84,6 +76,9 @@ int solve(const host::Request& request, const host::LinkLibrary& library,
   // Options only the solver can judge, and data it refused while loading them.
   if (result == tovi::kOptionError || result == tovi::kModelError) {
     return failWith(kBadInput, model.results.message);
+  }
+  if (result == tovi::kOutOfMemory) {
+    return failWith(kNotSolved, notSolvedFor(model.results.message));
   }
   if (result != tovi::kOk) {
     return failWith(kLinkFailed, model.results.message);
@@ -122,9 +117,17 @@ int main(int argc, char** argv) {
     }
     const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
                                     optimiserJournalAsked());
-    const host::LinkHandle link(library);
-    checkOptions(library, link, request);
-    kelRec model = host::readModel(request.modelPath);
+    host::LinkHandle link(library);
+    // Options the link does not have, or values it does not take, before the model is read.
+    if (const std::string refusal = link.checkOptions(request.options); !refusal.empty()) {
+      return failWith(kBadInput, refusal);
+    }
+    kelRec model;
+    try {
+      model = host::readModel(request.modelPath);
+    } catch (const std::bad_alloc&) {
+      return failWith(kNotSolved, notSolvedFor("Out of memory while reading the model."));
+    }
     host::fitHeapToModel(host::solverCopyBytes(model));
     // Flushed: the solve log that follows streams as it comes.
     std::cout << host::modelSummary(model) << std::endl;
@@ -136,6 +139,8 @@ int main(int argc, char** argv) {
     return solve(request, library, link, model, solutionFile ? &*solutionFile : nullptr, started);
   } catch (const host::InputError& e) {
     return failWith(kBadInput, e.what());
+  } catch (const std::bad_alloc&) {
+    return failWith(kNotSolved, notSolvedFor("Out of memory."));
   } catch (const host::LinkFailure& e) {
     return failWith(kLinkFailed, e.what());
   } catch (const std::exception& e) {

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -457,23 +458,35 @@ void requireLpEnd(const std::string& path) {
   }
 }
 
+// The child's exit status when memory ran out.
+constexpr int kChildOutOfMemory = 3;
+
+// What the child tells, after the model, of an OBJSENSE MAX section.
+enum class ObjsenseMax : char { kNotIgnored = 0, kIgnored = 1, kUnknown = 2 };
+
 // CoinMpsIO reads past an OBJSENSE MAX section and says so only on its standard output, which in
-// the child goes to a file of its own: the model it holds would be minimised.
-bool objsenseMaxIgnored(int printedFd) {
+// the child goes to a file of its own: the model it holds would be minimised. Where that output
+// could not be kept or read back, nothing tells.
+ObjsenseMax objsenseMax(int printedFd) {
   std::fflush(stdout);
   std::cout.flush();
   if (printedFd < 0 || ::lseek(printedFd, 0, SEEK_SET) != 0) {
-    return false;
+    return ObjsenseMax::kUnknown;
   }
   std::string printed;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(printedFd, buffer, sizeof buffer)) > 0;) {
+  ssize_t n = 0;
+  while ((n = ::read(printedFd, buffer, sizeof buffer)) > 0) {
     printed.append(buffer, static_cast<std::size_t>(n));
   }
-  return printed.find("MAX found after OBJSENSE") != std::string::npos;
+  if (n < 0) {
+    return ObjsenseMax::kUnknown;
+  }
+  return printed.find("MAX found after OBJSENSE") != std::string::npos ? ObjsenseMax::kIgnored
+                                                                       : ObjsenseMax::kNotIgnored;
 }
 
-// The child: the reader's outcome, then whether it ignored an OBJSENSE MAX section.
+// The child: the reader's outcome, then what it did with an OBJSENSE MAX section.
 [[noreturn]] void readAndExit(const std::string& path, ModelFormat format, int pipeFd,
                               const ReaderSeams& seams) {
   const int printedFd = ::memfd_create("dvnhost-reader-output", 0);
@@ -490,27 +503,37 @@ bool objsenseMaxIgnored(int printedFd) {
       seams.inChild();
     }
     WireWriter out(pipeFd);
-    const auto finish = [&out, printedFd] {
-      out.put<char>(objsenseMaxIgnored(printedFd));
+    const auto finish = [&out, printedFd, format] {
+      out.put(format == ModelFormat::kMps ? objsenseMax(printedFd) : ObjsenseMax::kNotIgnored);
       out.flush();
       ::_exit(0);
     };
     writeModelRead(path, format, out, finish);
     finish();
+  } catch (const std::bad_alloc&) {
+    status = kChildOutOfMemory;
   } catch (...) {
     status = 1;
   }
   ::_exit(status);
 }
 
+// A maximisation is never minimised: a file whose OBJSENSE MAX section the reader may have
+// ignored unseen is refused as well.
 kelRec takeModelRead(WireReader& in, ModelFormat format, const std::string& path) {
   kelRec model = takeModel(in, format, path);
-  if (in.get<char>() != 0) {
-    throw InputError(cannotRead(path) +
-                     ": the MPS reader ignores its OBJSENSE MAX section; give the model as a "
-                     "minimisation or in LP format.");
+  switch (in.get<ObjsenseMax>()) {
+    case ObjsenseMax::kNotIgnored:
+      return model;
+    case ObjsenseMax::kIgnored:
+      throw InputError(cannotRead(path) +
+                       ": the MPS reader ignores its OBJSENSE MAX section; give the model as a "
+                       "minimisation or in LP format.");
+    default:
+      throw InputError(cannotRead(path) +
+                       ": the messages of the MPS reader, which tell whether it ignores an "
+                       "OBJSENSE MAX section, could not be kept.");
   }
-  return model;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -754,8 +777,12 @@ kelRec readThroughChild(const std::string& path, ModelFormat format, const Reade
     }
     return model;
   } catch (const WireEnd&) {
-    throw FileFault(in.writerClosed() ? whyStreamEnded(child.statusAfterClose())
-                                      : "the file is malformed.");
+    const std::optional<int> status =
+        in.writerClosed() ? child.statusAfterClose() : std::optional<int>();
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == kChildOutOfMemory) {
+      throw std::bad_alloc();
+    }
+    throw FileFault(in.writerClosed() ? whyStreamEnded(status) : "the file is malformed.");
   }
 }
 

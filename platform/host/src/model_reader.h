@@ -37,7 +37,8 @@ struct ReaderSeams {
 // the reader would drop, and for a NaN or a non-finite coefficient. CoinUtils reads the file in a
 // child process, so that a crash or hang of a reader cannot take the caller down; the checks and
 // the model are this process's. A child that cannot be started, stops on a signal or goes past
-// the limits is reported as such.
+// the limits is reported as such. Memory that runs out, in the child or here, throws
+// std::bad_alloc.
 kelRec readModel(const std::string& path, const ReaderLimits& limits = {},
                  const ReaderSeams& seams = {});
 

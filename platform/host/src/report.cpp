@@ -135,9 +135,11 @@ std::string solveStatusText(int status) {
 }
 
 bool notSolved(const kelRec::Results& results) {
+  constexpr int kNumericalErrors = 11;
   constexpr int kUnknown = 13;
   constexpr int kNoSolution = 17;
-  return results.solveStatus == kUnknown || results.solveStatus == kNoSolution;
+  return results.solveStatus == kNumericalErrors || results.solveStatus == kUnknown ||
+         results.solveStatus == kNoSolution;
 }
 
 std::string solutionStatusText(std::optional<int> status) {

@@ -12,7 +12,8 @@ namespace host {
 std::string solveStatusText(int status);
 
 // Whether the solver stopped without working the model out: for a reason it does not name (an
-// error, a model it cannot handle) or at a normal end without any solution status.
+// error, a model it cannot handle, memory that ran out), on numerical errors, or at a normal end
+// without any solution status.
 bool notSolved(const kelRec::Results& results);
 std::string solutionStatusText(std::optional<int> status);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -92,9 +93,19 @@ void install(Installed& installed) {
     close(ends[1]);
     return;
   }
+  // A thread that cannot be made (no memory left for its stack) leaves the solve without Ctrl+C,
+  // not failed.
+  try {
+    installed.watcher = std::thread(watch, ends[0]);
+  } catch (const std::system_error&) {
+    sigaction(SIGINT, &installed.previous, nullptr);
+    signalPipe = -1;
+    close(ends[0]);
+    close(ends[1]);
+    return;
+  }
   installed.readEnd = ends[0];
   installed.writeEnd = ends[1];
-  installed.watcher = std::thread(watch, ends[0]);
 }
 
 // The handler goes with the mutex held, so that a guard made meanwhile saves the right previous

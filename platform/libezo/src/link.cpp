@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -86,6 +87,10 @@ int Link::callSolver() {
     return fail(model_, kOptionError, e.what());
   } catch (const ModelError& e) {
     return fail(model_, kModelError, e.what());
+  } catch (const OutOfMemory& e) {
+    return fail(model_, kOutOfMemory, e.what());
+  } catch (const std::bad_alloc&) {
+    return fail(model_, kOutOfMemory, "Out of memory.");
   } catch (const std::exception& e) {
     return fail(model_, kSolverError, e.what());
   } catch (...) {

@@ -1,12 +1,15 @@
 #include "option_setter.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "accepted_range.h"
 #include "ezo/attr/item.h"
 #include "tovi/number_text.h"
 
@@ -153,6 +156,127 @@ void takeOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
   }
 }
 
+// Whether the item takes value: it would store it unchanged and the solver accepts it. Sets the
+// value when it does; why the solver refused it goes to refusal.
+template <typename T>
+bool takes(ezo::attr::Item<T>& item, const T& value, std::string* refusal = nullptr) {
+  const std::optional<T> stored = item.clampValue(value);
+  if (!stored || *stored != value) {
+    return false;
+  }
+  try {
+    item.set(value, 0);
+  } catch (const std::exception& e) {
+    if (refusal != nullptr) {
+      *refusal = e.what();
+    }
+    return false;
+  }
+  return true;
+}
+
+// A value the item takes: its default, else the value it holds.
+template <typename T>
+std::optional<T> knownValue(const ezo::attr::Item<T>& item) {
+  try {
+    return item.hasDefault() ? item.getDefault() : item.get(0);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string rangeText(const AcceptedRange<int>& range) {
+  return "an integer from " + valueText(range.lower) + " to " + valueText(range.upper);
+}
+
+std::string rangeText(const AcceptedRange<double>& range) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (range.lower == -kInfinity) {
+    return "a number of at most " + valueText(range.upper);
+  }
+  if (range.upper == kInfinity) {
+    return "a number of at least " + valueText(range.lower);
+  }
+  return "a number from " + valueText(range.lower) + " to " + valueText(range.upper);
+}
+
+// The value set through the item on the started solver; a value it does not take is refused
+// with the range it takes, in the option's own words.
+template <typename T>
+void requireTaken(const ezo::attr::BaseItem& handle, const kelRec::Option& option, const T& value) {
+  const std::string what = "option " + quoted(option.name);
+  ezo::attr::Item<T> item(handle);
+  if (!item || !item.isSettable()) {
+    throw OptionError("Cannot set " + what + ".");
+  }
+  std::string refusal;
+  if (takes(item, value, &refusal)) {
+    return;
+  }
+  const std::optional<T> known = knownValue(item);
+  const auto range =
+      known ? acceptedRange([&item](T other) { return takes(item, other); }, *known) : std::nullopt;
+  if (range) {
+    throw OptionError(option.name + "=" + option.value + ": out of range; " + option.name +
+                      " takes " + rangeText(*range) + ".");
+  }
+  throw OptionError(refusal.empty()
+                        ? "Value " + quoted(option.value) + " is out of range for " + what + "."
+                        : "Cannot set " + what + ": " + refusal);
+}
+
+// Values set while checking are forgotten: the solver gets a fresh problem.
+class ForgetsValues {
+ public:
+  explicit ForgetsValues(ezo::opt::AbstractSolver& solver) : solver_(solver) {}
+  ~ForgetsValues() {
+    try {
+      solver_.clear();
+    } catch (const std::exception&) {
+      // The solve starts with a clear of its own, which reports the failure.
+    }
+  }
+  ForgetsValues(const ForgetsValues&) = delete;
+  ForgetsValues& operator=(const ForgetsValues&) = delete;
+
+ private:
+  ezo::opt::AbstractSolver& solver_;
+};
+
+// Whether the solver takes each value of the options that are its own: only the solver knows
+// its ranges, and only a started solver tells, so it is started for this if it was not.
+void checkValues(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
+                 const std::vector<kelRec::Option>& options) {
+  std::vector<const kelRec::Option*> own;
+  for (const kelRec::Option& option : options) {
+    if (!definition.attribNamed(option.name)) {
+      own.push_back(&option);
+    }
+  }
+  if (own.empty()) {
+    return;
+  }
+  if (!solver.isStarted()) {
+    solver.start({}, {});
+  }
+  const ForgetsValues forgets(solver);
+  const std::shared_ptr<ezo::attr::AbstractItemDict> items =
+      solver.createAttribs(solver.getId(), nullptr);
+  for (const kelRec::Option* option : own) {
+    const ezo::attr::BaseItem handle = items->item(std::string_view(option->name));
+    switch (handle.tag()) {
+      case ezo::kIntType:
+        requireTaken(handle, *option, *parseNumber<int>(option->value));
+        break;
+      case ezo::kDoubleType:
+        requireTaken(handle, *option, *parseNumber<double>(option->value));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& model) {
@@ -179,6 +303,7 @@ void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
 void checkOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options) {
   takeOptions(solver, definition, options, nullptr);
+  checkValues(solver, definition, options);
 }
 
 }  // namespace tovi

@@ -25,8 +25,11 @@ void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& mode
 void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog& log);
 
-// What applyOptions can tell without setting anything: every name is the solver's or an enabled
-// plug-in's, and every value has the form of its option's type. Throws OptionError.
+// What applyOptions can tell before the model is loaded: every name is the solver's or an enabled
+// plug-in's, every value has the form of its option's type and is one the solver takes. The
+// values are tried on the solver, started for this when it was not, and forgotten afterwards
+// (the solver is cleared). Throws OptionError; a value out of range is refused in the option's
+// own words, with the range it takes.
 void checkOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -116,10 +117,19 @@ void loadSets(ezo::opt::AbstractSolver& solver, const kelRec& model, const Loade
 // itself, which carries the solver's error code. The framework's checks guard the batches this
 // library builds, and a request the solver does not support is one this library made: those,
 // like memory and other failures, are failures of the libraries, not of the model.
+// Memory that runs out is no refusal either, whether the solver's own or this library's; the
+// solver says so only in its message.
+bool ranOutOfMemory(const ezo::Exception& e) {
+  return e.message().starts_with("Out of memory");
+}
+
 template <typename Loading>
 void loadRefusingBadData(Loading loading) {
+  constexpr const char* kOutOfMemoryLoading = "Out of memory while loading the model.";
   try {
     loading();
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(kOutOfMemoryLoading);
   } catch (const ezo::CheckException&) {
     throw;
   } catch (const ezo::attr::Exception&) {
@@ -127,6 +137,9 @@ void loadRefusingBadData(Loading loading) {
   } catch (const ezo::opt::SupportException&) {
     throw;
   } catch (const ezo::Exception& e) {
+    if (ranOutOfMemory(e)) {
+      throw OutOfMemory(kOutOfMemoryLoading);
+    }
     if (!e.code()) {
       throw;
     }

@@ -14,6 +14,9 @@ enum ResultCode : int {
   // the values' form, callSolver what only the solver can tell.
   kOptionError = 3,
   kSolverError = 4,  // the solver failed; the message is its exception's text
+  // Memory ran out before the solver could solve the model (while it was loaded, say); the
+  // message says when. Memory that runs out in the solve itself is the solver's stop status.
+  kOutOfMemory = 5,
 };
 
 }  // namespace tovi

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <string>
 
 #include <CoinFinite.hpp>
 
@@ -46,6 +48,8 @@ int optimisationType(const xprs_impl::StoredModel& model) {
 
 // The stop status of a run that ended in an error: the engine could not solve the model.
 constexpr int kErrorStop = 7;
+// The stop status of a run that memory ran out for.
+constexpr int kMemoryStop = 8;
 
 int stopStatus(Stop stop) {
   switch (stop) {
@@ -332,9 +336,8 @@ std::optional<std::string> objectiveBeyondInfinity(const xprs_test::Run& run) {
   return objectiveBeyondInfinityText(objective->second);
 }
 
-}  // namespace
-
-Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
+// The engine's run, which may run out of memory.
+Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   const Listeners listeners = listenersOf(prob);
   const int type = optimisationType(prob.model);
@@ -412,6 +415,26 @@ Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
     return notSolved(std::move(*reason), type);
   }
   return outcome;
+}
+
+}  // namespace
+
+// Memory that runs out stops the run as the library stops for it, with the reason as a warning;
+// what the engine held is gone by then, so the warning finds room.
+Outcome solve(const xo_prob_struct& prob, RunEvents& events) {
+  try {
+    return solveModel(prob, events);
+  } catch (const std::bad_alloc&) {
+    std::string reason = "Out of memory while solving the model.";
+    try {
+      tell(events, listenersOf(prob), reason, kWarningMessage);
+    } catch (const std::bad_alloc&) {
+      // The stop status still tells.
+    }
+    Outcome outcome = notSolved(std::move(reason), optimisationType(prob.model));
+    outcome.run.stopStatus = kMemoryStop;
+    return outcome;
+  }
 }
 
 }  // namespace xprs_engine
