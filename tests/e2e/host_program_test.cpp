@@ -273,6 +273,22 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
   std::remove(path.c_str());
 }
 
+// Ranged supply rows at their upper bound, at their lower bound and between; clp
+// ranged_transport.mps -solve -printingOptions all -solution sol gives the duals (S0 -2, S1 7,
+// S2 5, S3 0, S4 0) and the activities that place each row.
+TEST(HostProgram, RangedRowsGetTheDualsAndBasisStatusesClpGivesThem) {
+  const std::string path = tempPath("ranged_transport.sol");
+  const HostRun run = runHost(dataFile("engine/ranged_transport.mps") + " --solution " + path);
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_THAT(text.str(), HasSubstr("Objective value: 711\n"));
+  EXPECT_THAT(text.str(), HasSubstr("\nRows: name, dual value, basis status\nS0 -2 upper\nS1 7 "
+                                    "lower\nS2 5 lower\nS3 0 basic\nS4 0 basic\n"));
+  std::remove(path.c_str());
+}
+
 // The model as the program reads it, solved through the link with its columns and rows kept or
 // freed after the load as asked: the model left and the report and solution file that solve gives.
 struct LinkSolve {
