@@ -3,9 +3,12 @@
 // - packing (the default): maximise a positive objective over rows a'x <= b with positive entries
 //   and 0 <= x <= 1, so that it is feasible (x = 0) and bounded whatever the draw;
 // - transport: ship from sources of a given supply (rows <=) to sinks of a given demand (equality
-//   rows) at random unit costs; supply exceeds demand, so that it is feasible and bounded.
+//   rows) at random unit costs; supply exceeds demand, so that it is feasible and bounded;
+// - ranged transport: as many sources as sinks, each shipping to a few of them, its own sink
+//   among them, with a supply between 0.7 and 1.3 times that sink's demand (ranged rows), so that
+//   it is feasible (each source serves its own sink) and bounded.
 //
-// Usage: random_lp [--transport] <non-zeros> <file.mps>
+// Usage: random_lp [--transport | --ranged-transport] <non-zeros> <file.mps>
 
 #include <CoinFinite.hpp>
 #include <CoinMpsIO.hpp>
@@ -68,6 +71,23 @@ RandomLp makeLp(long nonZeros) {
 
 constexpr int kSources = 100;
 
+// A column that ships from a source to a sink: an entry in each one's row.
+void addShipment(RandomLp& lp, int sinkRow, int sourceRow, double cost) {
+  lp.starts.push_back(static_cast<int>(lp.indices.size()));
+  lp.indices.push_back(sinkRow);
+  lp.values.push_back(1.0);
+  lp.indices.push_back(sourceRow);
+  lp.values.push_back(1.0);
+  lp.objective.push_back(cost);
+}
+
+// Shipments are not negative and not bounded above.
+void endShipments(RandomLp& lp) {
+  lp.starts.push_back(static_cast<int>(lp.indices.size()));
+  lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
+  lp.colUpper.assign(static_cast<std::size_t>(lp.cols), COIN_DBL_MAX);
+}
+
 // Column i * sinks + j ships from source i to sink j: an entry in source i's row and one in sink
 // j's row, two non-zeros a column.
 RandomLp makeTransport(long nonZeros) {
@@ -92,33 +112,69 @@ RandomLp makeTransport(long nonZeros) {
   }
   for (int i = 0; i < kSources; ++i) {
     for (int j = 0; j < sinks; ++j) {
-      lp.starts.push_back(static_cast<int>(lp.indices.size()));
-      lp.indices.push_back(j);
-      lp.values.push_back(1.0);
-      lp.indices.push_back(sinks + i);
-      lp.values.push_back(1.0);
-      lp.objective.push_back(cost(random));
+      addShipment(lp, j, sinks + i, cost(random));
     }
   }
-  lp.starts.push_back(static_cast<int>(lp.indices.size()));
-  lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
-  lp.colUpper.assign(static_cast<std::size_t>(lp.cols), COIN_DBL_MAX);
+  endShipments(lp);
+  return lp;
+}
+
+constexpr int kSinksPerSource = 40;
+
+// Column k ships from source k / kSinksPerSource to one of its sinks; sources and sinks are
+// numbered alike, the sinks' rows first.
+RandomLp makeRangedTransport(long nonZeros) {
+  RandomLp lp;
+  const int sources = static_cast<int>(nonZeros / (2 * kSinksPerSource));
+  lp.rows = 2 * sources;
+  lp.cols = sources * kSinksPerSource;
+  std::mt19937 random(kSeed);
+  std::uniform_real_distribution<double> demand(10.0, 100.0);
+  std::uniform_real_distribution<double> cost(1.0, 50.0);
+  std::uniform_int_distribution<int> sink(0, sources - 1);
+  for (int j = 0; j < sources; ++j) {
+    const double d = demand(random);
+    lp.rowLower.push_back(d);
+    lp.rowUpper.push_back(d);
+  }
+  for (int i = 0; i < sources; ++i) {
+    lp.rowLower.push_back(0.7 * lp.rowLower[static_cast<std::size_t>(i)]);
+    lp.rowUpper.push_back(1.3 * lp.rowLower[static_cast<std::size_t>(i)]);
+  }
+  for (int i = 0; i < sources; ++i) {
+    std::vector<int> sinks{i};
+    while (sinks.size() < kSinksPerSource) {
+      const int j = sink(random);
+      if (std::find(sinks.begin(), sinks.end(), j) == sinks.end())
+        sinks.push_back(j);
+    }
+    std::sort(sinks.begin(), sinks.end());
+    for (const int j : sinks) {
+      addShipment(lp, j, sources + i, cost(random));
+    }
+  }
+  endShipments(lp);
   return lp;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool transport = argc == 4 && std::string(argv[1]) == "--transport";
-  if (argc != 3 && !transport) {
-    std::fprintf(stderr, "Usage: %s [--transport] <non-zeros> <file.mps>\n", argv[0]);
+  const std::string kind = argc == 4 ? argv[1] : "";
+  const bool transport = kind == "--transport";
+  const bool ranged = kind == "--ranged-transport";
+  if (argc != 3 && !transport && !ranged) {
+    std::fprintf(stderr, "Usage: %s [--transport | --ranged-transport] <non-zeros> <file.mps>\n",
+                 argv[0]);
     return 1;
   }
-  const int first = transport ? 2 : 1;
+  const int first = argc == 4 ? 2 : 1;
   const long nonZeros = std::stol(argv[first]);
-  const RandomLp lp = transport ? makeTransport(nonZeros) : makeLp(nonZeros);
+  const RandomLp lp = ranged      ? makeRangedTransport(nonZeros)
+                      : transport ? makeTransport(nonZeros)
+                                  : makeLp(nonZeros);
   // Packing rows are stored row by row, transport columns column by column.
-  const bool columnOrdered = transport;
+  const bool columnOrdered = transport || ranged;
   const CoinPackedMatrix matrix(columnOrdered, columnOrdered ? lp.rows : lp.cols,
                                 columnOrdered ? lp.cols : lp.rows,
                                 static_cast<CoinBigIndex>(lp.values.size()), lp.values.data(),
@@ -127,6 +183,6 @@ int main(int argc, char** argv) {
   writer.setMpsData(matrix, COIN_DBL_MAX, lp.colLower.data(), lp.colUpper.data(),
                     lp.objective.data(), nullptr, lp.rowLower.data(), lp.rowUpper.data(), nullptr,
                     nullptr);
-  writer.setProblemName(transport ? "transport" : "random_lp");
+  writer.setProblemName(ranged ? "ranged_transport" : transport ? "transport" : "random_lp");
   return writer.writeMps(argv[first + 1]) == 0 ? 0 : 1;
 }

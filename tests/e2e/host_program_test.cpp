@@ -260,6 +260,13 @@ TEST(HostProgram, PrintsTheSolveLogAndTheNonZeroPrimalValues) {
   EXPECT_THAT(run.output, ::testing::Not(HasSubstr("X4 =")));
 }
 
+std::string fileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 TEST(HostProgram, WritesTheFullSolutionToAFile) {
   const std::string path = tempPath("ranged_lp.sol");
   const HostRun run = runHost(dataFile("ranged_lp.mps") + " --solution " + path);
@@ -272,6 +279,20 @@ TEST(HostProgram, WritesTheFullSolutionToAFile) {
                                     "X1 1 "));
   EXPECT_THAT(text.str(), HasSubstr("\nX3 8 "));
   EXPECT_THAT(text.str(), HasSubstr("\nRows: name, dual value, basis status\nLIM1 "));
+  std::remove(path.c_str());
+}
+
+// Ranged supply rows at their upper bound, at their lower bound and between; clp
+// ranged_transport.mps -solve -printingOptions all -solution sol gives the duals (S0 -2, S1 7,
+// S2 5, S3 0, S4 0) and the activities that place each row.
+TEST(HostProgram, RangedRowsGetTheDualsAndBasisStatusesClpGivesThem) {
+  const std::string path = tempPath("ranged_transport.sol");
+  const HostRun run = runHost(dataFile("engine/ranged_transport.mps") + " --solution " + path);
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::string text = fileText(path);
+  EXPECT_THAT(text, HasSubstr("Objective value: 711\n"));
+  EXPECT_THAT(text, HasSubstr("\nRows: name, dual value, basis status\nS0 -2 upper\nS1 7 "
+                              "lower\nS2 5 lower\nS3 0 basic\nS4 0 basic\n"));
   std::remove(path.c_str());
 }
 
@@ -790,13 +811,6 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
   });
   std::ifstream leftBehind(tempPath("checked.sol"));
   EXPECT_FALSE(leftBehind.is_open()) << "a solution file created for a run that failed";
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // The solution file is opened before the model is read, but an existing file keeps its contents

@@ -1,9 +1,10 @@
 // The host program's heap: blocks up to the size of a large model's arrays come from the heap, and
-// room freed at its top is kept up to one copy of the model.
+// room freed at its top is kept up to one copy of the model, whatever the model's size.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -53,11 +54,31 @@ std::size_t residentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// Allocates a block of this size, touches it and frees it.
+// A copy of a model is many blocks, each below the mmap threshold.
+constexpr std::size_t kPiece = 16 * kMiB;
+
+// Blocks of this size in all.
+std::vector<void*> allocate(std::size_t size) {
+  std::vector<void*> blocks;
+  for (std::size_t left = size; left > 0; left -= std::min(left, kPiece)) {
+    blocks.push_back(std::malloc(std::min(left, kPiece)));
+  }
+  return blocks;
+}
+
+void freeAll(const std::vector<void*>& blocks) {
+  for (void* block : blocks) {
+    std::free(block);
+  }
+}
+
+// Allocates blocks of this size in all, touches them and frees them.
 void useAndFree(std::size_t size) {
-  void* volatile block = std::malloc(size);
-  std::memset(block, 1, size);
-  std::free(block);
+  const std::vector<void*> blocks = allocate(size);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    std::memset(blocks[k], 1, std::min(size - k * kPiece, kPiece));
+  }
+  freeAll(blocks);
 }
 
 struct RoomCase {
@@ -71,7 +92,8 @@ TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
   const std::vector<RoomCase> cases = {
       {0, 2 * kMiB, kMiB, 8 * kMiB},  // a MIP's or a tiny model's work arrays
       {8 * kMiB, 8 * kMiB, 6 * kMiB, 24 * kMiB},
-      {std::size_t{1} << 30, 32 * kMiB, 24 * kMiB, 0},  // larger blocks are mapped anyway
+      // A copy beyond the mmap threshold in blocks below it: the room follows the model.
+      {96 * kMiB, 96 * kMiB, 72 * kMiB, 0},
   };
   for (const RoomCase& c : cases) {
     host::fitHeapToModel(c.modelBytes);
@@ -80,10 +102,10 @@ TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
     useAndFree(c.workBlock);
     const std::size_t kept = mallinfo2().arena;
     const std::size_t mappedBefore = mallinfo2().hblkhd;
-    void* volatile next = std::malloc(c.workBlock);
+    const std::vector<void*> next = allocate(c.workBlock);
     EXPECT_EQ(mallinfo2().arena, kept) << c.modelBytes;
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << c.modelBytes;
-    std::free(next);
+    freeAll(next);
     if (c.modelBlock > 0) {
       // A copy of a model larger than the room does not stay resident beside the solver's work.
       const std::size_t before = residentBytes();

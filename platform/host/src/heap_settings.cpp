@@ -1,6 +1,9 @@
+// The host program's heap: which blocks are mapped on their own and how much freed room it keeps.
+
 #include "heap_settings.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -13,9 +16,22 @@ namespace {
 constexpr std::size_t kMmapThreshold = std::size_t{32} << 20;
 // Room enough for the work arrays of a small model's refactorisation or of a MIP's node.
 constexpr std::size_t kLeastRoomKept = std::size_t{2} << 20;
+// glibc takes the room as an int; beyond this no model is solved on a machine of this kind.
+constexpr std::size_t kMostRoomKept = std::size_t{1} << 30;
+
+// Room the size of a model the machine can hold a few copies of, and no more.
+std::size_t roomCeiling() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) {
+    return kMostRoomKept;
+  }
+  const std::size_t memory = static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  return std::clamp(memory / 8, kLeastRoomKept, kMostRoomKept);
+}
 
 void keepFreedRoom(std::size_t bytes) {
-  const int room = static_cast<int>(std::clamp(bytes, kLeastRoomKept, kMmapThreshold));
+  const int room = static_cast<int>(std::clamp(bytes, kLeastRoomKept, roomCeiling()));
   mallopt(M_TOP_PAD, room);
   mallopt(M_TRIM_THRESHOLD, room);
 }
@@ -47,7 +63,9 @@ std::size_t solverCopyBytes(const kelRec& model) {
 
 // Room for one copy of the model lets each copy take the pages the one before gave up, and the
 // solver's work arrays, smaller than the model, take theirs again at every refactorisation. More
-// would stay resident beside the solver's work and raise a small model's peak for nothing.
+// would stay resident beside the solver's work and raise a small model's peak for nothing; less,
+// on a model whose copies outgrow the mmap threshold, trims the heap and grows it again for every
+// copy and every refactorisation: the copies are made of many blocks, each below the threshold.
 void fitHeapToModel(std::size_t modelBytes) {
   keepFreedRoom(modelBytes);
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace xprs_engine {
 namespace {
@@ -160,7 +161,30 @@ struct RowList {
     spans.push_back({kept.cols.data(), kept.coefs.data(), kept.cols.size()});
     bounds.push_back(kept.bounds);
   }
+  void addEmpty() {
+    spans.push_back({nullptr, nullptr, 0});
+    bounds.push_back({-COIN_DBL_MAX, COIN_DBL_MAX});
+  }
 };
+
+// The pair that rows first and second form, if they form one.
+std::optional<RangePair> rangePair(const xprs_impl::RowView& first,
+                                   const xprs_impl::RowView& second, int at) {
+  const bool lowerFirst = first.type == 'G' && second.type == 'L';
+  if (!lowerFirst && !(first.type == 'L' && second.type == 'G'))
+    return std::nullopt;
+  if (first.complement != 0 || second.complement != 0 ||
+      !std::ranges::equal(first.cols, second.cols) ||
+      !std::ranges::equal(first.coefs, second.coefs)) {
+    return std::nullopt;
+  }
+  const double lower = coinValue(lowerFirst ? first.rhs : second.rhs);
+  const double upper = coinValue(lowerFirst ? second.rhs : first.rhs);
+  // Bounds that meet or cross stay two rows, which Clp finds infeasible or tight as it finds them.
+  if (!(lower < upper))
+    return std::nullopt;
+  return lowerFirst ? RangePair{at, at + 1} : RangePair{at + 1, at};
+}
 
 // The stored row at its own index; an indicator row with two finite sides keeps its upper side
 // there and returns true so that its lower side follows the stored rows.
@@ -210,6 +234,34 @@ void ColumnModel::addRow(const std::vector<int>& cols, const std::vector<double>
   matrix.appendRow(static_cast<int>(cols.size()), cols.data(), coefs.data());
   rowLower.push_back(lower);
   rowUpper.push_back(upper);
+}
+
+void ColumnModel::joinRangePairs(std::vector<int>& rowCodes) const {
+  for (const RangePair& pair : rangePairs) {
+    const int lower = rowCodes[static_cast<std::size_t>(pair.lowerRow)];
+    const int upper = rowCodes[static_cast<std::size_t>(pair.upperRow)];
+    rowCodes[static_cast<std::size_t>(pair.merged())] = lower != XPRS_BASIS_BASIC ? lower : upper;
+    rowCodes[static_cast<std::size_t>(pair.emptied())] = XPRS_BASIS_BASIC;
+  }
+}
+
+void ColumnModel::separateRangePairs(std::vector<int>& rowCodes, std::vector<double>& duals) const {
+  for (const RangePair& pair : rangePairs) {
+    const auto merged = static_cast<std::size_t>(pair.merged());
+    const int code = rowCodes[merged];
+    const double dual = duals.empty() ? 0.0 : duals[merged];
+    // A row at its upper bound has its slack at the slack's lower bound (basis_codes.h); a
+    // positive dual of the minimised objective belongs to the lower bound.
+    const bool atUpper = code == XPRS_BASIS_LOWER || (code != XPRS_BASIS_UPPER && dual < 0.0);
+    const auto bound = static_cast<std::size_t>(atUpper ? pair.upperRow : pair.lowerRow);
+    const auto other = static_cast<std::size_t>(atUpper ? pair.lowerRow : pair.upperRow);
+    rowCodes[bound] = code;
+    rowCodes[other] = XPRS_BASIS_BASIC;
+    if (!duals.empty()) {
+      duals[bound] = dual;
+      duals[other] = 0.0;
+    }
+  }
 }
 
 void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<RowSpan>& rows) {
@@ -336,11 +388,30 @@ bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
   rows.spans.reserve(stored.rows.size());
   rows.bounds.reserve(stored.rows.size());
   std::vector<std::size_t> lowerSides;
+  model.rangePairs.clear();
+  std::size_t nextClockReading = 0;
   for (std::size_t i = 0; i < stored.rows.size(); ++i) {
-    if (i % kRowsPerClockReading == 0 && deadline.passed())
-      return false;
-    if (addStoredRow(rows, model, stored.rows.view(i)))
+    if (i >= nextClockReading) {
+      if (deadline.passed()) {
+        return false;
+      }
+      nextClockReading = i + kRowsPerClockReading;
+    }
+    const xprs_impl::RowView row = stored.rows.view(i);
+    if (i + 1 < stored.rows.size()) {
+      if (const auto pair = rangePair(row, stored.rows.view(i + 1), static_cast<int>(i))) {
+        model.rangePairs.push_back(*pair);
+        rows.add(row,
+                 {rowBounds(stored.rows.view(static_cast<std::size_t>(pair->lowerRow))).lower,
+                  rowBounds(stored.rows.view(static_cast<std::size_t>(pair->upperRow))).upper});
+        rows.addEmpty();
+        ++i;
+        continue;
+      }
+    }
+    if (addStoredRow(rows, model, row)) {
       lowerSides.push_back(i);
+    }
   }
   for (const std::size_t row : lowerSides)
     rows.add(indicatorSide(stored.rows.view(row), model, false));

@@ -28,9 +28,22 @@ struct ColumnSet {
   std::vector<double> weights;
 };
 
+// Two stored rows with the same entries, a'x >= l and a'x <= u with l < u, next to each other:
+// the way a caller whose rows cannot carry a range lays one out. Clp takes them as one ranged
+// row at the first one's place, and an empty free row at the second's, which its presolve drops:
+// the model it solves is the one that states the range.
+struct RangePair {
+  int lowerRow;  // a'x >= l
+  int upperRow;  // a'x <= u
+
+  int merged() const { return lowerRow < upperRow ? lowerRow : upperRow; }
+  int emptied() const { return lowerRow < upperRow ? upperRow : lowerRow; }
+};
+
 struct ColumnModel {
   int ncols = 0;
   int nrows = 0;  // rows of the stored model; rows the translation adds follow them
+  std::vector<RangePair> rangePairs;
   std::vector<double> colLower, colUpper;
   std::vector<double> rowLower, rowUpper;
   CoinPackedMatrix matrix;  // column-ordered
@@ -50,6 +63,13 @@ struct ColumnModel {
               double upper);
   // The objective's value as the caller counts it, from a value of the minimised objective.
   double callerObjective(double minimised) const { return sense * (minimised + constant); }
+  // Basis codes of the stored rows for Clp's rows: a ranged row takes the code of whichever of
+  // its pair is not basic, and the empty row is basic.
+  void joinRangePairs(std::vector<int>& rowCodes) const;
+  // Basis codes and duals of Clp's rows for the stored rows (duals may be empty): the row of a
+  // pair at whose bound the ranged row sits takes its code and dual, the other is basic with
+  // dual 0, as each would be if Clp had solved the two.
+  void separateRangePairs(std::vector<int>& rowCodes, std::vector<double>& duals) const;
 };
 
 // The entries of one row where they are kept.
@@ -90,7 +110,8 @@ ColumnModel translateColumns(const xprs_impl::StoredModel& model);
 // for settleEmptyDomains to find.
 void roundIntegerBounds(ColumnModel& model, double tolerance);
 
-// The stored rows, indicator rows in big-M form, built into one column-ordered matrix at once.
+// The stored rows, indicator rows in big-M form, built into one column-ordered matrix at once;
+// range pairs (see RangePair) become ranged rows.
 // Returns false, with no rows added, when the deadline passed first.
 bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
                    const Deadline& deadline);

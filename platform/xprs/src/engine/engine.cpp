@@ -84,8 +84,8 @@ int solutionStatus(Found found) {
 }
 
 // Columns outside their bounds and rows outside theirs at the last point of an LP run. The rows'
-// activities come from the stored rows, which an LP's translation copies unchanged: the
-// translated matrix is gone after the last solve.
+// activities and bounds come from the stored rows, which an LP's translation copies unchanged
+// but for range pairs: the translated matrix is gone after the last solve.
 void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
                     xprs_test::Run& run) {
   if (solved.iterate.empty())
@@ -99,8 +99,9 @@ void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const 
   }
   for (int i = 0; i < model.nrows; ++i) {
     const double value = xprs_impl::rowActivityAt(prob, i, solved.iterate.data());
-    if (value < model.rowLower[static_cast<std::size_t>(i)] - kFeasibilityTolerance ||
-        value > model.rowUpper[static_cast<std::size_t>(i)] + kFeasibilityTolerance) {
+    const Bounds bounds = rowBounds(prob.model.rows.view(static_cast<std::size_t>(i)));
+    if (value < bounds.lower - kFeasibilityTolerance ||
+        value > bounds.upper + kFeasibilityTolerance) {
       run.infeasibleRows.push_back(i);
     }
   }

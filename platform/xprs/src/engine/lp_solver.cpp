@@ -25,9 +25,10 @@ bool basisFits(const Settings& settings, const ColumnModel& model) {
 void loadBasis(ClpSimplex& simplex, const Settings& settings, const ColumnModel& model) {
   for (int j = 0; j < model.ncols; ++j)
     simplex.setColumnStatus(j, columnStatus((*settings.basisCols)[static_cast<std::size_t>(j)]));
+  std::vector<int> rowCodes = *settings.basisRows;
+  model.joinRangePairs(rowCodes);
   for (int i = 0; i < simplex.numberRows(); ++i) {
-    const int code =
-        i < model.nrows ? (*settings.basisRows)[static_cast<std::size_t>(i)] : XPRS_BASIS_BASIC;
+    const int code = i < model.nrows ? rowCodes[static_cast<std::size_t>(i)] : XPRS_BASIS_BASIC;
     simplex.setRowStatus(i, rowStatus(code));
   }
 }
@@ -94,6 +95,7 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
     solved.colBasis.push_back(columnCode(self.getColumnStatus(j)));
   for (int i = 0; i < model.nrows; ++i)
     solved.rowBasis.push_back(rowCode(self.getRowStatus(i)));
+  model.separateRangePairs(solved.rowBasis, solved.duals);
   solved.iterations = simplex.numberIterations();
 }
 
