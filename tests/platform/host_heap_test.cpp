@@ -59,7 +59,9 @@ constexpr std::size_t kPiece = 16 * kMiB;
 
 // Blocks of this size in all.
 std::vector<void*> allocate(std::size_t size) {
+  // The list is made first, so that it lies below the blocks and never keeps them from the top.
   std::vector<void*> blocks;
+  blocks.reserve(size / kPiece + 1);
   for (std::size_t left = size; left > 0; left -= std::min(left, kPiece)) {
     blocks.push_back(std::malloc(std::min(left, kPiece)));
   }
