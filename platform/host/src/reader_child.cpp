@@ -286,11 +286,12 @@ void startOnProcessor(int processor) {
   }
 }
 
+}  // namespace
+
 // CoinUtils' readers crash or hang on some malformed files, and neither must take the program
 // down: a child process reads the file and streams what the reader holds to this process, which
 // checks it and builds the model. Without a child the file is not read: in this process a reader
 // could end it, or hang it for ever.
-}  // namespace
 
 kelRec readThroughChild(const std::string& path, ModelFormat format, const ReaderLimits& limits) {
   int fds[2];
