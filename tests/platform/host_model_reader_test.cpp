@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_reader_seams.h"
 #include "input_error.h"
 #include "kel_rec.h"
 #include "model_reader.h"
@@ -397,9 +398,11 @@ class HostModelReaderChild : public ::testing::Test {
   }
 
   // The refusal readModel gave, or "read" when it read the file.
-  static std::string outcome(const host::ReaderLimits& limits, const host::ReaderSeams& seams) {
+  static std::string outcome(const host::ReaderLimits& limits,
+                             const host::testing::ReaderSeams& seams) {
+    const host::testing::ScopedReaderSeams inPlace(seams);
     try {
-      host::readModel(soundFile(), limits, seams);
+      host::readModel(soundFile(), limits);
       return "read";
     } catch (const host::InputError& e) {
       return e.what();
@@ -428,7 +431,7 @@ void endOnSignal(int signal) {
 TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
   for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{
            {SIGABRT, "6 (SIGABRT)"}, {SIGKILL, "9 (SIGKILL)"}, {SIGTERM, "15 (SIGTERM)"}}) {
-    host::ReaderSeams seams;
+    host::testing::ReaderSeams seams;
     seams.inChild = [signal] { endOnSignal(signal); };
     EXPECT_EQ(outcome({}, seams), "Cannot read model file \"" + soundFile() +
                                       "\": the reader stopped on signal " + name +
@@ -438,7 +441,7 @@ TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
 }
 
 TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisProcess) {
-  host::ReaderSeams noFork;
+  host::testing::ReaderSeams noFork;
   noFork.startChild = [] {
     errno = EAGAIN;
     return pid_t{-1};
@@ -506,7 +509,7 @@ TEST_F(HostModelReaderChild, TheReaderRunsOnTheProcessorsTheProgramMayUse) {
     GTEST_SKIP() << "one processor: a child held to it could not be told apart";
   }
   ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
-  host::ReaderSeams seams;
+  host::testing::ReaderSeams seams;
   seams.inChild = [two] {
     cpu_set_t mine;
     if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &two)) {
@@ -595,7 +598,7 @@ TEST_F(HostModelReaderChild, AReaderIsGivenUpWhenItMakesNoProgressNotWhenItIsSlo
        ""},
   };
   for (const ChildPace& pace : cases) {
-    host::ReaderSeams seams;
+    host::testing::ReaderSeams seams;
     seams.inChild = pace.inChild;
     const std::string result = outcome(pace.limits, seams);
     if (pace.refusal.empty()) {

@@ -1,3 +1,5 @@
+// CoinUtils' readers in the reading child: a model file read with CoinMpsIO or CoinLpIO, their
+// messages kept for a refusal, and what they hold written to the model stream.
 #include "coin_reading.h"
 
 #include <CoinError.hpp>
@@ -15,8 +17,9 @@
 #include <optional>
 #include <string_view>
 
-#include "input_error.h"
+#include "model_stream.h"
 #include "printable_text.h"
+#include "read_fault.h"
 
 namespace host {
 
@@ -111,126 +114,20 @@ class OwnedSets {
   CoinSet** sets_;
 };
 
-// The quadratic objective as readQuadraticMps gives it: one triangle of Q by columns.
-struct QuadraticSection {
-  std::unique_ptr<CoinBigIndex[]> starts;
-  std::unique_ptr<int[]> columns;
-  std::unique_ptr<double[]> elements;
-  std::string failure;  // why it could not be read
-};
-
-// Puts the lengths of a batch's names and gives the names, whose characters the caller puts.
-template <typename NameOf>
-std::array<std::string_view, kWireBatch> writeNameLengths(std::size_t first, std::size_t size,
-                                                          const NameOf& nameOf, WireWriter& out) {
-  std::array<std::string_view, kWireBatch> names;
-  std::array<std::uint32_t, kWireBatch> lengths{};
-  for (std::size_t k = 0; k < size; ++k) {
-    // A name the stream cannot carry whole is cut; no reader makes one that long.
-    names[k] = std::string_view(nameOf(static_cast<int>(first + k)))
-                   .substr(0, std::numeric_limits<std::uint32_t>::max());
-    lengths[k] = static_cast<std::uint32_t>(names[k].size());
-  }
-  out.putArray(lengths.data(), size);
-  return names;
-}
-
-// Both readers offer columns and the linear objective under the same names.
-template <typename Reader>
-void writeColumns(const Reader& reader, WireWriter& out) {
-  const auto count = static_cast<std::size_t>(reader.getNumCols());
-  const char* types = reader.integerColumns();
-  const std::array<char, kWireBatch> continuous{};
-  out.put<std::int32_t>(reader.getNumCols());
-  for (std::size_t first = 0; first < count; first += kWireBatch) {
-    const std::size_t size = wireBatchSize(first, count);
-    out.putArray(reader.getColLower() + first, size);
-    out.putArray(reader.getColUpper() + first, size);
-    out.putArray(reader.getObjCoefficients() + first, size);
-    out.putArray(types != nullptr ? types + first : continuous.data(), size);
-    const auto names = writeNameLengths(
-        first, size, [&reader](int j) { return reader.columnName(j); }, out);
-    for (std::size_t k = 0; k < size; ++k) {
-      out.putChars(names[k]);
-    }
-  }
-}
-
-// The reader builds its row copy of the matrix only now, while the parent takes the columns.
-template <typename Reader>
-void writeRows(const Reader& reader, WireWriter& out) {
-  const CoinPackedMatrix& byRow = *reader.getMatrixByRow();
-  const auto count = static_cast<std::size_t>(reader.getNumRows());
-  out.put<std::int32_t>(reader.getNumRows());
-  for (std::size_t first = 0; first < count; first += kWireBatch) {
-    const std::size_t size = wireBatchSize(first, count);
-    out.putArray(reader.getRowLower() + first, size);
-    out.putArray(reader.getRowUpper() + first, size);
-    out.putArray(byRow.getVectorLengths() + first, size);
-    const auto names = writeNameLengths(
-        first, size, [&reader](int i) { return reader.rowName(i); }, out);
-    for (std::size_t k = 0; k < size; ++k) {
-      const std::size_t i = first + k;
-      const CoinBigIndex start = byRow.getVectorStarts()[i];
-      const auto length = static_cast<std::size_t>(byRow.getVectorLengths()[i]);
-      out.putChars(names[k]);
-      out.putArray(byRow.getIndices() + start, length);
-      out.putArray(byRow.getElements() + start, length);
-    }
-  }
-}
-
-void writeSets(int count, CoinSet* const* sets, WireWriter& out) {
-  out.put<std::int32_t>(count);
-  for (int s = 0; s < count; ++s) {
-    const CoinSet& set = *sets[s];
-    const auto members = static_cast<std::size_t>(set.numberEntries());
-    out.put<std::int32_t>(set.setType());
-    out.put<std::int32_t>(set.numberEntries());
-    out.putArray(set.which(), members);
-    out.put<char>(set.weights() != nullptr);
-    if (set.weights() != nullptr) {
-      out.putArray(set.weights(), members);
-    }
-  }
-}
-
-void writeQuadratic(const QuadraticSection* section, int columnCount, WireWriter& out) {
-  if (section == nullptr) {
-    out.put(WireQuadratic::kNone);
-  } else if (!section->failure.empty()) {
-    out.put(WireQuadratic::kUnreadable);
-    out.putText(section->failure);
-  } else {
-    const auto entries = static_cast<std::size_t>(section->starts[columnCount]);
-    out.put(WireQuadratic::kRead);
-    for (int j = 0; j <= columnCount; ++j) {
-      out.put<std::int64_t>(section->starts[j]);
-    }
-    out.putArray(section->columns.get(), entries);
-    out.putArray(section->elements.get(), entries);
-  }
-}
-
-void writeRefusal(const std::string& message, WireWriter& out) {
-  out.put(WireOutcome::kRefused);
-  out.putText(message);
-}
-
-QuadraticSection readQuadraticSection(CoinMpsIO& mps, const CapturingHandler& handler) {
+QuadraticRead readQuadratic(CoinMpsIO& mps, const CapturingHandler& handler) {
   CoinBigIndex* starts = nullptr;
   int* columns = nullptr;
   double* elements = nullptr;
   const int errors = mps.readQuadraticMps(nullptr, starts, columns, elements, 0);
-  QuadraticSection section{std::unique_ptr<CoinBigIndex[]>(starts),
-                           std::unique_ptr<int[]>(columns),
-                           std::unique_ptr<double[]>(elements),
-                           {}};
+  QuadraticRead read{std::unique_ptr<CoinBigIndex[]>(starts),
+                     std::unique_ptr<int[]>(columns),
+                     std::unique_ptr<double[]>(elements),
+                     {}};
   if (errors != 0 || starts == nullptr) {
-    section.failure = "bad quadratic objective section" +
-                      (handler.reason().empty() ? std::string(".") : ": " + handler.reason());
+    read.failure = "bad quadratic objective section" +
+                   (handler.reason().empty() ? std::string(".") : ": " + handler.reason());
   }
-  return section;
+  return read;
 }
 
 // The next line of the input without its line end, of which at most kKeptLength characters are
@@ -254,52 +151,40 @@ bool nextLine(CoinFileInput& input, std::string& line) {
   return any;
 }
 
-struct Card {
-  std::string text;
-  std::int32_t number = 0;
-};
-
-// The first line after the reader's ENDATA card that is neither blank nor a comment.
-std::optional<Card> firstCardAfterEnd(const CoinMpsCardReader& reader) {
+// The first line after the reader's ENDATA card that is neither blank nor a comment, with the
+// ENDATA card's number; the whole file when there is none.
+ReadExtent firstCardAfterEnd(const CoinMpsCardReader& reader) {
   CoinFileInput* input = reader.fileInput();
   if (input == nullptr) {
-    return std::nullopt;
+    return {};
   }
-  Card card{{}, reader.cardNumber()};
-  while (nextLine(*input, card.text)) {
-    ++card.number;
-    const bool blank = card.text.find_first_not_of(" \t") == std::string::npos;
-    if (!blank && !card.text.starts_with('*')) {
-      return card;
+  ReadExtent dropped{false, {}, reader.cardNumber(), reader.cardNumber()};
+  while (nextLine(*input, dropped.card)) {
+    ++dropped.number;
+    const bool blank = dropped.card.find_first_not_of(" \t") == std::string::npos;
+    if (!blank && !dropped.card.starts_with('*')) {
+      return dropped;
     }
   }
-  return std::nullopt;
-}
-
-void writeDroppedCard(const Card& card, std::int32_t endataNumber, WireWriter& out) {
-  out.put<char>(false);
-  out.putText(card.text);
-  out.put(card.number);
-  out.put(endataNumber);
+  return {};
 }
 
 // CoinMpsIO stops at the first section it does not read (CSECTION, say), and at the first ENDATA
 // card whatever follows it (a QUADOBJ section, as some files have), and reports success with the
-// model read so far; the parent refuses such a file.
-void writeWhereMpsStopped(const CoinMpsIO& mps, WireWriter& out) {
+// model read so far; the program refuses such a file.
+ReadExtent whereMpsStopped(const CoinMpsIO& mps) {
   const CoinMpsCardReader* reader = mps.reader();
   if (reader == nullptr || reader->whichSection() == COIN_EOF_SECTION) {
-    out.put<char>(true);
-  } else if (reader->whichSection() != COIN_ENDATA_SECTION) {
-    writeDroppedCard({reader->card(), reader->cardNumber()}, 0, out);
-  } else if (const std::optional<Card> after = firstCardAfterEnd(*reader)) {
-    writeDroppedCard(*after, reader->cardNumber(), out);
-  } else {
-    out.put<char>(true);
+    return {};
   }
+  if (reader->whichSection() != COIN_ENDATA_SECTION) {
+    return {false, reader->card(), reader->cardNumber(), 0};
+  }
+  return firstCardAfterEnd(*reader);
 }
 
-void writeMps(const std::string& path, WireWriter& out, const std::function<void()>& finished) {
+void writeMps(const std::string& path, WireWriter& out,
+              const ExitWithModelHeld& exitWithModelHeld) {
   CoinMpsIO mps;
   CapturingHandler handler;
   mps.passInMessageHandler(&handler);
@@ -308,73 +193,56 @@ void writeMps(const std::string& path, WireWriter& out, const std::function<void
   const int errors = mps.readMps(path.c_str(), "", setCount, sets);
   const OwnedSets ownedSets(setCount, sets);
   if (errors != 0) {
-    writeRefusal(
+    ModelHeader::writeRefusal(
         cannotRead(path) + ": " +
             (handler.reason().empty() ? std::to_string(errors) + " errors" : handler.reason()) +
             ".",
         out);
     return;
   }
-  std::unique_ptr<QuadraticSection> quadratic;
+  std::unique_ptr<QuadraticRead> quadratic;
   if (mps.reader() != nullptr && mps.reader()->whichSection() == COIN_QUAD_SECTION) {
-    quadratic = std::make_unique<QuadraticSection>(readQuadraticSection(mps, handler));
+    quadratic = std::make_unique<QuadraticRead>(readQuadratic(mps, handler));
   }
-  out.put(WireOutcome::kModel);
-  out.putText(mps.getProblemName());
-  out.putText(mps.getObjectiveName());
-  out.put<char>(false);
-  out.put(mps.objectiveOffset());
-  out.put(mps.getInfinity());
-  writeColumns(mps, out);
-  writeRows(mps, out);
-  writeSets(ownedSets.count(), ownedSets.sets(), out);
-  writeQuadratic(quadratic.get(), mps.getNumCols(), out);
-  writeWhereMpsStopped(mps, out);
-  finished();
+  const ModelHeader header{mps.getProblemName(), mps.getObjectiveName(), false,
+                           mps.objectiveOffset(), mps.getInfinity()};
+  writeModel(
+      header, mps, ownedSets.count(), ownedSets.sets(), quadratic.get(),
+      [&mps] { return whereMpsStopped(mps); }, out);
+  exitWithModelHeld();
 }
 
-void writeLp(const std::string& path, WireWriter& out, const std::function<void()>& finished) {
+void writeLp(const std::string& path, WireWriter& out, const ExitWithModelHeld& exitWithModelHeld) {
   CoinLpIO lp;
   CapturingHandler handler;
   lp.passInMessageHandler(&handler);
   try {
     lp.readLp(path.c_str());
   } catch (const CoinError& e) {
-    writeRefusal(cannotRead(path) + ": " + printable(oneLine(e.message())), out);
+    ModelHeader::writeRefusal(cannotRead(path) + ": " + printable(oneLine(e.message())), out);
     return;
   }
   // CoinLpIO goes on after what it only warns about (a name it cannot take, a missing End), but
   // the model it then holds is not the file's.
   if (!handler.reason().empty()) {
-    writeRefusal(cannotRead(path) + ": " + handler.reason(), out);
+    ModelHeader::writeRefusal(cannotRead(path) + ": " + handler.reason(), out);
     return;
   }
-  out.put(WireOutcome::kModel);
-  out.putText("");
-  out.putText(lp.getObjName() != nullptr ? lp.getObjName() : "");
-  out.put<char>(lp.wasMaximization());
-  out.put(lp.objectiveOffset());
-  out.put(lp.getInfinity());
-  writeColumns(lp, out);
-  writeRows(lp, out);
-  writeSets(lp.numberSets(), lp.setInformation(), out);
-  writeQuadratic(nullptr, lp.getNumCols(), out);
-  out.put<char>(true);
-  finished();
+  const ModelHeader header{"", lp.getObjName() != nullptr ? lp.getObjName() : "",
+                           lp.wasMaximization(), lp.objectiveOffset(), lp.getInfinity()};
+  writeModel(
+      header, lp, lp.numberSets(), lp.setInformation(), nullptr, [] { return ReadExtent{}; }, out);
+  exitWithModelHeld();
 }
 
 }  // namespace
 
-std::string cannotRead(const std::string& path) {
-  return "Cannot read model file \"" + path + "\"";
-}
-
 void writeModelRead(const std::string& path, ModelFormat format, WireWriter& out,
-                    const std::function<void()>& finished) {
+                    const ExitWithModelHeld& exitWithModelHeld) {
   if (format == ModelFormat::kLp) {
-    writeLp(path, out, finished);
+    writeLp(path, out, exitWithModelHeld);
   } else {
-    writeMps(path, out, finished);
+    writeMps(path, out, exitWithModelHeld);
   }
 }
 

@@ -127,11 +127,17 @@ void requirePluginEnabled(const LinkDef& definition, LinkDef::PluginAttrib attri
   }
 }
 
-// Each option by name, as applyOptions says; without a log only the names and the values' form
-// are checked and nothing is set.
+// What takeOptions does with the options it checks.
+enum class OptionUse {
+  kCheckOnly,  // the names and the values' form only; nothing is set
+  kSet,        // set as well, and what is ignored noted in the log
+};
+
+// Each option by name, as applyOptions says; log is the one kSet notes in.
 void takeOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
-                 const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog* log) {
-  const bool set = log != nullptr;
+                 const std::vector<kelRec::Option>& options, OptionUse use,
+                 ezo::opt::AbstractLog* log = nullptr) {
+  const bool set = use == OptionUse::kSet;
   if (options.empty()) {
     return;
   }
@@ -297,12 +303,12 @@ void applyGenericAttributes(ezo::opt::AbstractSolver& solver, const kelRec& mode
 
 void applyOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options, ezo::opt::AbstractLog& log) {
-  takeOptions(solver, definition, options, &log);
+  takeOptions(solver, definition, options, OptionUse::kSet, &log);
 }
 
 void checkOptions(ezo::opt::AbstractSolver& solver, const LinkDef& definition,
                   const std::vector<kelRec::Option>& options) {
-  takeOptions(solver, definition, options, nullptr);
+  takeOptions(solver, definition, options, OptionUse::kCheckOnly);
   checkValues(solver, definition, options);
 }
 
