@@ -13,28 +13,13 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "support/repeatable_numbers.h"
 
 // A namespace of its own: the suite is built in unity batches, beside the host's tests.
 namespace engine_qp {
 namespace {
 
-// The same numbers on every platform (splitmix64), which the standard distributions do not promise.
-class Numbers {
- public:
-  explicit Numbers(std::uint64_t seed) : state_(seed) {}
-
-  double in(double low, double high) {
-    state_ += 0x9e3779b97f4a7c15ULL;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return low + (high - low) * static_cast<double>(z >> 11) * 0x1.0p-53;
-  }
-
- private:
-  std::uint64_t state_;
-};
+using Numbers = support::RepeatableNumbers;
 
 struct Term {
   int col1;
