@@ -404,6 +404,10 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
     settings.basisCols.reset();
     settings.cutoff.reset();
   }
+  if (solved.failure) {
+    tell(events, listeners, *solved.failure, kWarningMessage);
+    return notSolved(std::move(*solved.failure), type);
+  }
   if (events.enumerates() && groups.size() == 1 && solved.found == Found::Optimal &&
       enumerable(model)) {
     enumerateNextBest(mip, model, settings, progress, solved);

@@ -7,6 +7,7 @@
 #include <ClpSolve.hpp>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "column_model.h"
@@ -30,6 +31,8 @@ struct Solved {
   std::optional<double> bestBound;  // of the minimised objective
   int nodes = 0;
   int iterations = 0;
+  // Why the run ended without a result the engine can stand by: the model counts as not solved.
+  std::optional<std::string> failure;
 
   bool hasSolution() const { return !x.empty(); }
 };

@@ -1,0 +1,282 @@
+// Convex quadratic programs built around a known optimum: the point x*, the bounds it sits at, the
+// row duals and the reduced gradient are chosen first, then the linear costs that make x* optimal
+// (c = d - Qx* + A'y). clp stops short of the optimum on such models and calls its point optimal,
+// so the optimum cannot come from it. Shapes: a strictly convex banded Q over many columns and
+// rows, and a dense Q of low rank.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "support/repeatable_numbers.h"
+
+// A namespace of its own: the suite is built in unity batches, beside the host's tests.
+namespace engine_qp {
+namespace {
+
+using Numbers = support::RepeatableNumbers;
+
+struct Term {
+  int col1;
+  int col2;
+  double coef;  // Q_ij, in 0.5 x'Qx
+};
+
+// min c'x + 0.5 x'Qx subject to rows of type 'L' or 'G' and the column bounds.
+struct Qp {
+  std::vector<double> lower, upper;
+  std::vector<std::vector<std::pair<int, double>>> rows;
+  std::vector<char> rowType;
+  std::vector<double> rhs;
+  std::vector<Term> quadratic;  // each pair once
+  std::vector<double> costs;
+  std::vector<double> optimum;  // x*
+  double minimum = 0.0;
+
+  int ncols() const { return static_cast<int>(lower.size()); }
+};
+
+std::vector<double> timesQ(const Qp& qp, const std::vector<double>& x) {
+  std::vector<double> product(x.size(), 0.0);
+  for (const Term& term : qp.quadratic) {
+    const auto i = static_cast<std::size_t>(term.col1);
+    const auto j = static_cast<std::size_t>(term.col2);
+    product[i] += term.coef * x[j];
+    if (i != j) {
+      product[j] += term.coef * x[i];
+    }
+  }
+  return product;
+}
+
+double activity(const std::vector<std::pair<int, double>>& row, const std::vector<double>& x) {
+  double sum = 0.0;
+  for (const auto& [col, coef] : row) {
+    sum += coef * x[static_cast<std::size_t>(col)];
+  }
+  return sum;
+}
+
+// Where a column of x* sits: at a bound, with a reduced gradient that keeps it there, or inside.
+struct Placement {
+  double atLower;   // share of the columns at 0
+  double atUpper;   // share at the upper bound
+  double gradient;  // greatest magnitude of a reduced gradient that holds a column at a bound
+};
+
+void placeColumns(Qp& qp, Placement placement, double upper, Numbers& numbers,
+                  std::vector<double>& reducedGradient) {
+  for (std::size_t j = 0; j < qp.lower.size(); ++j) {
+    qp.lower[j] = 0.0;
+    qp.upper[j] = upper;
+    const double draw = numbers.in(0.0, 1.0);
+    if (draw < placement.atLower) {
+      qp.optimum[j] = 0.0;
+      reducedGradient[j] = numbers.in(0.05, 1.0) * placement.gradient;
+    } else if (draw < placement.atLower + placement.atUpper) {
+      qp.optimum[j] = upper;
+      reducedGradient[j] = -numbers.in(0.05, 1.0) * placement.gradient;
+    } else {
+      qp.optimum[j] = numbers.in(0.05, 0.95) * upper;
+      reducedGradient[j] = 0.0;
+    }
+  }
+}
+
+// The right-hand sides that make the rows with a dual active at x* and leave the others slack,
+// and the costs c = d - Qx* + A'y; then the minimum.
+void completeAround(Qp& qp, const std::vector<double>& duals,
+                    const std::vector<double>& reducedGradient) {
+  for (std::size_t i = 0; i < qp.rows.size(); ++i) {
+    const double at = activity(qp.rows[i], qp.optimum);
+    const double slack = duals[i] != 0.0 ? 0.0 : 1.0 + 0.1 * std::abs(at);
+    qp.rhs.push_back(qp.rowType[i] == 'L' ? at + slack : at - slack);
+  }
+  const std::vector<double> qx = timesQ(qp, qp.optimum);
+  qp.costs = reducedGradient;
+  for (std::size_t j = 0; j < qp.costs.size(); ++j) {
+    qp.costs[j] -= qx[j];
+  }
+  for (std::size_t i = 0; i < qp.rows.size(); ++i) {
+    for (const auto& [col, coef] : qp.rows[i]) {
+      qp.costs[static_cast<std::size_t>(col)] += coef * duals[i];
+    }
+  }
+  qp.minimum = 0.0;
+  for (std::size_t j = 0; j < qp.costs.size(); ++j) {
+    qp.minimum += qp.costs[j] * qp.optimum[j] + 0.5 * qx[j] * qp.optimum[j];
+  }
+}
+
+Qp sized(int ncols) {
+  Qp qp;
+  const auto n = static_cast<std::size_t>(ncols);
+  qp.lower.resize(n);
+  qp.upper.resize(n);
+  qp.optimum.resize(n);
+  return qp;
+}
+
+// Q = a diagonal in [1.5, 2.5] with a band of -0.4 and -0.2 (positive definite: the band takes at
+// most 1.2 of each row); packing rows ('L', entries in [0, 1], four per column), all active with
+// a negative dual; x in [0, 10], with most columns strictly inside.
+Qp bandedQp(int ncols, int nrows, std::uint64_t seed) {
+  Numbers numbers(seed);
+  Qp qp = sized(ncols);
+  std::vector<double> reducedGradient(static_cast<std::size_t>(ncols));
+  placeColumns(qp, {0.3, 0.05, 2.0}, 10.0, numbers, reducedGradient);
+  for (int j = 0; j < ncols; ++j) {
+    qp.quadratic.push_back({j, j, numbers.in(1.5, 2.5)});
+    if (j + 1 < ncols) {
+      qp.quadratic.push_back({j, j + 1, -0.4});
+    }
+    if (j + 2 < ncols) {
+      qp.quadratic.push_back({j, j + 2, -0.2});
+    }
+  }
+  qp.rows.resize(static_cast<std::size_t>(nrows));
+  qp.rowType.assign(static_cast<std::size_t>(nrows), 'L');
+  for (int j = 0; j < ncols; ++j) {
+    for (int k = 0; k < 4; ++k) {
+      const int row =
+          (j + k * (nrows / 4) + static_cast<int>(numbers.in(0.0, nrows / 4.0))) % nrows;
+      qp.rows[static_cast<std::size_t>(row)].emplace_back(j, numbers.in(0.0, 1.0));
+    }
+  }
+  std::vector<double> duals;
+  for (int i = 0; i < nrows; ++i) {
+    duals.push_back(-numbers.in(0.1, 1.0));
+  }
+  completeAround(qp, duals, reducedGradient);
+  return qp;
+}
+
+// Q = B'B with B of rank rows x ncols, entries in [-1.7, 1.7], every pair of columns named; one row
+// sum x >= 1 and x in [0, 10]. With columns at the upper bound the row is slack; without, it is
+// active with a positive dual.
+Qp lowRankQp(int ncols, int rank, Placement placement, std::uint64_t seed) {
+  Numbers numbers(seed);
+  Qp qp = sized(ncols);
+  std::vector<double> reducedGradient(static_cast<std::size_t>(ncols));
+  placeColumns(qp, placement, 10.0, numbers, reducedGradient);
+  std::vector<std::vector<double>> factor(static_cast<std::size_t>(rank));
+  for (auto& row : factor) {
+    for (int j = 0; j < ncols; ++j) {
+      row.push_back(numbers.in(-1.7, 1.7));
+    }
+  }
+  for (int i = 0; i < ncols; ++i) {
+    for (int j = i; j < ncols; ++j) {
+      double coef = 0.0;
+      for (const auto& row : factor) {
+        coef += row[static_cast<std::size_t>(i)] * row[static_cast<std::size_t>(j)];
+      }
+      qp.quadratic.push_back({i, j, coef});
+    }
+  }
+  qp.rows.emplace_back();
+  qp.rowType.push_back('G');
+  double sum = 0.0;
+  for (int j = 0; j < ncols; ++j) {
+    qp.rows[0].emplace_back(j, 1.0);
+    sum += qp.optimum[static_cast<std::size_t>(j)];
+  }
+  if (placement.atUpper == 0.0) {
+    // Scaled so that the row is active: the inside columns stay inside.
+    for (double& value : qp.optimum) {
+      value /= sum;
+    }
+  }
+  completeAround(qp, {placement.atUpper == 0.0 ? numbers.in(0.5, 2.0) : 0.0}, reducedGradient);
+  return qp;
+}
+
+// The model through the library's calls; sense -1 maximises the negated objective, whose optimum
+// is the same point.
+void load(XPRSprob prob, const Qp& qp, int sense) {
+  std::vector<double> costs = qp.costs;
+  for (double& cost : costs) {
+    cost *= sense;
+  }
+  ASSERT_EQ(XPRSaddcols64(prob, qp.ncols(), 0, costs.data(), nullptr, nullptr, nullptr,
+                          qp.lower.data(), qp.upper.data()),
+            0);
+  std::vector<xprs_int64_t> starts;
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  for (const auto& row : qp.rows) {
+    starts.push_back(static_cast<xprs_int64_t>(cols.size()));
+    for (const auto& [col, coef] : row) {
+      cols.push_back(col);
+      coefs.push_back(coef);
+    }
+  }
+  const std::vector<double> ranges(qp.rows.size(), 0.0);
+  ASSERT_EQ(XPRSaddrows64(prob, static_cast<int>(qp.rows.size()),
+                          static_cast<xprs_int64_t>(cols.size()), qp.rowType.data(), qp.rhs.data(),
+                          ranges.data(), starts.data(), cols.data(), coefs.data()),
+            0);
+  std::vector<int> col1, col2;
+  std::vector<double> values;
+  for (const Term& term : qp.quadratic) {
+    col1.push_back(term.col1);
+    col2.push_back(term.col2);
+    values.push_back(sense * term.coef);
+  }
+  ASSERT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(values.size()), col1.data(), col2.data(),
+                           values.data()),
+            0);
+  ASSERT_EQ(XPRSchgobjsense(prob, sense > 0 ? XPRS_OBJ_MINIMIZE : XPRS_OBJ_MAXIMIZE), 0);
+}
+
+struct QpCase {
+  std::string what;
+  Qp (*build)();
+  int sense;
+  bool uniqueOptimum;  // Q positive definite: x* is the only optimal point
+};
+
+// Each is solved to its optimum and reported optimal; a strictly convex one at x* itself.
+TEST(EngineQpTest, QpsBuiltAroundAKnownOptimumSolveToIt) {
+  const QpCase cases[] = {
+      {"dense of rank 60 over 250 columns, columns at both bounds",
+       [] {
+         return lowRankQp(250, 60, {0.52, 0.24, 0.2}, 5);
+       },
+       1, false},
+      {"dense of rank 60 over 250 columns, the row active",
+       [] {
+         return lowRankQp(250, 60, {0.76, 0.0, 0.2}, 3);
+       },
+       1, false},
+      {"banded, 2,000 columns and 40 rows", [] { return bandedQp(2000, 40, 1); }, 1, true},
+      {"banded, maximised", [] { return bandedQp(2000, 40, 2); }, -1, true},
+  };
+  for (const QpCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Qp qp = c.build();
+    XPRSprob prob = engine_test::freshProblem();
+    load(prob, qp, c.sense);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+    EXPECT_EQ(outcome.stop, 0);
+    EXPECT_EQ(outcome.sol, 1);
+    const double expected = c.sense * qp.minimum;
+    EXPECT_NEAR(outcome.objective, expected, 1e-6 * std::max(1.0, std::abs(expected)));
+    if (c.uniqueOptimum && outcome.sol == 1) {
+      const std::vector<double> x = engine_test::solution(prob, qp.ncols());
+      for (std::size_t j = 0; j < x.size(); ++j) {
+        ASSERT_NEAR(x[j], qp.optimum[j], 1e-5) << "column " << j;
+      }
+    }
+    xprs_test::reset();
+  }
+}
+
+}  // namespace
+}  // namespace engine_qp
