@@ -612,7 +612,7 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
   }
   const std::string model = tempPath("cover.mps");
   writeCoverModel(model, 20000);
-  std::vector<std::pair<int, FILE*> > runs;
+  std::vector<std::pair<int, FILE*>> runs;
   for (int limitMiB = 16; limitMiB <= 36; ++limitMiB) {
     const std::string command = "ulimit -v " + std::to_string(limitMiB * 1024) + " && " +
                                 std::string(DVN_HOST_PROGRAM) + " " + model + " 2>&1";

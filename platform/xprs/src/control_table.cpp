@@ -606,22 +606,28 @@ static_assert(defaultsInRange(kIntControls) && defaultsInRange(kDblControls));
 }  // namespace
 
 std::optional<ControlType> controlType(int control) {
-  if (find(kIntControls, control) != nullptr)
+  if (find(kIntControls, control) != nullptr) {
     return ControlType::Int;
-  if (find(kDblControls, control) != nullptr)
+  }
+  if (find(kDblControls, control) != nullptr) {
     return ControlType::Double;
-  if (find(kStrControls, control) != nullptr)
+  }
+  if (find(kStrControls, control) != nullptr) {
     return ControlType::String;
+  }
   return std::nullopt;
 }
 
 std::string controlName(int control) {
-  if (const auto* row = find(kIntControls, control))
+  if (const auto* row = find(kIntControls, control)) {
     return row->name;
-  if (const auto* row = find(kDblControls, control))
+  }
+  if (const auto* row = find(kDblControls, control)) {
     return row->name;
-  if (const auto* row = find(kStrControls, control))
+  }
+  if (const auto* row = find(kStrControls, control)) {
     return row->name;
+  }
   return "";
 }
 

@@ -23,10 +23,12 @@ enum class ControlOwner { Problem, Pool, Enumerator };
 std::optional<ControlType> controlType(int control);
 
 constexpr ControlOwner controlOwner(int control) {
-  if (control >= 6200 && control <= 6598)
+  if (control >= 6200 && control <= 6598) {
     return ControlOwner::Pool;
-  if (control >= 6600 && control <= 6698)
+  }
+  if (control >= 6600 && control <= 6698) {
     return ControlOwner::Enumerator;
+  }
   return ControlOwner::Problem;
 }
 

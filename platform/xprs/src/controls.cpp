@@ -62,13 +62,15 @@ int readIntAttrib(const xo_prob_struct& prob, int attrib) {
   if (auto it = prob.forcedIntAttribs.find(attrib); it != prob.forcedIntAttribs.end()) {
     return it->second;
   }
-  if (auto value = modelIntAttrib(prob, attrib))
+  if (auto value = modelIntAttrib(prob, attrib)) {
     return *value;
+  }
   if (auto it = prob.results.intAttribs.find(attrib); it != prob.results.intAttribs.end()) {
     return it->second;
   }
-  if (listed(kResultIntAttribs, attrib))
+  if (listed(kResultIntAttribs, attrib)) {
     return 0;
+  }
   fail("Unknown integer attribute " + std::to_string(attrib) + ".");
 }
 
@@ -76,13 +78,15 @@ double readDblAttrib(const xo_prob_struct& prob, int attrib) {
   if (auto it = prob.forcedDblAttribs.find(attrib); it != prob.forcedDblAttribs.end()) {
     return it->second;
   }
-  if (attrib == XPRS_ATTR_OBJSENSE)
+  if (attrib == XPRS_ATTR_OBJSENSE) {
     return modelOwner(prob).model.sense;
+  }
   if (auto it = prob.results.dblAttribs.find(attrib); it != prob.results.dblAttribs.end()) {
     return it->second;
   }
-  if (listed(kResultDblAttribs, attrib))
+  if (listed(kResultDblAttribs, attrib)) {
     return 0.0;
+  }
   fail("Unknown double attribute " + std::to_string(attrib) + ".");
 }
 
@@ -119,8 +123,9 @@ template <typename T>
 std::string rangeText(ControlRange<T> range) {
   const bool lower = range.lower > std::numeric_limits<T>::lowest();
   const bool upper = range.upper < std::numeric_limits<T>::max();
-  if (lower && upper)
+  if (lower && upper) {
     return "values from " + numberText(range.lower) + " to " + numberText(range.upper);
+  }
   if (lower || upper) {
     return lower ? "values of at least " + numberText(range.lower)
                  : "values of at most " + numberText(range.upper);
@@ -130,8 +135,9 @@ std::string rangeText(ControlRange<T> range) {
 
 template <typename T>
 void requireWithin(int control, T value, ControlRange<T> range) {
-  if (range.lower <= value && value <= range.upper)
+  if (range.lower <= value && value <= range.upper) {
     return;
+  }
   fail("Value " + numberText(value) + " is out of range for control " + controlName(control) +
        " (" + std::to_string(control) + "), which takes " + rangeText(range) + ".");
 }
@@ -148,8 +154,9 @@ void requireInRange(int control, double value) {
 
 void requireControl(ControlOwner owner, int control, std::optional<ControlType> type) {
   auto actual = controlType(control);
-  if (!actual || controlOwner(control) != owner)
+  if (!actual || controlOwner(control) != owner) {
     fail("Unknown control " + std::to_string(control) + ".");
+  }
   if (type && *actual != *type) {
     fail("Control " + std::to_string(control) + " is not " + typeName(*type) + " control.");
   }
@@ -205,10 +212,12 @@ int XPRSgetstringcontrol(XPRSprob prob, int control, char* value, int maxbytes, 
     requireControl(ControlOwner::Problem, control, ControlType::String);
     require(maxbytes >= 0, "Negative buffer size.");
     std::string text = strControlOf(*prob, control);
-    if (nbytes != nullptr)
+    if (nbytes != nullptr) {
       *nbytes = static_cast<int>(text.size());
-    if (value == nullptr || maxbytes == 0)
+    }
+    if (value == nullptr || maxbytes == 0) {
       return;
+    }
     std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxbytes - 1));
     std::memcpy(value, text.data(), length);
     value[length] = '\0';

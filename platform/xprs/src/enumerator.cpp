@@ -148,8 +148,9 @@ int XPRS_mse_opt(XPRSsolenum mse, XPRSprob prob, XPRSsolpool msp, xprs_mse_handl
     require(!prob->running && mse->prob == nullptr, "Optimisation is running.");
     Enumeration enumeration{mse, msp, handler, context, maxsols};
     RunOutcome outcome = runOptimisation("XPRS_mse_opt", prob, &enumeration);
-    if (outcome.returnCode != 0)
+    if (outcome.returnCode != 0) {
       throw Failure{outcome.returnCode, "Enumeration failed."};
+    }
   });
 }
 
@@ -172,20 +173,23 @@ int XPRS_mse_getcullchoice(XPRSsolenum mse, int metric, int* cullids, int maxcul
     std::optional<int> reportedCount;
     if (mse->nextCullAnswer < mse->cullAnswers.size()) {
       const auto& answer = mse->cullAnswers[mse->nextCullAnswer++];
-      if (answer.failCode != 0)
+      if (answer.failCode != 0) {
         throw Failure{answer.failCode, answer.failText};
+      }
       ids = answer.ids;
       rejectNew = answer.reject;
       reportedCount = answer.reportedCount;
     } else {
       ids = defaultCullChoice(mse, metric, maxcull);
     }
-    if (static_cast<int>(ids.size()) > maxcull)
+    if (static_cast<int>(ids.size()) > maxcull) {
       ids.resize(maxcull);
+    }
     std::copy(ids.begin(), ids.end(), cullids);
     *ncull = reportedCount.value_or(static_cast<int>(ids.size()));
-    if (rejectNew && reject != nullptr)
+    if (rejectNew && reject != nullptr) {
       *reject = 1;
+    }
   });
 }
 

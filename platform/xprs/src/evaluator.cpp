@@ -17,12 +17,15 @@ class FormulaMachine {
   FormulaMachine(const double* x, int ncols) : x_(x), ncols_(ncols) {}
 
   double run(const std::vector<xprs_test::Token>& tokens) {
-    if (tokens.empty() || tokens.back().type != XPRS_TOKEN_END)
+    if (tokens.empty() || tokens.back().type != XPRS_TOKEN_END) {
       invalid("missing end token");
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    }
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
       step(tokens[i]);
-    if (stack_.size() != 1 || !stack_.back())
+    }
+    if (stack_.size() != 1 || !stack_.back()) {
       invalid("operands do not add up");
+    }
     return *stack_.back();
   }
 
@@ -32,16 +35,18 @@ class FormulaMachine {
   }
 
   static int code(double value) {
-    if (value != std::floor(value))
+    if (value != std::floor(value)) {
       invalid("non-integral code");
+    }
     return static_cast<int>(value);
   }
 
   void step(const xprs_test::Token& token) {
     switch (token.type) {
       case XPRS_TOKEN_CONSTANT:
-        if (std::isnan(token.value))
+        if (std::isnan(token.value)) {
           invalid("constant is not a number");
+        }
         stack_.push_back(token.value);
         break;
       case XPRS_TOKEN_COLUMN:
@@ -62,14 +67,16 @@ class FormulaMachine {
   }
 
   double column(int col) const {
-    if (col < 0 || col >= ncols_)
+    if (col < 0 || col >= ncols_) {
       invalid("column " + std::to_string(col) + " out of range");
+    }
     return x_ != nullptr ? x_[col] : 0.0;
   }
 
   double pop() {
-    if (stack_.empty() || !stack_.back())
+    if (stack_.empty() || !stack_.back()) {
       invalid("missing operand");
+    }
     double value = *stack_.back();
     stack_.pop_back();
     return value;
@@ -80,16 +87,18 @@ class FormulaMachine {
       stack_.push_back(-pop());
       return;
     }
-    if (op < XPRS_OP_EXPONENT || op > XPRS_OP_MINUS)
+    if (op < XPRS_OP_EXPONENT || op > XPRS_OP_MINUS) {
       invalid("unknown operator");
+    }
     double b = pop();
     double a = pop();
     stack_.push_back(binary(op, a, b));
   }
 
   double binary(int op, double a, double b) const {
-    if (x_ == nullptr)
+    if (x_ == nullptr) {
       return 0.0;
+    }
     switch (op) {
       case XPRS_OP_EXPONENT:
         return std::pow(a, b);
@@ -110,11 +119,13 @@ class FormulaMachine {
       args.insert(args.begin(), *stack_.back());
       stack_.pop_back();
     }
-    if (stack_.empty())
+    if (stack_.empty()) {
       invalid("function without its right bracket");
+    }
     stack_.pop_back();
-    if (args.empty())
+    if (args.empty()) {
       invalid("function without arguments");
+    }
     return args;
   }
 
@@ -122,13 +133,15 @@ class FormulaMachine {
     auto args = arguments();
     if (function == XPRS_FUNC_MIN || function == XPRS_FUNC_MAX) {
       double result = args[0];
-      for (double arg : args)
+      for (double arg : args) {
         result = function == XPRS_FUNC_MIN ? std::min(result, arg) : std::max(result, arg);
+      }
       stack_.push_back(result);
       return;
     }
-    if (args.size() != 1)
+    if (args.size() != 1) {
       invalid("function takes one argument");
+    }
     stack_.push_back(unary(function, args[0]));
   }
 
@@ -191,26 +204,30 @@ double rowActivityAt(const xo_prob_struct& prob, int row, const double* x) {
   const auto cols = rows.entries.cols(static_cast<std::size_t>(row));
   const auto coefs = rows.entries.coefs(static_cast<std::size_t>(row));
   double value = 0.0;
-  for (std::size_t k = 0; k < cols.size(); ++k)
+  for (std::size_t k = 0; k < cols.size(); ++k) {
     value += coefs[k] * x[cols[k]];
+  }
   if (const auto quad = rows.quad.find(row); quad != rows.quad.end()) {
     for (const auto& term : quad->second) {
       double product = term.coef * x[term.col1] * x[term.col2];
       value += term.col1 == term.col2 ? product : 2.0 * product;
     }
   }
-  if (const auto formula = rows.formulas.find(row); formula != rows.formulas.end())
+  if (const auto formula = rows.formulas.find(row); formula != rows.formulas.end()) {
     value += evaluateFormula(formula->second, x, columnCount(prob));
+  }
   return value;
 }
 
 double objectiveAt(const xo_prob_struct& prob, int objidx, const double* x) {
   const StoredObjective& objective = prob.model.objectives[objidx];
   double value = -objective.negatedConstant;
-  for (std::size_t j = 0; j < objective.coefs.size(); ++j)
+  for (std::size_t j = 0; j < objective.coefs.size(); ++j) {
     value += objective.coefs[j] * x[j];
-  if (objidx != 0)
+  }
+  if (objidx != 0) {
     return value;
+  }
   for (const auto& term : prob.model.quadObjective) {
     double product = term.coef * x[term.col1] * x[term.col2];
     value += term.col1 == term.col2 ? 0.5 * product : product;

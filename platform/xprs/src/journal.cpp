@@ -51,8 +51,9 @@ void storeError(const void* handle, Kind kind, const std::string& text) {
 
 template <typename T>
 std::vector<T> copyArray(const T* values, long long count) {
-  if (count <= 0)
+  if (count <= 0) {
     return {};
+  }
   return std::vector<T>(values, values + count);
 }
 
@@ -60,14 +61,16 @@ std::vector<T> copyArray(const T* values, long long count) {
 template <typename T>
 std::vector<long long> widenedCopy(const T* values, long long count) {
   std::vector<long long> copy;
-  for (long long i = 0; i < count; ++i)
+  for (long long i = 0; i < count; ++i) {
     copy.push_back(values[i]);
+  }
   return copy;
 }
 
 std::deque<CallMessages>* callMessagesOf(const void* handle, Kind kind) {
-  if (!isLive(handle, kind))
+  if (!isLive(handle, kind)) {
     return nullptr;
+  }
   void* object = const_cast<void*>(handle);
   switch (kind) {
     case Kind::Problem:
@@ -81,16 +84,19 @@ std::deque<CallMessages>* callMessagesOf(const void* handle, Kind kind) {
 
 std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
                                                  std::string_view function) {
-  if (queuedMessageLists == 0)
+  if (queuedMessageLists == 0) {
     return {};
+  }
   std::lock_guard lock(stateMutex());
   auto* queued = callMessagesOf(handle, kind);
-  if (queued == nullptr)
+  if (queued == nullptr) {
     return {};
+  }
   auto it = std::find_if(queued->begin(), queued->end(),
                          [&](const CallMessages& entry) { return entry.function == function; });
-  if (it == queued->end())
+  if (it == queued->end()) {
     return {};
+  }
   auto messages = std::move(it->messages);
   queued->erase(it);
   --queuedMessageLists;
@@ -122,38 +128,44 @@ CallRecord& CallRecord::recordReal(const char* name, double value) {
 }
 
 CallRecord& CallRecord::recordText(const char* name, const char* value) {
-  if (value == nullptr)
+  if (value == nullptr) {
     return recordNull(name);
+  }
   return add(name, std::string(value));
 }
 
 CallRecord& CallRecord::recordChars(const char* name, const char* values, long long count) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return recordNull(name);
+  }
   return add(name, count > 0 ? std::string(values, static_cast<std::size_t>(count)) : "");
 }
 
 CallRecord& CallRecord::recordInts(const char* name, const int* values, long long count) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return recordNull(name);
+  }
   return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::recordLongs(const char* name, const long* values, long long count) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return recordNull(name);
+  }
   return add(name, widenedCopy(values, count));
 }
 
 CallRecord& CallRecord::recordReals(const char* name, const double* values, long long count) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return recordNull(name);
+  }
   return add(name, copyArray(values, count));
 }
 
 CallRecord& CallRecord::recordNames(const char* name, const char* values, long long count) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return recordNull(name);
+  }
   std::vector<std::string> list;
   const char* next = values;
   for (long long i = 0; i < count; ++i) {
@@ -164,8 +176,9 @@ CallRecord& CallRecord::recordNames(const char* name, const char* values, long l
 }
 
 std::optional<Failure> CallRecord::takeInjection() {
-  if (!journalled_ && pendingInjections == 0)
+  if (!journalled_ && pendingInjections == 0) {
     return std::nullopt;
+  }
   std::lock_guard lock(stateMutex());
   auto& entries = journalEntries();
   entry_ = entries.size();
@@ -214,12 +227,14 @@ int CallRecord::report(const Failure& failure) {
 }
 
 void CallRecord::finish(int result) {
-  if (!journalled_)
+  if (!journalled_) {
     return;
+  }
   std::lock_guard lock(stateMutex());
   auto& entries = journalEntries();
-  if (generation_ == journalGeneration() && entry_ < entries.size())
+  if (generation_ == journalGeneration() && entry_ < entries.size()) {
     entries[entry_].result = result;
+  }
 }
 
 void setJournalling(bool on) {
@@ -244,8 +259,9 @@ std::vector<xprs_test::Call> journalCopy() {
 void addCallMessages(const void* handle, Kind kind, std::string function,
                      std::vector<xprs_test::Message> messages) {
   auto* queued = callMessagesOf(handle, kind);
-  if (queued == nullptr)
+  if (queued == nullptr) {
     throw std::invalid_argument("Not a live handle.");
+  }
   queued->push_back({std::move(function), std::move(messages)});
   ++queuedMessageLists;
 }

@@ -26,8 +26,9 @@ class CallRecord {
  public:
   CallRecord(const char* function, const void* handle, Kind kind)
       : function_(function), handle_(handle), kind_(kind), journalled_(journalOn) {
-    if (journalled_)
+    if (journalled_) {
       call_.emplace();
+    }
   }
 
   // Whether the arguments are recorded; callers skip work that only the journal needs.
@@ -62,8 +63,9 @@ class CallRecord {
 
   template <typename Body>
   int run(Body&& body) {
-    if (journalled_ || pendingInjections != 0 || queuedMessageLists != 0)
+    if (journalled_ || pendingInjections != 0 || queuedMessageLists != 0) {
       return runRecorded(std::forward<Body>(body));
+    }
     return runBody(std::forward<Body>(body));
   }
 

@@ -22,13 +22,15 @@ constexpr double kInfinity = 1e20;
 }
 
 inline void requireCount(long long count, const char* what) {
-  if (count < 0)
+  if (count < 0) {
     refuse("Negative ", what, ".");
+  }
 }
 
 inline void requireArray(const void* array, long long count, const char* what) {
-  if (count > 0 && array == nullptr)
+  if (count > 0 && array == nullptr) {
     refuse("No ", what, " given.");
+  }
 }
 
 [[noreturn]] void refuseTypeChar(char type, const char* what) {
@@ -38,19 +40,22 @@ inline void requireArray(const void* array, long long count, const char* what) {
 // A loop the compiler unrolls over the literal, where find would call memchr for every item.
 inline void requireTypeChar(char type, std::string_view allowed, const char* what) {
   for (const char candidate : allowed) {
-    if (type == candidate)
+    if (type == candidate) {
       return;
+    }
   }
   refuseTypeChar(type, what);
 }
 
 // NaN has no meaning in a model; infinities stand for unbounded values.
 void requireNumbers(const double* values, long long count, const char* what) {
-  if (values == nullptr)
+  if (values == nullptr) {
     return;
+  }
   for (long long i = 0; i < count; ++i) {
-    if (std::isnan(values[i]))
+    if (std::isnan(values[i])) {
       fail(std::string(what) + " is not a number.");
+    }
   }
 }
 
@@ -69,8 +74,9 @@ void requireSemiContinuousRange(const StoredColumns& columns, double limit, int 
 
 // Item i owns entries start[i] .. start[i + 1] - 1, the last one up to ncoefs - 1.
 void requireStarts(const long* start, long long items, long long ncoefs) {
-  if (items <= 0)
+  if (items <= 0) {
     return;
+  }
   if (start == nullptr) {
     require(ncoefs == 0, "No start array given.");
     return;
@@ -86,8 +92,9 @@ void requireStarts(const long* start, long long items, long long ncoefs) {
 
 // Sets take nsets + 1 starts; the last one closes the last set at the member count.
 void requireSetStarts(const long* start, long long nsets, long long nelems) {
-  if (nsets <= 0)
+  if (nsets <= 0) {
     return;
+  }
   requireStarts(start, nsets, nelems);
   if (start != nullptr && start[nsets] != nelems) {
     fail("Set starts end at " + std::to_string(start[nsets]) + ", not at the member count " +
@@ -99,8 +106,9 @@ void requireDistinctMembers(const long* start, int nsets, long long nelems, cons
   for (int i = 0; i < nsets && start != nullptr; ++i) {
     std::unordered_set<int> members;
     for (long long k = start[i]; k < (i + 1 < nsets ? start[i + 1] : nelems); ++k) {
-      if (!members.insert(colind[k]).second)
+      if (!members.insert(colind[k]).second) {
         fail("Column " + std::to_string(colind[k]) + " appears twice in one set.");
+      }
     }
   }
 }
@@ -110,8 +118,9 @@ void requireBinary(const xo_prob_struct& prob, int col) {
   const auto& columns = prob.model.columns;
   const char type = columns.type[col];
   bool binary = type == 'B' || (type == 'I' && columns.lb[col] >= 0.0 && columns.ub[col] <= 1.0);
-  if (!binary)
+  if (!binary) {
     fail("Indicator column " + std::to_string(col) + " is not binary.");
+  }
 }
 
 struct EntryRange {
@@ -120,19 +129,22 @@ struct EntryRange {
 };
 
 EntryRange entriesOf(const long* start, long long item, long long items, long long ncoefs) {
-  if (ncoefs == 0 || start == nullptr)
+  if (ncoefs == 0 || start == nullptr) {
     return {};
+  }
   return {start[item], item + 1 < items ? start[item + 1] : ncoefs};
 }
 
 void requireColumns(const xo_prob_struct& prob, const int* cols, long long count) {
-  for (long long i = 0; i < count; ++i)
+  for (long long i = 0; i < count; ++i) {
     requireColumn(prob, cols[i]);
+  }
 }
 
 void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
-  for (long long i = 0; i < count; ++i)
+  for (long long i = 0; i < count; ++i) {
     requireRow(prob, rows[i]);
+  }
 }
 
 template <typename Value>
@@ -164,8 +176,9 @@ void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objc
   auto& entries = prob.model.rows.entries;
   for (int i = 0; i < ncols; ++i) {
     auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
-    for (long long k = begin; k < end; ++k)
+    for (long long k = begin; k < end; ++k) {
       entries.append(static_cast<std::size_t>(rowind[k]), first + i, rowcoef[k]);
+    }
   }
 }
 
@@ -177,8 +190,9 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
   rows.type.insert(rows.type.end(), rowtype, rowtype + count);
   appendValues(rows.rhs, rhs, count, 0.0);
   makeRoom(rows.range, count);
-  for (int i = 0; i < nrows; ++i)
+  for (int i = 0; i < nrows; ++i) {
     rows.range.push_back(rowtype[i] == 'R' ? rng[i] : 0.0);
+  }
   rows.names.resize(rows.size());
   rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
   std::vector<bool> seen;
@@ -222,8 +236,9 @@ void assignNames(xo_prob_struct& prob, int type, const char* names, int first, i
 
 // Names are read only for a range of existing items.
 int journalledNameCount(XPRSprob prob, int type, int first, int last) {
-  if (!xprs_test::isLive(prob))
+  if (!xprs_test::isLive(prob)) {
     return 0;
+  }
   try {
     int count = namedItemCount(*prob, type);
     return first >= 0 && first <= last && last < count ? last - first + 1 : 0;
@@ -234,11 +249,13 @@ int journalledNameCount(XPRSprob prob, int type, int first, int last) {
 
 // Tokens are read only when the starts ascend.
 long long tokenCount(int nformulas, const int* formulastart) {
-  if (nformulas <= 0 || formulastart == nullptr || formulastart[0] < 0)
+  if (nformulas <= 0 || formulastart == nullptr || formulastart[0] < 0) {
     return 0;
+  }
   for (int k = 0; k < nformulas; ++k) {
-    if (formulastart[k] >= formulastart[k + 1])
+    if (formulastart[k] >= formulastart[k + 1]) {
       return 0;
+    }
   }
   return formulastart[nformulas];
 }
@@ -259,8 +276,9 @@ void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* c
 std::vector<xprs_test::Token> formulaTokens(const int* formulastart, int k, const int* type,
                                             const double* value) {
   std::vector<xprs_test::Token> tokens;
-  for (int t = formulastart[k]; t < formulastart[k + 1]; ++t)
+  for (int t = formulastart[k]; t < formulastart[k + 1]; ++t) {
     tokens.push_back({type[t], value[t]});
+  }
   return tokens;
 }
 
@@ -332,8 +350,9 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
 int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last) {
   CallRecord call("XPRSaddnames", prob, Kind::Problem);
   call.integer("type", type);
-  if (call.journalled())
+  if (call.journalled()) {
     call.names("names", names, journalledNameCount(prob, type, first, last));
+  }
   call.integer("first", first).integer("last", last);
   return call.run([&] {
     liveProblem(prob);
@@ -356,12 +375,14 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
     for (int i = 0; i < ncols; ++i) {
       requireTypeChar(coltype[i], "CIBSR", "column type");
       const auto& columns = prob->model.columns;
-      if (coltype[i] == 'S' || coltype[i] == 'R')
+      if (coltype[i] == 'S' || coltype[i] == 'R') {
         requireSemiContinuousRange(columns, columns.limit(colind[i]), colind[i]);
+      }
     }
     requireModelChangeAllowed(*prob);
-    for (int i = 0; i < ncols; ++i)
+    for (int i = 0; i < ncols; ++i) {
       prob->model.columns.type[colind[i]] = coltype[i];
+    }
     modelChanged(*prob);
   });
 }
@@ -380,11 +401,13 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
       require(type == 'S' || type == 'R', "Column is not semi-continuous.");
     }
     requireNumbers(limit, ncols, "Limit");
-    for (int i = 0; i < ncols; ++i)
+    for (int i = 0; i < ncols; ++i) {
       requireSemiContinuousRange(prob->model.columns, limit[i], colind[i]);
+    }
     requireModelChangeAllowed(*prob);
-    for (int i = 0; i < ncols; ++i)
+    for (int i = 0; i < ncols; ++i) {
       prob->model.columns.limits[colind[i]] = limit[i];
+    }
     modelChanged(*prob);
   });
 }
@@ -403,8 +426,9 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col
       return;
     }
     auto& quad = prob->model.rows.quad[row];
-    for (long long k = 0; k < ncoefs; ++k)
+    for (long long k = 0; k < ncoefs; ++k) {
       quad.push_back({col1[k], col2[k], coef[k]});
+    }
     modelChanged(*prob);
   });
 }
@@ -421,8 +445,9 @@ int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const in
     // Where each pair is kept, so that a large objective is not searched once per term.
     std::unordered_map<long long, std::size_t> positions;
     const auto key = [](long long a, long long b) { return (a << 32) | b; };
-    for (std::size_t t = 0; t < terms.size(); ++t)
+    for (std::size_t t = 0; t < terms.size(); ++t) {
       positions.emplace(key(terms[t].col1, terms[t].col2), t);
+    }
     for (long long k = 0; k < ncoefs; ++k) {
       int a = std::min(col1[k], col2[k]);
       int b = std::max(col1[k], col2[k]);
@@ -450,13 +475,15 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
     requireArray(colind, ncols, "column indices");
     requireArray(objcoef, ncols, "coefficients");
     for (int i = 0; i < ncols; ++i) {
-      if (colind[i] != -1)
+      if (colind[i] != -1) {
         requireColumn(*prob, colind[i]);
+      }
     }
     requireNumbers(objcoef, ncols, "Objective coefficient");
     requireModelChangeAllowed(*prob);
-    if (objidx == static_cast<int>(objectives.size()))
+    if (objidx == static_cast<int>(objectives.size())) {
       objectives.emplace_back();
+    }
     auto& objective = objectives[objidx];
     const auto ncolumns = static_cast<std::size_t>(columnCount(*prob));
     for (int i = 0; i < ncols; ++i) {
@@ -492,8 +519,9 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     liveProblem(prob);
     requireCount(nformulas, "number of formulas");
     require(parsed == 1, "Only parsed formulas are supported.");
-    if (nformulas == 0)
+    if (nformulas == 0) {
       return;
+    }
     require(rowind != nullptr && formulastart != nullptr, "No rows or starts given.");
     requireRows(*prob, rowind, nformulas);
     require(formulastart[0] >= 0, "Invalid formula start.");
@@ -505,14 +533,16 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     std::vector<std::vector<xprs_test::Token>> formulas;
     for (int k = 0; k < nformulas; ++k) {
       require(!prob->model.rows.formulas.contains(rowind[k]), "Row already has a formula.");
-      for (int j = 0; j < k; ++j)
+      for (int j = 0; j < k; ++j) {
         require(rowind[j] != rowind[k], "Row given twice.");
+      }
       formulas.push_back(formulaTokens(formulastart, k, type, value));
       validateFormula(formulas.back(), columnCount(*prob));
     }
     requireModelChangeAllowed(*prob);
-    for (int k = 0; k < nformulas; ++k)
+    for (int k = 0; k < nformulas; ++k) {
       prob->model.rows.formulas[rowind[k]] = formulas[k];
+    }
     modelChanged(*prob);
   });
 }
@@ -528,8 +558,9 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
     requireCount(nsets, "number of sets");
     requireCount(nelems, "number of set members");
     requireArray(settype, nsets, "set types");
-    for (int i = 0; i < nsets; ++i)
+    for (int i = 0; i < nsets; ++i) {
       requireTypeChar(settype[i], "12", "set type");
+    }
     requireSetStarts(start, nsets, nelems);
     requireArray(colind, nelems, "column indices");
     requireArray(refval, nelems, "reference values");
@@ -590,8 +621,9 @@ int XPRSgetrowtype(XPRSprob prob, char* rowtype, int first, int last) {
     liveProblem(prob);
     require(first >= 0 && first <= last && last < rowCount(*prob), "Invalid row range.");
     require(rowtype != nullptr, "No row type array given.");
-    for (int i = first; i <= last; ++i)
+    for (int i = first; i <= last; ++i) {
       rowtype[i - first] = prob->model.rows.type[i];
+    }
   });
 }
 

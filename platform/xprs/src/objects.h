@@ -29,8 +29,9 @@ inline constexpr int kErrorCode = 32;
 
 [[noreturn]] void fail(std::string text);
 inline void require(bool ok, const char* text) {
-  if (!ok)
+  if (!ok) {
     fail(text);
+  }
 }
 
 template <typename Function>
@@ -153,12 +154,14 @@ inline int rowCount(const xo_prob_struct& prob) {
 [[noreturn]] void refuseColumn(int col);
 [[noreturn]] void refuseRow(int row);
 inline void requireColumn(const xo_prob_struct& prob, int col) {
-  if (col < 0 || col >= columnCount(prob))
+  if (col < 0 || col >= columnCount(prob)) {
     refuseColumn(col);
+  }
 }
 inline void requireRow(const xo_prob_struct& prob, int row) {
-  if (row < 0 || row >= rowCount(prob))
+  if (row < 0 || row >= rowCount(prob)) {
     refuseRow(row);
+  }
 }
 
 // A model may change only while no optimisation uses it, and never through the problem a callback
@@ -179,8 +182,9 @@ inline bool resultsCleared(const Results& results) {
 }
 
 inline void modelChanged(xo_prob_struct& prob) {
-  if (!resultsCleared(prob.results))
+  if (!resultsCleared(prob.results)) {
     prob.results = noResults();
+  }
 }
 
 // Whether an optimisation is using the pool: it is attached to a running problem or an

@@ -61,8 +61,9 @@ xprs_test::Run defaultRun(const xo_prob_struct& prob) {
 std::optional<xprs_test::Run> nextScript(xo_prob_struct& prob) {
   std::lock_guard lock(stateMutex());
   if (prob.scripts.empty()) {
-    if (prob.scriptedOnly)
+    if (prob.scriptedOnly) {
       return defaultRun(prob);
+    }
     return std::nullopt;
   }
   xprs_test::Run run = std::move(prob.scripts.front());
@@ -86,11 +87,13 @@ class Runner : public xprs_engine::RunEvents {
   RunOutcome run() {
     begin();
     for (const auto& event : script_.events) {
-      if (prob_->interruptReason != 0)
+      if (prob_->interruptReason != 0) {
         break;
+      }
       std::visit([this](const auto& e) { handle(e); }, event);
-      if (stopped_)
+      if (stopped_) {
         break;
+      }
     }
     return end();
   }
@@ -189,8 +192,9 @@ RunOutcome Runner::end() {
   record_.interrupted = interrupt != 0;
   int stop = interrupt != 0 ? interrupt : (limitReached_ ? kSolutionLimitStop : script_.stopStatus);
   for (XPRSsolpool msp : attachedPools()) {
-    for (const auto& solution : script_.poolSolutions)
+    for (const auto& solution : script_.poolSolutions) {
       storeSolution(msp, solution.x, solution.objective);
+    }
   }
   prob_->results = results(stop, interrupt);
   if (enumeration_ != nullptr) {
@@ -198,8 +202,9 @@ RunOutcome Runner::end() {
     enumeration_->mse->prob = nullptr;
     enumeration_->mse->pool = nullptr;
   }
-  if (child_ != nullptr)
+  if (child_ != nullptr) {
     destroyProblem(child_);
+  }
   prob_->running = false;
   --activeRuns();
   record_.stopStatus = stop;
@@ -211,8 +216,9 @@ RunOutcome Runner::end() {
 }
 
 std::vector<XPRSsolpool> Runner::attachedPools() const {
-  if (enumeration_ != nullptr)
+  if (enumeration_ != nullptr) {
     return {enumeration_->msp};
+  }
   std::vector<XPRSsolpool> pools;
   std::lock_guard lock(stateMutex());
   for (const void* handle : liveObjects(Kind::Pool)) {
@@ -244,12 +250,15 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
   }
   Results saved = target->results;
   target->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
-  for (const auto& [attrib, value] : state.intAttribs)
+  for (const auto& [attrib, value] : state.intAttribs) {
     target->results.intAttribs[attrib] = value;
-  for (const auto& [attrib, value] : state.dblAttribs)
+  }
+  for (const auto& [attrib, value] : state.dblAttribs) {
     target->results.dblAttribs[attrib] = value;
-  if (currentSolution_ != nullptr)
+  }
+  if (currentSolution_ != nullptr) {
     target->results.x = *currentSolution_;
+  }
   body(target);
   target->results = std::move(saved);
 }
@@ -260,12 +269,14 @@ void Runner::handle(const xprs_test::Message& message) {
       deliver(prob_, message);
       break;
     case xprs_test::Source::Pool:
-      for (XPRSsolpool msp : attachedPools())
+      for (XPRSsolpool msp : attachedPools()) {
         deliver(msp, message);
+      }
       break;
     case xprs_test::Source::Enumerator:
-      if (enumeration_ != nullptr)
+      if (enumeration_ != nullptr) {
         deliver(enumeration_->mse, message);
+      }
       break;
   }
 }
@@ -294,8 +305,9 @@ void Runner::handle(const xprs_test::CheckTime& event) {
       int answer = callback.function(target, callback.data);
       record_.checkTimeResults.push_back(answer);
       // A non-zero answer asks the optimiser to stop.
-      if (answer != 0)
+      if (answer != 0) {
         prob_->interruptReason = XPRS_INTERRUPT_USER;
+      }
     }
   });
 }
@@ -310,13 +322,15 @@ bool Runner::poolFull() const {
 // it has none and the handler did not reject the solution, the enumeration stops.
 void Runner::handle(const xprs_test::Candidate& candidate) {
   if (enumeration_ == nullptr) {
-    for (XPRSsolpool msp : attachedPools())
+    for (XPRSsolpool msp : attachedPools()) {
       storeSolution(msp, candidate.x, candidate.objective);
+    }
     return;
   }
   // Once stopped, the enumeration offers nothing more.
-  if (stopped_)
+  if (stopped_) {
     return;
+  }
   keptLast_ = false;
   int maxsols = INT_MAX;
   int* limit = enumeration_->maxsols != nullptr ? enumeration_->maxsols : &maxsols;
@@ -333,8 +347,9 @@ void Runner::handle(const xprs_test::Candidate& candidate) {
     stopped_ = true;
     return;
   }
-  if (reject != 0)
+  if (reject != 0) {
     return;
+  }
   if (poolFull()) {
     stopped_ = limitReached_ = true;
     return;
@@ -373,17 +388,20 @@ RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeratio
   require(prob->parent == nullptr, "A callback's problem cannot be optimised.");
   require(!prob->running, "Problem is being optimised.");
   std::optional<xprs_test::Run> script = nextScript(*prob);
-  if (!script)
+  if (!script) {
     return Runner(function, prob, enumeration, defaultRun(*prob)).runEngine();
+  }
   // The model changed since the script was queued.
-  if (auto mismatch = scriptMismatch(*prob, *script))
+  if (auto mismatch = scriptMismatch(*prob, *script)) {
     fail("Scripted run does not fit the model. " + *mismatch);
+  }
   return Runner(function, prob, enumeration, std::move(*script)).run();
 }
 
 void queueRun(XPRSprob prob, xprs_test::Run run) {
-  if (auto mismatch = scriptMismatch(*prob, run))
+  if (auto mismatch = scriptMismatch(*prob, run)) {
     throw std::invalid_argument(*mismatch);
+  }
   prob->scripts.push_back(std::move(run));
 }
 
@@ -402,8 +420,9 @@ void clearRuns() {
 bool waitForRun(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (activeRuns() == 0) {
-    if (std::chrono::steady_clock::now() >= deadline)
+    if (std::chrono::steady_clock::now() >= deadline) {
       return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
@@ -417,8 +436,9 @@ void sendProblemMessage(XPRSprob prob, const char* text, int length, int type) {
 
 void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, const char* text,
                         int type, int code) {
-  if (handler != nullptr)
+  if (handler != nullptr) {
     handler(object, data, nullptr, text, type, code);
+  }
 }
 
 void deliver(XPRSprob prob, const xprs_test::Message& message) {
@@ -449,10 +469,12 @@ int XPRSoptimize(XPRSprob prob, const char* flags, int* solvestatus, int* solsta
   return CallRecord("XPRSoptimize", prob, Kind::Problem).text("flags", flags).run([&] {
     liveProblem(prob);
     RunOutcome outcome = runOptimisation("XPRSoptimize", prob, nullptr);
-    if (solvestatus != nullptr)
+    if (solvestatus != nullptr) {
       *solvestatus = outcome.stopStatus;
-    if (solstatus != nullptr)
+    }
+    if (solstatus != nullptr) {
       *solstatus = outcome.solStatus;
+    }
     if (outcome.returnCode != 0) {
       throw Failure{outcome.returnCode,
                     outcome.failure.empty() ? "Optimisation failed." : outcome.failure};
@@ -464,8 +486,9 @@ int XPRStune(XPRSprob prob, const char* flags) {
   return CallRecord("XPRStune", prob, Kind::Problem).text("flags", flags).run([&] {
     liveProblem(prob);
     RunOutcome outcome = runOptimisation("XPRStune", prob, nullptr);
-    if (outcome.returnCode != 0)
+    if (outcome.returnCode != 0) {
       throw Failure{outcome.returnCode, "Tuning failed."};
+    }
   });
 }
 
@@ -475,8 +498,9 @@ int XPRSinterrupt(XPRSprob prob, int reason) {
     require(reason != 0, "Invalid interrupt reason.");
     XPRSprob target = prob->parent != nullptr ? prob->parent : prob;
     // Outside an optimisation there is nothing to stop.
-    if (target->running)
+    if (target->running) {
       target->interruptReason = reason;
+    }
   });
 }
 

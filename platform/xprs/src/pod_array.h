@@ -39,19 +39,22 @@ class PodArray {
   const Item& operator[](std::size_t i) const { return data_[i]; }
 
   void reserve(std::size_t count) {
-    if (count > capacity_)
+    if (count > capacity_) {
       reallocate(count);
+    }
   }
   // New items are zero.
   void resize(std::size_t count) {
     reserve(count);
-    if (count > size_)
+    if (count > size_) {
       std::memset(static_cast<void*>(data_ + size_), 0, (count - size_) * sizeof(Item));
+    }
     size_ = count;
   }
   void append(const Item* items, std::size_t count) {
-    if (count == 0)
+    if (count == 0) {
       return;
+    }
     reserve(size_ + count);
     std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(Item));
     size_ += count;
@@ -61,8 +64,9 @@ class PodArray {
     data_[size_++] = item;
   }
   void shrink_to_fit() {
-    if (capacity_ > size_)
+    if (capacity_ > size_) {
       reallocate(size_);
+    }
   }
 
  private:
@@ -74,8 +78,9 @@ class PodArray {
       return;
     }
     void* moved = std::realloc(data_, count * sizeof(Item));
-    if (moved == nullptr)
+    if (moved == nullptr) {
       throw std::bad_alloc();
+    }
     data_ = static_cast<Item*>(moved);
     capacity_ = count;
   }

@@ -15,12 +15,15 @@ auto findSolution(XPRSsolpool msp, int solid) {
 }
 
 void copyLastError(const std::string& text, int* msgcode, char* msg, int maxbytes, int* nbytes) {
-  if (msgcode != nullptr)
+  if (msgcode != nullptr) {
     *msgcode = text.empty() ? 0 : kErrorCode;
-  if (nbytes != nullptr)
+  }
+  if (nbytes != nullptr) {
     *nbytes = static_cast<int>(text.size());
-  if (msg == nullptr || maxbytes <= 0)
+  }
+  if (msg == nullptr || maxbytes <= 0) {
     return;
+  }
   std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxbytes - 1));
   std::copy_n(text.data(), length, msg);
   msg[length] = '\0';
@@ -174,19 +177,23 @@ int XPRS_msp_getsollist(XPRSsolpool msp, XPRSprob prob, int rankattrib, int rank
   call.integer("rankascending", rankascending).integer("first", first).integer("last", last);
   return call.run([&] {
     livePool(msp);
-    if (prob != nullptr)
+    if (prob != nullptr) {
       liveProblem(prob);
+    }
     require(rankattrib == XPRS_POOL_RANK_NONE, "Unsupported rank attribute.");
     int count = static_cast<int>(msp->solutions.size());
     require(first >= 1 && first <= last + 1, "Invalid solution list range.");
     int end = std::min(last, count);
     int returned = std::max(0, end - first + 1);
-    for (int i = 0; ids != nullptr && i < returned; ++i)
+    for (int i = 0; ids != nullptr && i < returned; ++i) {
       ids[i] = msp->solutions[first - 1 + i].id;
-    if (nreturned != nullptr)
+    }
+    if (nreturned != nullptr) {
       *nreturned = returned;
-    if (nsols != nullptr)
+    }
+    if (nsols != nullptr) {
       *nsols = count;
+    }
   });
 }
 
@@ -197,15 +204,18 @@ int XPRS_msp_getsol(XPRSsolpool msp, int solid, int* status, double* x, int firs
   return call.run([&] {
     livePool(msp);
     auto solution = findSolution(msp, solid);
-    if (status != nullptr)
+    if (status != nullptr) {
       *status = solution != msp->solutions.end() ? 1 : 0;
+    }
     require(solution != msp->solutions.end(), "Unknown solution id.");
     int ncols = static_cast<int>(solution->x.size());
     require(first >= 0 && first <= last && last < ncols, "Invalid column range.");
-    if (x != nullptr)
+    if (x != nullptr) {
       std::copy(solution->x.begin() + first, solution->x.begin() + last + 1, x);
-    if (nreturned != nullptr)
+    }
+    if (nreturned != nullptr) {
       *nreturned = last - first + 1;
+    }
   });
 }
 
@@ -213,8 +223,9 @@ int XPRS_msp_delsol(XPRSsolpool msp, int solid, int* status) {
   return CallRecord("XPRS_msp_delsol", msp, Kind::Pool).integer("solid", solid).run([&] {
     livePool(msp);
     auto solution = findSolution(msp, solid);
-    if (status != nullptr)
+    if (status != nullptr) {
       *status = solution != msp->solutions.end() ? 1 : 0;
+    }
     require(solution != msp->solutions.end(), "Unknown solution id.");
     msp->solutions.erase(solution);
   });

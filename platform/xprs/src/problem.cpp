@@ -92,8 +92,9 @@ int XPRSdestroyprob(XPRSprob prob) {
 }
 
 int XPRSgetlasterror(XPRSprob prob, char* errmsg) {
-  if (errmsg == nullptr)
+  if (errmsg == nullptr) {
     return kErrorCode;
+  }
   std::lock_guard lock(stateMutex());
   if (prob != nullptr && isLive(prob, Kind::Problem)) {
     copyMessage(prob->lastError, errmsg);

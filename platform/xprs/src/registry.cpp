@@ -49,8 +49,9 @@ void registryChanged() {
 template <typename Object>
 void keep(Retired<Object>& retired, std::unique_ptr<Object> object) {
   retired.push_back(std::move(object));
-  if (retired.size() > kRetiredKept)
+  if (retired.size() > kRetiredKept) {
     retired.pop_front();
+  }
 }
 
 void lookupFailed(const void* handle, const char* what) {
@@ -63,11 +64,13 @@ void lookupFailed(const void* handle, const char* what) {
 void requireLive(const void* handle, Kind kind, const char* what) {
   ConfirmedHandle& last = lastConfirmed;
   if (handle != nullptr && handle == last.handle && kind == last.kind &&
-      last.version == registryVersion.load(std::memory_order_acquire))
+      last.version == registryVersion.load(std::memory_order_acquire)) {
     return;
+  }
   std::lock_guard lock(stateMutex());
-  if (!isLive(handle, kind))
+  if (!isLive(handle, kind)) {
     lookupFailed(handle, what);
+  }
   last = {handle, kind, registryVersion.load(std::memory_order_relaxed)};
 }
 
@@ -105,8 +108,9 @@ bool isLive(const void* handle, Kind kind) {
 std::vector<const void*> liveObjects(Kind kind) {
   std::vector<const void*> handles;
   for (const auto& [handle, entryKind] : registry().live) {
-    if (entryKind == kind)
+    if (entryKind == kind) {
       handles.push_back(handle);
+    }
   }
   return handles;
 }

@@ -16,10 +16,12 @@ void readVector(XPRSprob prob, Vector vector, int count, int* status, double* x,
                 int last) {
   require(first >= 0 && first <= last && last < count, "Invalid index range.");
   const auto& values = prob->results.*vector;
-  if (status != nullptr)
+  if (status != nullptr) {
     *status = values ? 1 : 0;
-  if (!values || x == nullptr)
+  }
+  if (!values || x == nullptr) {
     return;
+  }
   std::copy(values->begin() + first, values->begin() + last + 1, x);
 }
 
@@ -41,8 +43,9 @@ const std::vector<int>& basisOf(XPRSprob prob, bool rows) {
 }
 
 void copyIndices(const std::vector<int>& indices, int* out) {
-  if (out != nullptr)
+  if (out != nullptr) {
     std::copy(indices.begin(), indices.end(), out);
+  }
 }
 
 }  // namespace
@@ -68,10 +71,12 @@ int XPRSgetduals(XPRSprob prob, int* status, double* x, int first, int last) {
 int XPRSgetbasis(XPRSprob prob, int* rowstat, int* colstat) {
   return CallRecord("XPRSgetbasis", prob, Kind::Problem).run([&] {
     liveProblem(prob);
-    if (rowstat != nullptr)
+    if (rowstat != nullptr) {
       std::copy_n(basisOf(prob, true).begin(), rowCount(*prob), rowstat);
-    if (colstat != nullptr)
+    }
+    if (colstat != nullptr) {
       std::copy_n(basisOf(prob, false).begin(), columnCount(*prob), colstat);
+    }
   });
 }
 
@@ -97,14 +102,18 @@ int XPRSgetscaledinfeas(XPRSprob prob, int* ncolprimal, int* nrowprimal, int* nc
     liveProblem(prob);
     require(prob->results.available, "No optimisation has run since the model last changed.");
     const auto& results = prob->results;
-    if (ncolprimal != nullptr)
+    if (ncolprimal != nullptr) {
       *ncolprimal = static_cast<int>(results.infeasibleCols.size());
-    if (nrowprimal != nullptr)
+    }
+    if (nrowprimal != nullptr) {
       *nrowprimal = static_cast<int>(results.infeasibleRows.size());
-    if (ncoldual != nullptr)
+    }
+    if (ncoldual != nullptr) {
       *ncoldual = 0;
-    if (nrowdual != nullptr)
+    }
+    if (nrowdual != nullptr) {
       *nrowdual = 0;
+    }
     copyIndices(results.infeasibleCols, colprimal);
     copyIndices(results.infeasibleRows, rowprimal);
     (void)coldual;

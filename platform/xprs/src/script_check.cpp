@@ -16,16 +16,18 @@ std::string sizeMismatch(const char* what, std::size_t size, int expected, const
 template <typename T>
 std::optional<std::string> checkSize(const std::optional<std::vector<T>>& values, const char* what,
                                      int expected, const char* items) {
-  if (values && values->size() != static_cast<std::size_t>(expected))
+  if (values && values->size() != static_cast<std::size_t>(expected)) {
     return sizeMismatch(what, values->size(), expected, items);
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> checkIndices(const std::vector<int>& indices, const char* what,
                                         int count) {
   for (int index : indices) {
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= count) {
       return std::string(what) + " index " + std::to_string(index) + " is outside the model.";
+    }
   }
   return std::nullopt;
 }
@@ -42,15 +44,18 @@ std::optional<std::string> checkBasis(const std::optional<std::vector<int>>& sta
 // Solutions handed to the pool or the enumeration handler.
 std::optional<std::string> checkCandidates(const xprs_test::Run& run, int ncols) {
   std::vector<const xprs_test::Candidate*> candidates;
-  for (const auto& solution : run.poolSolutions)
+  for (const auto& solution : run.poolSolutions) {
     candidates.push_back(&solution);
+  }
   for (const auto& event : run.events) {
-    if (const auto* candidate = std::get_if<xprs_test::Candidate>(&event))
+    if (const auto* candidate = std::get_if<xprs_test::Candidate>(&event)) {
       candidates.push_back(candidate);
+    }
   }
   for (const auto* candidate : candidates) {
-    if (candidate->x.size() != static_cast<std::size_t>(ncols))
+    if (candidate->x.size() != static_cast<std::size_t>(ncols)) {
       return sizeMismatch("Pool solution", candidate->x.size(), ncols, "columns");
+    }
   }
   return std::nullopt;
 }
@@ -74,8 +79,9 @@ std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs
       checkCandidates(run, ncols),
   };
   for (const auto& problem : problems) {
-    if (problem)
+    if (problem) {
       return problem;
+    }
   }
   return std::nullopt;
 }

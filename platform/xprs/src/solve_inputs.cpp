@@ -23,10 +23,12 @@ std::string textOrEmpty(const char* text) {
 
 void writeSolution(std::ostream& out, const xo_prob_struct& prob) {
   out << "solution of " << prob.name << "\n";
-  if (!prob.results.x)
+  if (!prob.results.x) {
     return;
-  for (std::size_t i = 0; i < prob.results.x->size(); ++i)
+  }
+  for (std::size_t i = 0; i < prob.results.x->size(); ++i) {
     out << "x" << i << " " << (*prob.results.x)[i] << "\n";
+  }
 }
 
 // Records the request; writes the file only where the call names one.
@@ -49,8 +51,9 @@ void engineFileRequest(XPRSprob prob, const char* function, const char* filename
                        void (*writer)(const xo_prob_struct&, const std::string&)) {
   liveProblem(prob);
   std::string name = textOrEmpty(filename);
-  if (!name.empty())
+  if (!name.empty()) {
     writer(*prob, name);
+  }
   prob->setup.files.push_back({function, name, textOrEmpty(flags)});
 }
 
@@ -82,22 +85,27 @@ int XPRSloaddirs(XPRSprob prob, int ndirs, const int* colind, const int* priorit
     liveProblem(prob);
     require(ndirs >= 0, "Negative number of directives.");
     require(ndirs == 0 || colind != nullptr, "No column indices given.");
-    for (int i = 0; i < ndirs; ++i)
+    for (int i = 0; i < ndirs; ++i) {
       requireColumn(*prob, colind[i]);
+    }
     for (int i = 0; dir != nullptr && i < ndirs; ++i) {
       require(std::string_view("UDNB").find(dir[i]) != std::string_view::npos && dir[i] != '\0',
               "Invalid branching direction.");
     }
     xprs_test::Directives directives;
     directives.cols.assign(colind, colind + ndirs);
-    if (priority != nullptr)
+    if (priority != nullptr) {
       directives.priorities.assign(priority, priority + ndirs);
-    if (dir != nullptr)
+    }
+    if (dir != nullptr) {
       directives.dirs.assign(dir, static_cast<std::size_t>(ndirs));
-    if (uppseudo != nullptr)
+    }
+    if (uppseudo != nullptr) {
       directives.upPseudo.assign(uppseudo, uppseudo + ndirs);
-    if (downpseudo != nullptr)
+    }
+    if (downpseudo != nullptr) {
       directives.downPseudo.assign(downpseudo, downpseudo + ndirs);
+    }
     prob->setup.directives.push_back(std::move(directives));
   });
 }
@@ -114,13 +122,15 @@ int XPRSaddmipsol(XPRSprob prob, int length, const double* solval, const int* co
     if (colind == nullptr) {
       require(length <= columnCount(*prob), "More values than columns.");
     } else {
-      for (int i = 0; i < length; ++i)
+      for (int i = 0; i < length; ++i) {
         requireColumn(*prob, colind[i]);
+      }
     }
     xprs_test::MipStart start;
     start.values.assign(solval, solval + length);
-    if (colind != nullptr)
+    if (colind != nullptr) {
       start.cols.assign(colind, colind + length);
+    }
     start.name = textOrEmpty(name);
     prob->setup.mipStarts.push_back(std::move(start));
   });
@@ -133,10 +143,12 @@ int XPRSnlpsetinitval(XPRSprob prob, int nvars, const int* colind, const double*
     liveProblem(prob);
     require(nvars >= 0, "Negative number of values.");
     require(nvars == 0 || (colind != nullptr && initial != nullptr), "No values given.");
-    for (int i = 0; i < nvars; ++i)
+    for (int i = 0; i < nvars; ++i) {
       requireColumn(*prob, colind[i]);
-    for (int i = 0; i < nvars; ++i)
+    }
+    for (int i = 0; i < nvars; ++i) {
       prob->setup.initialValues[colind[i]] = initial[i];
+    }
   });
 }
 

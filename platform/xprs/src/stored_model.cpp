@@ -16,16 +16,18 @@ bool hasRepeats(const int* cols, std::size_t count, std::vector<bool>& seen) {
   bool repeated = false;
   for (; marked < count; ++marked) {
     const auto col = static_cast<std::size_t>(cols[marked]);
-    if (col >= seen.size())
+    if (col >= seen.size()) {
       seen.resize(std::max(col + 1, 2 * seen.size()));
+    }
     if (seen[col]) {
       repeated = true;
       break;
     }
     seen[col] = true;
   }
-  for (std::size_t k = 0; k < marked; ++k)
+  for (std::size_t k = 0; k < marked; ++k) {
     seen[static_cast<std::size_t>(cols[k])] = false;
+  }
   return repeated;
 }
 
@@ -47,8 +49,9 @@ std::size_t sumRepeats(int* cols, double* coefs, std::size_t count) {
 
 template <typename Items>
 void shrink(Items& items) {
-  if (items.capacity() != items.size())
+  if (items.capacity() != items.size()) {
     items.shrink_to_fit();
+  }
 }
 
 }  // namespace
@@ -59,8 +62,9 @@ void shrink(Items& items) {
 
 void NamePool::resize(std::size_t count) {
   if (!offsets_.empty()) {
-    for (std::size_t item = count; item < count_; ++item)
+    for (std::size_t item = count; item < count_; ++item) {
       assign(item, {});
+    }
     makeRoom(offsets_, count > count_ ? count - count_ : 0);
     offsets_.resize(count, 0);
   }
@@ -73,16 +77,18 @@ std::string_view NamePool::operator[](std::size_t item) const {
 
 void NamePool::assign(std::size_t item, std::string_view name) {
   if (offsets_.empty()) {
-    if (name.empty())
+    if (name.empty()) {
       return;
+    }
     offsets_.assign(count_, 0);
     chars_.push_back('\0');
   }
   std::size_t& offset = offsets_[item];
   if (offset == 0) {
     // The common case: an item named for the first time.
-    if (!name.empty())
+    if (!name.empty()) {
       offset = append(name);
+    }
     return;
   }
   const std::size_t old = std::strlen(&chars_[offset]);
@@ -99,8 +105,9 @@ void NamePool::assign(std::size_t item, std::string_view name) {
   }
   unused_ += old + 1;
   offset = append(name);
-  if (unused_ > chars_.size() / 2)
+  if (unused_ > chars_.size() / 2) {
     compact();
+  }
 }
 
 std::size_t NamePool::append(std::string_view name) {
@@ -121,8 +128,9 @@ void NamePool::compact() {
   chars.reserve(chars_.size() - unused_);
   chars.push_back('\0');
   for (std::size_t& offset : offsets_) {
-    if (offset == 0)
+    if (offset == 0) {
       continue;
+    }
     const std::string_view name(&chars_[offset]);
     offset = chars.size();
     chars.append(name.data(), name.size() + 1);
@@ -174,14 +182,16 @@ void RowEntries::append(std::size_t row, int col, double coef) {
     coefs_[extent.start + extent.length - 1] += coef;
     return;
   }
-  if (extent.length == extent.capacity)
+  if (extent.length == extent.capacity) {
     moveToEnd(extent, std::max<std::size_t>(4, 2 * std::size_t{extent.length}));
+  }
   cols_[extent.start + extent.length] = col;
   coefs_[extent.start + extent.length] = coef;
   ++extent.length;
   ++inUse_;
-  if (unused_ > inUse_)
+  if (unused_ > inUse_) {
     compact();
+  }
 }
 
 void RowEntries::moveToEnd(Extent& extent, std::size_t capacity) {
@@ -265,8 +275,9 @@ void StoredModel::compact() {
   shrink(rows.range);
   rows.entries.compact();
   rows.names.compact();
-  for (auto& objective : objectives)
+  for (auto& objective : objectives) {
     shrink(objective.coefs);
+  }
 }
 
 xprs_test::Model StoredModel::snapshot() const {

@@ -23,8 +23,9 @@ namespace xprs_impl {
 template <typename Items>
 void makeRoom(Items& items, std::size_t count) {
   const std::size_t needed = items.size() + count;
-  if (needed > items.capacity())
+  if (needed > items.capacity()) {
     items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
+  }
 }
 
 // Names of one kind of item, NUL-ended in one buffer. Items cost nothing here until the first
@@ -134,8 +135,9 @@ struct StoredObjective {
   double coef(std::size_t col) const { return col < coefs.size() ? coefs[col] : 0.0; }
   // Sets the coefficient of col, the objective spanning ncols columns once it has to grow.
   void set(std::size_t col, double value, std::size_t ncols) {
-    if (col >= coefs.size())
+    if (col >= coefs.size()) {
       spanColumns(ncols);
+    }
     coefs[col] = value;
   }
 

@@ -14,8 +14,9 @@ namespace {
 template <typename Handle>
 Handle checked(Handle handle, Kind kind) {
   std::lock_guard lock(stateMutex());
-  if (!isLive(handle, kind))
+  if (!isLive(handle, kind)) {
     throw std::invalid_argument("Not a live handle.");
+  }
   return handle;
 }
 
@@ -32,22 +33,25 @@ std::vector<Handle> liveOf(Kind kind) {
 template <typename T>
 const T& argAs(const xprs_test::Call& call, std::string_view name) {
   const auto* value = std::get_if<T>(&call.arg(name));
-  if (value == nullptr)
+  if (value == nullptr) {
     throw std::invalid_argument("Argument " + std::string(name) + " has another type.");
+  }
   return *value;
 }
 
 template <typename Registered>
 std::vector<void*> functionsOf(const std::vector<Registered>& callbacks) {
   std::vector<void*> functions;
-  for (const auto& callback : callbacks)
+  for (const auto& callback : callbacks) {
     functions.push_back(reinterpret_cast<void*>(callback.function));
+  }
   return functions;
 }
 
 void requireProblemControl(int control, ControlType type) {
-  if (controlOwner(control) != ControlOwner::Problem || controlType(control) != type)
+  if (controlOwner(control) != ControlOwner::Problem || controlType(control) != type) {
     throw std::invalid_argument("No problem control " + std::to_string(control) + " of that type.");
+  }
 }
 
 template <typename Handle>
@@ -69,8 +73,9 @@ namespace xprs_test {
 
 const Value& Call::arg(std::string_view name) const {
   for (const auto& entry : args) {
-    if (entry.name == name)
+    if (entry.name == name) {
       return entry.value;
+    }
   }
   throw std::out_of_range("No argument " + std::string(name) + " in " + function + ".");
 }
@@ -253,8 +258,9 @@ void setJournalling(bool on) {
 }
 
 void injectFailure(std::string_view function, int nth, int code, std::string text) {
-  if (nth < 1 || code == 0)
+  if (nth < 1 || code == 0) {
     throw std::invalid_argument("Injection needs nth >= 1 and a code.");
+  }
   addInjection(std::string(function), nth, Failure{code, std::move(text)});
 }
 
@@ -304,8 +310,9 @@ double formulaValue(const std::vector<Token>& tokens, const std::vector<double>&
 double rowActivity(XPRSprob prob, int row, const std::vector<double>& x) {
   checked(prob, Kind::Problem);
   requireColumns(prob, x);
-  if (row < 0 || row >= rowCount(*prob))
+  if (row < 0 || row >= rowCount(*prob)) {
     throw std::invalid_argument("Row out of range.");
+  }
   return rowActivityAt(*prob, row, x.data());
 }
 

@@ -13,10 +13,12 @@ ClpSolve withoutSignalHandler(ClpSolve options) {
 }
 
 void applyLimits(ClpSimplex& simplex, const Settings& settings) {
-  if (settings.timeLimit > 0)
+  if (settings.timeLimit > 0) {
     simplex.setMaximumSeconds(settings.timeLimit);
-  if (settings.iterationLimit > 0)
+  }
+  if (settings.iterationLimit > 0) {
     simplex.setMaximumIterations(settings.iterationLimit);
+  }
 }
 
 Stop stopOf(const ClpSimplex& simplex) {

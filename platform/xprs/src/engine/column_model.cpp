@@ -23,8 +23,9 @@ bool isInfinite(double value) {
 
 double coinValue(double stored) {
   constexpr double kStoredInfinity = 1e20;
-  if (stored >= kStoredInfinity)
+  if (stored >= kStoredInfinity) {
     return COIN_DBL_MAX;
+  }
   return stored <= -kStoredInfinity ? -COIN_DBL_MAX : stored;
 }
 
@@ -53,8 +54,9 @@ Bounds activityRange(const xprs_impl::RowView& row, const std::vector<double>& c
   for (std::size_t k = 0; k < row.cols.size(); ++k) {
     const auto col = static_cast<std::size_t>(row.cols[k]);
     const double coef = row.coefs[k];
-    if (coef == 0.0)
+    if (coef == 0.0) {
       continue;
+    }
     const double low = coef > 0 ? colLower[col] : colUpper[col];
     const double high = coef > 0 ? colUpper[col] : colLower[col];
     range.lower =
@@ -171,8 +173,9 @@ struct RowList {
 std::optional<RangePair> rangePair(const xprs_impl::RowView& first,
                                    const xprs_impl::RowView& second, int at) {
   const bool lowerFirst = first.type == 'G' && second.type == 'L';
-  if (!lowerFirst && !(first.type == 'L' && second.type == 'G'))
+  if (!lowerFirst && !(first.type == 'L' && second.type == 'G')) {
     return std::nullopt;
+  }
   if (first.complement != 0 || second.complement != 0 ||
       !std::ranges::equal(first.cols, second.cols) ||
       !std::ranges::equal(first.coefs, second.coefs)) {
@@ -181,8 +184,9 @@ std::optional<RangePair> rangePair(const xprs_impl::RowView& first,
   const double lower = coinValue(lowerFirst ? first.rhs : second.rhs);
   const double upper = coinValue(lowerFirst ? second.rhs : first.rhs);
   // Bounds that meet or cross stay two rows, which Clp finds infeasible or tight as it finds them.
-  if (!(lower < upper))
+  if (!(lower < upper)) {
     return std::nullopt;
+  }
   return lowerFirst ? RangePair{at, at + 1} : RangePair{at + 1, at};
 }
 
@@ -268,12 +272,14 @@ void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<
   const auto columns = static_cast<std::size_t>(ncols);
   auto length = std::make_unique<int[]>(columns);
   for (const RowSpan& row : rows) {
-    for (std::size_t k = 0; k < row.size; ++k)
+    for (std::size_t k = 0; k < row.size; ++k) {
       ++length[static_cast<std::size_t>(row.cols[k])];
+    }
   }
   auto start = std::make_unique<CoinBigIndex[]>(columns + 1);
-  for (std::size_t j = 0; j < columns; ++j)
+  for (std::size_t j = 0; j < columns; ++j) {
     start[j + 1] = start[j] + length[j];
+  }
   const CoinBigIndex size = start[columns];
   auto index = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(size));
   auto element = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size));
@@ -300,21 +306,26 @@ constexpr double kLargestSemiBound = 1e9;
 
 std::optional<std::string> unsolvable(const xprs_impl::StoredModel& model) {
   const auto& rows = model.rows;
-  if (!rows.quad.empty())
+  if (!rows.quad.empty()) {
     return "The engine does not solve models with quadratic constraints.";
-  if (!rows.formulas.empty())
+  }
+  if (!rows.formulas.empty()) {
     return "The engine does not solve models with nonlinear formulas.";
-  if (!model.quadObjective.empty() && hasDiscreteEntities(model))
+  }
+  if (!model.quadObjective.empty() && hasDiscreteEntities(model)) {
     return "The engine does not solve quadratic objectives with discrete entities.";
+  }
   // Cbc's lot sizes assert that a column's upper bound exceeds the range's end less 1e-7, which
   // stops holding where 1e-7 falls below the spacing of doubles (from 2^30 on).
   const auto& columns = model.columns;
   for (std::size_t j = 0; j < columns.size(); ++j) {
-    if ((columns.type[j] == 'S' || columns.type[j] == 'R') && columns.ub[j] >= kLargestSemiBound)
+    if ((columns.type[j] == 'S' || columns.type[j] == 'R') && columns.ub[j] >= kLargestSemiBound) {
       return "The engine solves semi-continuous columns only with an upper bound below 1e9.";
+    }
   }
-  if (rows.indicators.empty())
+  if (rows.indicators.empty()) {
     return std::nullopt;
+  }
   const ColumnModel translated = translateColumns(model);
   for (const auto& entry : rows.indicators) {
     if (!indicatorBounded(rows.view(static_cast<std::size_t>(entry.first)), translated)) {
@@ -335,8 +346,9 @@ ColumnModel translateColumns(const xprs_impl::StoredModel& stored) {
   // Without rows yet: translateRows builds the matrix at its final size.
   model.matrix = CoinPackedMatrix(true, 0, 0);
   addColumns(model, stored.columns);
-  for (const auto& set : stored.sets)
+  for (const auto& set : stored.sets) {
     model.sets.push_back(columnSet(set));
+  }
   return model;
 }
 
@@ -345,8 +357,9 @@ namespace {
 // The nearest whole number within the tolerance, else the next one inward: up for a lower bound
 // (inward = std::ceil), down for an upper bound (std::floor).
 double wholeInward(double value, double tolerance, double (*inward)(double)) {
-  if (isInfinite(value))
+  if (isInfinite(value)) {
     return value;
+  }
   const double nearest = std::round(value);
   return std::abs(value - nearest) <= tolerance ? nearest : inward(value);
 }
@@ -363,20 +376,23 @@ double wholeUpper(double value, double tolerance) {
 
 void roundIntegerBounds(ColumnModel& model, double tolerance) {
   for (std::size_t j = 0; j < model.integer.size(); ++j) {
-    if (model.integer[j] == 0)
+    if (model.integer[j] == 0) {
       continue;
+    }
     model.colLower[j] = wholeLower(model.colLower[j], tolerance);
     model.colUpper[j] = wholeUpper(model.colUpper[j], tolerance);
   }
   // Semi-integer ranges; the column's own bounds are 0 and the range's end.
   std::erase_if(model.semiContinuous, [&](SemiContinuous& semi) {
     const auto j = static_cast<std::size_t>(semi.col);
-    if (model.integer[j] == 0)
+    if (model.integer[j] == 0) {
       return false;
+    }
     semi.lower = wholeLower(semi.lower, tolerance);
     semi.upper = model.colUpper[j];
-    if (semi.lower <= semi.upper)
+    if (semi.lower <= semi.upper) {
       return false;
+    }
     model.colUpper[j] = 0.0;
     return true;
   });
@@ -413,10 +429,12 @@ bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
       lowerSides.push_back(i);
     }
   }
-  for (const std::size_t row : lowerSides)
+  for (const std::size_t row : lowerSides) {
     rows.add(indicatorSide(stored.rows.view(row), model, false));
-  if (deadline.passed())
+  }
+  if (deadline.passed()) {
     return false;
+  }
   model.nrows = static_cast<int>(stored.rows.size());
   assignColumnOrdered(model.matrix, model.ncols, rows.spans);
   model.rowLower.clear();

@@ -40,23 +40,27 @@ class Blocks {
  public:
   explicit Blocks(const std::vector<xprs_test::QuadTerm>& terms) {
     int last = -1;
-    for (const auto& term : terms)
+    for (const auto& term : terms) {
       last = std::max({last, term.col1, term.col2});
+    }
     position_.assign(static_cast<std::size_t>(last + 1), -1);
     for (const auto& term : terms) {
-      if (term.coef != 0.0)
+      if (term.coef != 0.0) {
         position_[static_cast<std::size_t>(term.col1)] =
             position_[static_cast<std::size_t>(term.col2)] = 0;
+      }
     }
     for (int& position : position_) {
-      if (position == 0)
+      if (position == 0) {
         position = count_++;
+      }
     }
     parent_.resize(static_cast<std::size_t>(count_));
     std::iota(parent_.begin(), parent_.end(), 0);
     for (const auto& term : terms) {
-      if (term.coef != 0.0)
+      if (term.coef != 0.0) {
         unite(position(term.col1), position(term.col2));
+      }
     }
   }
   int count() const { return count_; }
@@ -64,10 +68,12 @@ class Blocks {
   // The block of a column's position, as the position of one of its members.
   int blockOf(int position) {
     int root = position;
-    while (parent_[static_cast<std::size_t>(root)] != root)
+    while (parent_[static_cast<std::size_t>(root)] != root) {
       root = parent_[static_cast<std::size_t>(root)];
-    while (parent_[static_cast<std::size_t>(position)] != root)
+    }
+    while (parent_[static_cast<std::size_t>(position)] != root) {
       position = std::exchange(parent_[static_cast<std::size_t>(position)], root);
+    }
     return root;
   }
 
@@ -75,8 +81,9 @@ class Blocks {
   void unite(int a, int b) {
     a = blockOf(a);
     b = blockOf(b);
-    if (a != b)
+    if (a != b) {
       parent_[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
   }
   std::vector<int> position_;
   std::vector<int> parent_;
@@ -97,8 +104,9 @@ std::vector<char> dominantRows(const std::vector<Term>& terms, int count) {
     }
   }
   std::vector<char> dominant(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < dominant.size(); ++i)
+  for (std::size_t i = 0; i < dominant.size(); ++i) {
     dominant[i] = diagonal[i] >= offDiagonal[i];
+  }
   return dominant;
 }
 
@@ -106,15 +114,18 @@ std::vector<char> dominantRows(const std::vector<Term>& terms, int count) {
 Matrix shiftedBlock(const std::vector<Term>& terms, int size, double shift) {
   std::vector<int> perColumn(static_cast<std::size_t>(size), 1);  // the diagonal
   for (const Term& term : terms) {
-    if (term.row != term.col)
+    if (term.row != term.col) {
       ++perColumn[static_cast<std::size_t>(term.col)];
+    }
   }
   Matrix block(size, size);
   block.reserve(perColumn);
-  for (int j = 0; j < size; ++j)
+  for (int j = 0; j < size; ++j) {
     block.insert(j, j) = shift;
-  for (const Term& term : terms)
+  }
+  for (const Term& term : terms) {
     block.coeffRef(term.row, term.col) += term.value;
+  }
   block.makeCompressed();
   return block;
 }
@@ -318,15 +329,17 @@ std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms, Bloc
   const std::vector<char> dominant = dominantRows(terms, blocks.count());
   std::vector<int> number(static_cast<std::size_t>(blocks.count()), kDecided);  // by block root
   for (int p = 0; p < blocks.count(); ++p) {
-    if (dominant[static_cast<std::size_t>(p)] == 0)
+    if (dominant[static_cast<std::size_t>(p)] == 0) {
       number[static_cast<std::size_t>(blocks.blockOf(p))] = kUnnumbered;
+    }
   }
   std::vector<UndecidedBlock> undecided;
   std::vector<int> within(static_cast<std::size_t>(blocks.count()));
   for (int p = 0; p < blocks.count(); ++p) {
     int& block = number[static_cast<std::size_t>(blocks.blockOf(p))];
-    if (block == kDecided)
+    if (block == kDecided) {
       continue;
+    }
     if (block == kUnnumbered) {
       block = static_cast<int>(undecided.size());
       undecided.emplace_back();

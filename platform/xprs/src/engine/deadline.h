@@ -17,9 +17,10 @@ class Deadline {
   Deadline() = default;
   // seconds after start; 0 or less is no limit, as the engine's settings take it.
   Deadline(Clock::time_point start, double seconds) {
-    if (seconds > 0)
+    if (seconds > 0) {
       end_ = start +
              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
   }
 
   bool passed() const { return end_ && Clock::now() >= *end_; }
@@ -27,8 +28,9 @@ class Deadline {
   // What is left of limit, in seconds, once the engine's own work is done; limit when there is no
   // deadline. Never 0, which the settings read as no limit.
   double secondsLeftOf(double limit) const {
-    if (!end_)
+    if (!end_) {
       return limit;
+    }
     constexpr double kLeast = 1e-9;
     const std::chrono::duration<double> left = *end_ - Clock::now();
     return std::max(left.count(), kLeast);

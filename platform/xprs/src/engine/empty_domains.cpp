@@ -38,8 +38,9 @@ EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_impl::StoredModel
   // Stored rows keep their positions in the translated model.
   for (int i = 0; i < model.nrows; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (!empty(model.rowLower[k], model.rowUpper[k]))
+    if (!empty(model.rowLower[k], model.rowUpper[k])) {
       continue;
+    }
     const xprs_impl::RowView row = stored.rows.view(k);
     if (row.complement != 0) {
       forceIndicatorOff(model, row, i);
@@ -49,8 +50,9 @@ EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_impl::StoredModel
   }
   for (int j = 0; j < model.ncols; ++j) {
     const auto k = static_cast<std::size_t>(j);
-    if (empty(model.colLower[k], model.colUpper[k]))
+    if (empty(model.colLower[k], model.colUpper[k])) {
       found.cols.push_back(j);
+    }
   }
   return found;
 }

@@ -88,8 +88,9 @@ int solutionStatus(Found found) {
 // but for range pairs: the translated matrix is gone after the last solve.
 void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
                     xprs_test::Run& run) {
-  if (solved.iterate.empty())
+  if (solved.iterate.empty()) {
     return;
+  }
   for (int j = 0; j < model.ncols; ++j) {
     const double value = solved.iterate[static_cast<std::size_t>(j)];
     if (value < model.colLower[static_cast<std::size_t>(j)] - kFeasibilityTolerance ||
@@ -109,14 +110,16 @@ void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const 
 
 // Duals and reduced costs as the caller's objective sees them.
 std::vector<double> callerSense(std::vector<double> values, int sense) {
-  for (double& value : values)
+  for (double& value : values) {
     value *= sense;
+  }
   return values;
 }
 
 void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_test::Run& run) {
-  if (!solved.hasSolution())
+  if (!solved.hasSolution()) {
     return;
+  }
   run.x = solved.x;
   std::vector<double> slacks;
   const auto& rhs = prob.model.rows.rhs;
@@ -143,12 +146,14 @@ xprs_test::Run describe(const xo_prob_struct& prob, const ColumnModel& model, co
     run.colBasis = solved.colBasis;
     run.rowBasis = solved.rowBasis;
   }
-  if (solved.bestBound && lastOfOne)
+  if (solved.bestBound && lastOfOne) {
     run.dblAttribs[XPRS_ATTR_BESTBOUND] = model.callerObjective(*solved.bestBound);
-  else if (run.dblAttribs.count(XPRS_ATTR_OBJECTIVE) != 0)
+  } else if (run.dblAttribs.count(XPRS_ATTR_OBJECTIVE) != 0) {
     run.dblAttribs[XPRS_ATTR_BESTBOUND] = run.dblAttribs[XPRS_ATTR_OBJECTIVE];
-  if (!model.isMip())
+  }
+  if (!model.isMip()) {
     markInfeasible(prob, model, solved, run);
+  }
   run.intAttribs[XPRS_ATTR_NODES] = solved.nodes;
   run.intAttribs[XPRS_ATTR_ITERATIONS] = solved.iterations;
   run.dblAttribs[XPRS_ATTR_SOLVETIME] = seconds;
@@ -169,8 +174,9 @@ bool enumerable(const ColumnModel& model) {
   }
   for (int j = 0; j < model.ncols; ++j) {
     const auto k = static_cast<std::size_t>(j);
-    if (model.integer[k] != 0 && (model.colLower[k] < 0.0 || model.colUpper[k] > 1.0))
+    if (model.integer[k] != 0 && (model.colLower[k] < 0.0 || model.colUpper[k] > 1.0)) {
       return false;
+    }
   }
   return true;
 }
@@ -182,8 +188,9 @@ void excludeBinaries(ColumnModel& model, const std::vector<double>& x) {
   double ones = 0.0;
   for (int j = 0; j < model.ncols; ++j) {
     const auto k = static_cast<std::size_t>(j);
-    if (model.integer[k] == 0)
+    if (model.integer[k] == 0) {
       continue;
+    }
     const bool one = x[k] > 0.5;
     cols.push_back(j);
     coefs.push_back(one ? -1.0 : 1.0);
@@ -203,8 +210,9 @@ void enumerateNextBest(MipSolve mip, ColumnModel& model, const Settings& setting
   Solved last = best;
   while (last.found == Found::Optimal && last.stop == Stop::Normal && !progress.stopRequested() &&
          progress.keptLastSolution()) {
-    for (const std::vector<double>& x : progress.takeIncumbents())
+    for (const std::vector<double>& x : progress.takeIncumbents()) {
       excludeBinaries(model, x);
+    }
     last = solveMip(mip, model, settings, progress);
     best.nodes += last.nodes;
     best.iterations += last.iterations;
@@ -217,10 +225,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 std::optional<std::string> whyNotSolvable(const xprs_impl::StoredModel& model,
                                           const std::vector<ObjectiveGroup>& groups) {
-  if (auto reason = unsolvable(model))
+  if (auto reason = unsolvable(model)) {
     return reason;
-  if (groups.size() > 1 && !model.quadObjective.empty())
+  }
+  if (groups.size() > 1 && !model.quadObjective.empty()) {
     return "The engine does not solve several priorities of objectives with a quadratic one.";
+  }
   return std::nullopt;
 }
 
@@ -354,8 +364,9 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   }
   ColumnModel model = translateColumns(prob.model);
   roundIntegerBounds(model, xprs_impl::dblControlOf(prob, xprs_impl::kMipTolControl));
-  for (std::string& warning : ignoredControlWarnings(prob, model.isMip()))
+  for (std::string& warning : ignoredControlWarnings(prob, model.isMip())) {
     tell(events, listeners, std::move(warning), kWarningMessage);
+  }
   useObjective(model, prob.model, groups.front());
   Settings settings = readSettings(prob, model);
   // The time limit holds from the start of the run, while the rows are translated too; the solver
@@ -364,8 +375,9 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners)) {
     return std::move(*ended);
   }
-  if (!translateRows(model, prob.model, deadline))
+  if (!translateRows(model, prob.model, deadline)) {
     return stoppedBeforeSolving(prob, type, secondsSince(start));
+  }
   if (auto bigM = refusedBigM(model, prob.model)) {
     tell(events, listeners, *bigM, kWarningMessage);
     return notSolved(std::move(*bigM), type);
@@ -396,8 +408,9 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
     }
     solved = mip != nullptr ? solveMip(mip, model, settings, progress)
                             : solveLp(model, settings, progress, lastUse);
-    if (k + 1 == groups.size() || !solvedToTheEnd(solved))
+    if (k + 1 == groups.size() || !solvedToTheEnd(solved)) {
       break;
+    }
     holdObjective(model, groups[k], solved.x);
     // Neither the starting basis nor the cutoff fits the objective and rows that follow.
     settings.basisRows.reset();

@@ -92,8 +92,9 @@ void markMaximisation(const std::string& filename) {
 // The overload that takes C texts; the one taking strings leaks inside CoinUtils.
 std::vector<const char*> textsOf(const std::vector<std::string>& names) {
   std::vector<const char*> texts;
-  for (const auto& name : names)
+  for (const auto& name : names) {
     texts.push_back(name.c_str());
+  }
   return texts;
 }
 
@@ -127,8 +128,9 @@ void writeProblemFile(const xo_prob_struct& prob, const std::string& filename) {
       mps.writeMps(filename.c_str(), 0, 1, 2, model.quadObjective.empty() ? nullptr : &quadratic,
                    static_cast<int>(sets.size()), sets.data());
   xprs_impl::require(failed == 0, "Cannot write file.");
-  if (model.sense == XPRS_OBJ_MAXIMIZE)
+  if (model.sense == XPRS_OBJ_MAXIMIZE) {
     markMaximisation(filename);
+  }
 }
 
 void writeBasisFile(const xo_prob_struct& prob, const std::string& filename) {
@@ -148,10 +150,12 @@ void writeBasisFile(const xo_prob_struct& prob, const std::string& filename) {
   // Without a basis from the last optimisation the slack basis is written.
   const auto& results = prob.results;
   if (results.colBasis && results.rowBasis) {
-    for (std::size_t j = 0; j < results.colBasis->size(); ++j)
+    for (std::size_t j = 0; j < results.colBasis->size(); ++j) {
       simplex.setColumnStatus(static_cast<int>(j), columnStatus((*results.colBasis)[j]));
-    for (std::size_t i = 0; i < results.rowBasis->size(); ++i)
+    }
+    for (std::size_t i = 0; i < results.rowBasis->size(); ++i) {
       simplex.setRowStatus(static_cast<int>(i), rowStatus((*results.rowBasis)[i]));
+    }
   }
   xprs_impl::require(simplex.writeBasis(filename.c_str(), false, 0) == 0, "Cannot write file.");
 }

@@ -95,17 +95,20 @@ std::vector<std::string> ignoredControlWarnings(const xo_prob_struct& prob, bool
     }
   }
   for (const auto& [control, value] : prob.dblControls) {
-    if (ignored(control) && value != xprs_impl::defaultDblControl(control))
+    if (ignored(control) && value != xprs_impl::defaultDblControl(control)) {
       warnings.emplace_back(control, warning(control, numberText(value)));
+    }
   }
   for (const auto& [control, value] : prob.strControls) {
-    if (ignored(control) && value != xprs_impl::defaultStrControl(control))
+    if (ignored(control) && value != xprs_impl::defaultStrControl(control)) {
       warnings.emplace_back(control, warning(control, "\"" + value + "\""));
+    }
   }
   std::sort(warnings.begin(), warnings.end());
   std::vector<std::string> texts;
-  for (auto& entry : warnings)
+  for (auto& entry : warnings) {
     texts.push_back(std::move(entry.second));
+  }
   return texts;
 }
 

@@ -24,8 +24,9 @@ bool basisFits(const Settings& settings, const ColumnModel& model) {
 
 // Rows the translation added after the stored ones start basic.
 void loadBasis(ClpSimplex& simplex, const Settings& settings, const ColumnModel& model) {
-  for (int j = 0; j < model.ncols; ++j)
+  for (int j = 0; j < model.ncols; ++j) {
     simplex.setColumnStatus(j, columnStatus((*settings.basisCols)[static_cast<std::size_t>(j)]));
+  }
   std::vector<int> rowCodes = *settings.basisRows;
   model.joinRangePairs(rowCodes);
   for (int i = 0; i < simplex.numberRows(); ++i) {
@@ -165,8 +166,9 @@ Found foundOf(const ClpSimplex& simplex) {
 void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
   const double* x = simplex.getColSolution();
   solved.iterate.assign(x, x + model.ncols);
-  if (solved.found == Found::Optimal || solved.found == Found::Feasible)
+  if (solved.found == Found::Optimal || solved.found == Found::Feasible) {
     solved.x = solved.iterate;
+  }
   if (solved.found == Found::Optimal) {
     solved.duals.assign(simplex.getRowPrice(), simplex.getRowPrice() + model.nrows);
     solved.redCosts.assign(simplex.getReducedCost(), simplex.getReducedCost() + model.ncols);
@@ -177,10 +179,12 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
     }
   }
   auto& self = const_cast<ClpSimplex&>(simplex);
-  for (int j = 0; j < model.ncols; ++j)
+  for (int j = 0; j < model.ncols; ++j) {
     solved.colBasis.push_back(columnCode(self.getColumnStatus(j)));
-  for (int i = 0; i < model.nrows; ++i)
+  }
+  for (int i = 0; i < model.nrows; ++i) {
     solved.rowBasis.push_back(rowCode(self.getRowStatus(i)));
+  }
   model.separateRangePairs(solved.rowBasis, solved.duals);
   solved.iterations = simplex.numberIterations();
 }
@@ -210,8 +214,9 @@ void loadModel(ClpSimplex& simplex, ColumnModel& model, bool lastUse) {
 void releaseCopies(ColumnModel& model) {
   model.matrix = CoinPackedMatrix();
   for (std::vector<double>* values :
-       {&model.colLower, &model.colUpper, &model.objective, &model.rowLower, &model.rowUpper})
+       {&model.colLower, &model.colUpper, &model.objective, &model.rowLower, &model.rowUpper}) {
     std::vector<double>().swap(*values);
+  }
 }
 
 void restoreArrays(ColumnModel& model, const ClpSimplex& simplex) {
@@ -238,8 +243,9 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
   if (model.hasQuadratic()) {
     loadQuadratic(simplex, model.quadratic);
   }
-  if (lastUse)
+  if (lastUse) {
     releaseCopies(model);
+  }
   applyLimits(simplex, settings);
   simplex.passInEventHandler(&events);
   Solved solved;
@@ -248,8 +254,9 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
   } else {
     runSimplex(simplex, model, settings);
   }
-  if (lastUse)
+  if (lastUse) {
     restoreArrays(model, simplex);
+  }
   solved.stop = stopOf(simplex);
   solved.found = foundOf(simplex);
   collect(simplex, model, solved);

@@ -18,8 +18,9 @@ const char kInThisLibrary = 0;
 
 std::string besideThisLibrary() {
   Dl_info info{};
-  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr)
+  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr) {
     return kModuleName;  // dlopen's own search then
+  }
   const std::string library = info.dli_fname;
   const std::size_t slash = library.rfind('/');
   return slash == std::string::npos ? kModuleName : library.substr(0, slash + 1) + kModuleName;
@@ -32,8 +33,9 @@ MipEngine failed(const std::string& path, const char* why) {
 
 MipEngine open(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr)
+  if (module == nullptr) {
     return failed(path, dlerror());
+  }
   void* entry = dlsym(module, kEntryName);
   if (entry == nullptr) {
     MipEngine none = failed(path, dlerror());
@@ -61,8 +63,9 @@ std::optional<std::string> currentTestPath() {
 }  // namespace
 
 MipEngine loadMipEngine() {
-  if (std::optional<std::string> path = currentTestPath())
+  if (std::optional<std::string> path = currentTestPath()) {
     return open(*path);
+  }
   // Once per process, on whichever thread solves a MIP first.
   static const MipEngine engine = open(besideThisLibrary());
   return engine;
@@ -74,10 +77,11 @@ namespace xprs_test {
 
 void setMipModulePath(std::string path) {
   const std::lock_guard lock(xprs_engine::testPathMutex());
-  if (path.empty())
+  if (path.empty()) {
     xprs_engine::testPath().reset();
-  else
+  } else {
     xprs_engine::testPath() = std::move(path);
+  }
 }
 
 }  // namespace xprs_test

@@ -24,8 +24,9 @@ Value controlOr(const Map& controls, int control, Value fallback) {
 
 double valueAt(const ObjectiveGroup& group, const std::vector<double>& x) {
   double value = 0.0;
-  for (std::size_t j = 0; j < group.coefs.size(); ++j)
+  for (std::size_t j = 0; j < group.coefs.size(); ++j) {
     value += group.coefs[j] * x[j];
+  }
   return value;
 }
 
@@ -40,19 +41,22 @@ std::vector<ObjectiveGroup> objectiveGroups(const xprs_impl::StoredModel& model)
     const double weight = controlOr(objective.dblControls, XPRS_OBJECTIVE_WEIGHT, kDefaultWeight);
     ObjectiveGroup& group = groups[priority];
     group.coefs.resize(model.columns.size(), 0.0);
-    for (std::size_t j = 0; j < objective.coefs.size() && j < group.coefs.size(); ++j)
+    for (std::size_t j = 0; j < objective.coefs.size() && j < group.coefs.size(); ++j) {
       group.coefs[j] += model.sense * weight * objective.coefs[j];
+    }
     group.constant -= model.sense * weight * objective.negatedConstant;
-    if (k == 0)
+    if (k == 0) {
       group.quadraticWeight = model.sense * weight;
+    }
     group.absTol = std::max(
         group.absTol, controlOr(objective.dblControls, XPRS_OBJECTIVE_ABSTOL, kDefaultAbsTol));
     group.relTol = std::max(
         group.relTol, controlOr(objective.dblControls, XPRS_OBJECTIVE_RELTOL, kDefaultRelTol));
   }
   std::vector<ObjectiveGroup> ordered;
-  for (auto& [priority, group] : groups)
+  for (auto& [priority, group] : groups) {
     ordered.push_back(std::move(group));
+  }
   return ordered;
 }
 
@@ -64,8 +68,9 @@ void useObjectiveTerms(ColumnModel& model, const xprs_impl::StoredModel& stored,
   model.constant = group.constant;
   model.sense = stored.sense;
   model.quadratic = CoinPackedMatrix();
-  if (stored.quadObjective.empty() || group.quadraticWeight == 0.0)
+  if (stored.quadObjective.empty() || group.quadraticWeight == 0.0) {
     return;
+  }
   // Stored terms name each unordered pair once with the first column not above the second: the
   // upper triangle of the symmetric Q in 0.5 x'Qx, which is what Clp takes.
   std::vector<int> rows;

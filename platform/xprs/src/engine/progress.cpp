@@ -23,10 +23,12 @@ int messageType(char severity) {
 bool Listeners::hears(int messageType) const {
   constexpr int kWarningsAndErrors = 3;
   constexpr int kErrorsOnly = 4;
-  if (!messages || outputLog <= 0)
+  if (!messages || outputLog <= 0) {
     return false;
-  if (outputLog == kErrorsOnly)
+  }
+  if (outputLog == kErrorsOnly) {
     return messageType == kErrorMessage;
+  }
   return outputLog < kWarningsAndErrors || messageType >= kWarningMessage;
 }
 
@@ -41,8 +43,9 @@ Progress::Progress(RunEvents& events, Listeners listeners, const Settings& setti
       model_(model) {}
 
 void tell(RunEvents& events, const Listeners& listeners, std::string text, int type) {
-  if (listeners.hears(type))
+  if (listeners.hears(type)) {
     events.fire(xprs_test::Message{std::move(text), type});
+  }
 }
 
 void Progress::message(const char* text, char severity) {
@@ -50,11 +53,13 @@ void Progress::message(const char* text, char severity) {
 }
 
 void Progress::checkTime() {
-  if (!listeners_.checkTime)
+  if (!listeners_.checkTime) {
     return;
+  }
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastCheckTime_ < checkTimeInterval_)
+  if (now - lastCheckTime_ < checkTimeInterval_) {
     return;
+  }
   lastCheckTime_ = now;
   events_.fire(xprs_test::CheckTime{});
 }
@@ -65,8 +70,9 @@ int MessageForwarder::print() {
 }
 
 int LpEvents::event(Event whichEvent) {
-  if (whichEvent == endOfIteration)
+  if (whichEvent == endOfIteration) {
     progress_->checkTime();
+  }
   // 0 stops the simplex with status 5.
   return progress_->stopRequested() ? 0 : -1;
 }

@@ -21,8 +21,9 @@ double limitOrNone(double seconds) {
 
 // The earlier of two limits, where 0 is none.
 double earlier(double a, double b) {
-  if (a <= 0)
+  if (a <= 0) {
     return b;
+  }
   return b <= 0 ? a : std::min(a, b);
 }
 
@@ -33,11 +34,13 @@ int positiveOrNone(int value) {
 std::vector<int> branchingPriorities(const xprs_test::SolveSetup& setup, int ncols) {
   std::vector<int> priorities;
   for (const auto& directives : setup.directives) {
-    if (directives.priorities.empty())
+    if (directives.priorities.empty()) {
       continue;
+    }
     priorities.resize(static_cast<std::size_t>(ncols), kDefaultPriority);
-    for (std::size_t k = 0; k < directives.cols.size(); ++k)
+    for (std::size_t k = 0; k < directives.cols.size(); ++k) {
       priorities[static_cast<std::size_t>(directives.cols[k])] = directives.priorities[k];
+    }
   }
   return priorities;
 }
@@ -84,8 +87,9 @@ Settings readSettings(const xo_prob_struct& prob, const ColumnModel& model) {
   settings.absoluteGap = std::max(0.0, dblControlOf(prob, XPRS_MIPABSSTOP));
   // The absolute cutoff counts only once it was set; its default would cut every solution off.
   if (auto it = prob.dblControls.find(XPRS_MIPABSCUTOFF); it != prob.dblControls.end()) {
-    if (std::abs(it->second) < kNoLimit)
+    if (std::abs(it->second) < kNoLimit) {
       settings.cutoff = model.sense * it->second - model.constant;
+    }
   }
   settings.cutoffIncrement = -dblControlOf(prob, XPRS_MIPADDCUTOFF);
   settings.relativeCutoff = std::max(0.0, dblControlOf(prob, XPRS_MIPRELCUTOFF));

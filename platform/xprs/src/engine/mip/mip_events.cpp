@@ -22,8 +22,9 @@ bool samePoint(const std::vector<double>& a, const std::vector<double>& b) {
 }  // namespace
 
 bool Progress::solutionTimeUp(const CbcModel& model) {
-  if (!solutionTimeUp_ && solutionTimeLimit_.count() > 0 && model.bestSolution() != nullptr)
+  if (!solutionTimeUp_ && solutionTimeLimit_.count() > 0 && model.bestSolution() != nullptr) {
     solutionTimeUp_ = std::chrono::steady_clock::now() - start_ >= solutionTimeLimit_;
+  }
   return solutionTimeUp_;
 }
 
@@ -31,8 +32,9 @@ xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double o
   xprs_test::CallbackState state;
   state.intAttribs[XPRS_ATTR_NODES] = model.getNodeCount();
   state.dblAttribs[XPRS_ATTR_CALLBACKOBJECTIVE] = model_.callerObjective(objective);
-  if (incumbent_ < std::numeric_limits<double>::max())
+  if (incumbent_ < std::numeric_limits<double>::max()) {
     state.dblAttribs[XPRS_ATTR_OBJECTIVE] = model_.callerObjective(incumbent_);
+  }
   state.dblAttribs[XPRS_ATTR_BESTBOUND] = model_.callerObjective(model.getBestPossibleObjValue());
   return state;
 }
@@ -40,23 +42,27 @@ xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double o
 void Progress::lookForIncumbent(const CbcModel& model) {
   const double* best = model.bestSolution();
   const double value = model.getMinimizationObjValue();
-  if (best == nullptr || value >= incumbent_)
+  if (best == nullptr || value >= incumbent_) {
     return;
+  }
   std::vector<double> x(best, best + model_.ncols);
   // Cbc reports an incumbent again once it has cleaned its values: a rounding error apart.
-  if (samePoint(x, lastIncumbent_))
+  if (samePoint(x, lastIncumbent_)) {
     return;
+  }
   incumbent_ = value;
   lastIncumbent_ = x;
   incumbents_.push_back(x);
-  if (listeners_.intSol)
+  if (listeners_.intSol) {
     events_.fire(xprs_test::IntSol{callbackState(model, value)}, x);
+  }
   events_.fire(xprs_test::Candidate{std::move(x), model_.callerObjective(value)});
 }
 
 void Progress::node(const CbcModel& model) {
-  if (!listeners_.optNode)
+  if (!listeners_.optNode) {
     return;
+  }
   const OsiSolverInterface& solver = *model.solver();
   xprs_test::OptNode event;
   event.state = callbackState(model, solver.getObjValue());
@@ -67,11 +73,13 @@ void Progress::node(const CbcModel& model) {
 CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
   if (model_ == progress_->watched()) {
     progress_->lookForIncumbent(*model_);
-    if (whichEvent == node)
+    if (whichEvent == node) {
       progress_->node(*model_);
+    }
     progress_->checkTime();
-    if (progress_->solutionTimeUp(*model_))
+    if (progress_->solutionTimeUp(*model_)) {
       return stop;
+    }
   }
   return progress_->stopRequested() ? stop : noAction;
 }

@@ -35,8 +35,9 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   solver.loadProblem(model.matrix, model.colLower.data(), model.colUpper.data(),
                      model.objective.data(), model.rowLower.data(), model.rowUpper.data());
   for (int j = 0; j < model.ncols; ++j) {
-    if (model.integer[static_cast<std::size_t>(j)] != 0)
+    if (model.integer[static_cast<std::size_t>(j)] != 0) {
       solver.setInteger(j);
+    }
   }
 }
 
@@ -53,28 +54,34 @@ void addObjects(CbcModel& cbc, const ColumnModel& model) {
                                                set.type));
   }
   std::vector<CbcObject*> pointers;
-  for (auto& object : objects)
+  for (auto& object : objects) {
     pointers.push_back(object.get());
-  if (!pointers.empty())
+  }
+  if (!pointers.empty()) {
     cbc.addObjects(static_cast<int>(pointers.size()), pointers.data());  // Cbc keeps copies
+  }
 }
 
 int columnOf(const OsiObject* object) {
-  if (const auto* integer = dynamic_cast<const CbcSimpleInteger*>(object))
+  if (const auto* integer = dynamic_cast<const CbcSimpleInteger*>(object)) {
     return integer->columnNumber();
-  if (const auto* lotsize = dynamic_cast<const CbcLotsize*>(object))
+  }
+  if (const auto* lotsize = dynamic_cast<const CbcLotsize*>(object)) {
     return lotsize->columnNumber();
+  }
   return -1;
 }
 
 void setPriorities(CbcModel& cbc, const std::vector<int>& priorities) {
-  if (priorities.empty())
+  if (priorities.empty()) {
     return;
+  }
   OsiObject** objects = cbc.objects();
   for (int k = 0; k < cbc.numberObjects(); ++k) {
     const int col = columnOf(objects[k]);
-    if (col < 0)
+    if (col < 0) {
       continue;
+    }
     objects[k]->setPriority(priorities[static_cast<std::size_t>(col)]);
   }
 }
@@ -143,8 +150,9 @@ std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& s
 // The improvement a new solution must bring: the absolute one, or the relative one of the root
 // LP's objective where that is more.
 double cutoffIncrement(const OsiClpSolverInterface& solver, const Settings& settings) {
-  if (settings.relativeCutoff <= 0.0 || !solver.isProvenOptimal())
+  if (settings.relativeCutoff <= 0.0 || !solver.isProvenOptimal()) {
     return settings.cutoffIncrement;
+  }
   return std::max(settings.cutoffIncrement,
                   settings.relativeCutoff * std::abs(solver.getObjValue()));
 }
@@ -158,16 +166,20 @@ struct RootUse {
 // The search has what the root LP left of the time and iteration limits.
 void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUse root) {
   constexpr double kLeastSeconds = 1e-3;
-  if (settings.timeLimit > 0)
+  if (settings.timeLimit > 0) {
     cbc.setMaximumSeconds(std::max(kLeastSeconds, settings.timeLimit - root.seconds));
-  if (settings.nodeLimit > 0)
+  }
+  if (settings.nodeLimit > 0) {
     cbc.setMaximumNodes(settings.nodeLimit);
-  if (settings.iterationLimit > 0)
+  }
+  if (settings.iterationLimit > 0) {
     cbc.setMaximumNumberIterations(std::max(1, settings.iterationLimit - root.iterations));
+  }
   cbc.setAllowableFractionGap(settings.relativeGap);
   cbc.setAllowableGap(settings.absoluteGap);
-  if (settings.cutoff)
+  if (settings.cutoff) {
     cbc.setCutoff(*settings.cutoff);
+  }
   cbc.setCutoffIncrement(increment);
 }
 
@@ -185,17 +197,20 @@ void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settin
         lp->setColBounds(j, std::round(value), std::round(value));
       }
     }
-    if (!complete)
+    if (!complete) {
       continue;
+    }
     lp->initialSolve();
-    if (lp->isProvenOptimal())
+    if (lp->isProvenOptimal()) {
       cbc.setBestSolution(lp->getColSolution(), model.ncols, COIN_DBL_MAX, true);
+    }
   }
 }
 
 Stop stopOf(const CbcModel& cbc, const Progress& progress) {
-  if (progress.solutionTimeUp())
+  if (progress.solutionTimeUp()) {
     return Stop::TimeLimit;
+  }
   switch (cbc.secondaryStatus()) {
     case 3:
       return Stop::NodeLimit;
@@ -212,12 +227,15 @@ Stop stopOf(const CbcModel& cbc, const Progress& progress) {
 
 Found foundOf(const CbcModel& cbc) {
   const bool solution = cbc.bestSolution() != nullptr;
-  if (cbc.isProvenOptimal() && solution)
+  if (cbc.isProvenOptimal() && solution) {
     return Found::Optimal;
-  if (cbc.isContinuousUnbounded() || cbc.secondaryStatus() == 7)
+  }
+  if (cbc.isContinuousUnbounded() || cbc.secondaryStatus() == 7) {
     return Found::Unbounded;
-  if (cbc.isProvenInfeasible() || (cbc.isProvenOptimal() && !solution))
+  }
+  if (cbc.isProvenInfeasible() || (cbc.isProvenOptimal() && !solution)) {
     return Found::Infeasible;
+  }
   return solution ? Found::Feasible : Found::None;
 }
 
@@ -233,8 +251,9 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
   const auto start = std::chrono::steady_clock::now();
-  if (std::optional<Solved> settled = solveRoot(solver, settings, progress))
+  if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
+  }
   const std::chrono::duration<double> rootSeconds = std::chrono::steady_clock::now() - start;
   const RootUse root{solver.getIterationCount(), rootSeconds.count()};
   CbcModel cbc(solver);
@@ -256,10 +275,12 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   Solved solved;
   solved.stop = stopOf(cbc, progress);
   solved.found = foundOf(cbc);
-  if (const double* best = cbc.bestSolution(); best != nullptr)
+  if (const double* best = cbc.bestSolution(); best != nullptr) {
     solved.x.assign(best, best + model.ncols);
-  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded)
+  }
+  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
     solved.bestBound = cbc.getBestPossibleObjValue();
+  }
   solved.nodes = cbc.getNodeCount();
   solved.iterations = root.iterations + cbc.getIterationCount();
   return solved;
