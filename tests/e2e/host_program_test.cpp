@@ -715,15 +715,8 @@ TEST(HostProgramTerminal, AModelNotSolvedEndsWithTheSolversReason) {
        {},
        "dvnhost: The model was not solved: The engine solves semi-continuous columns only with an "
        "upper bound below 1e9."},
-      // A coefficient beyond the optimiser's infinity is refused before Clp, which would end the
-      // process on it without presolve; clp huge_objective_value.lp -solve: "Optimal objective
-      // -3e+20", which would read as an optimum of minus infinity.
-      {dataFile("engine/huge_objective_coefficient.lp") + " presolve=0",
-       3,
-       {"Solve status: unknown (13)\n"},
-       {"optimal"},
-       "dvnhost: The model was not solved: Column x has the objective coefficient 1e+25; "
-       "coefficients must be smaller than 1e20 in magnitude."},
+      // clp huge_objective_value.lp -solve: "Optimal objective -3e+20", which would read as an
+      // optimum of minus infinity.
       {dataFile("engine/huge_objective_value.lp"),
        3,
        {"Solve status: unknown (13)\n"},
@@ -992,6 +985,21 @@ TEST(HostProgramTerminal, DataTheSolverRefusesIsBadInputNotALinkFailure) {
       {dataFile("sos_repeated_member.mps"),
        1,
        {"dvnhost: The solver refused the model: Xpress (32): Column 2 appears twice in one set."},
+       {"Solve status:"},
+       ""},
+      // A coefficient beyond the optimiser's infinity, on which Clp would end the process without
+      // presolve, is refused as the model is loaded: the objective's after the columns' names,
+      // a row's before the row has its name.
+      {dataFile("engine/huge_objective_coefficient.lp") + " presolve=0",
+       1,
+       {"dvnhost: The solver refused the model: Xpress (32): Column x has the objective "
+        "coefficient 1e+25; coefficients must be smaller than 1e20 in magnitude."},
+       {"Solve status:"},
+       ""},
+      {dataFile("engine/huge_matrix_coefficient.lp"),
+       1,
+       {"dvnhost: The solver refused the model: Xpress (32): Row R0 has the coefficient 1e+25 for "
+        "column x; coefficients must be smaller than 1e20 in magnitude."},
        {"Solve status:"},
        ""},
       {dataFile("ranged_lp.mps") + " --library /no/such/libdvnlink.so",

@@ -293,6 +293,83 @@ TEST_F(CheckTest, MeaninglessModelDataIsRefused) {
   EXPECT_EQ(after.columns[4].limit, 0.0);
 }
 
+const std::string kBeyondLimit = "; coefficients must be smaller than 1e20 in magnitude.";
+
+// Coefficients of the objectives, the rows and the quadratic terms from 1e20 in magnitude on,
+// infinities too, are refused with whose they are and their value: a column or row by its name,
+// one without a name or that the call adds by its index.
+TEST_F(CheckTest, CoefficientsBeyondTheInfinityAreRefusedByWhoseTheyAre) {
+  const int kCols01[] = {0, 1};
+  const int kCol1[] = {1};
+  const BadCall cases[] = {
+      {"objective coefficient of a new column",
+       [](XPRSprob p) {
+         const double obj[] = {1.0, 1e25};
+         return XPRSaddcols64(p, 2, 0, obj, nullptr, nullptr, nullptr, nullptr, nullptr);
+       },
+       "Column C4 has the objective coefficient 1e+25"},
+      {"entry of a new column",
+       [](XPRSprob p) {
+         const xprs_int64_t start = 0;
+         const double coef = -1e20;
+         return XPRSaddcols64(p, 1, 1, nullptr, &start, kCol0, &coef, nullptr, nullptr);
+       },
+       "Row cap has the coefficient -1e+20 for column C3"},
+      {"entry of a new row",
+       [&](XPRSprob p) {
+         const xprs_int64_t starts[] = {0, 1};
+         const double rhs[] = {1.0, 1.0}, coefs[] = {1.0, 1e25};
+         return XPRSaddrows64(p, 2, 2, "LG", rhs, nullptr, starts, kCols01, coefs);
+       },
+       "Row R2 has the coefficient 1e+25 for column y"},
+      {"objective coefficient",
+       [&](XPRSprob p) {
+         const double obj[] = {1.0, -kInf};
+         return XPRSchgobjn(p, 0, 2, kCols01, obj);
+       },
+       "Column y has the objective coefficient -inf"},
+      {"coefficient of a new objective",
+       [](XPRSprob p) {
+         const double coef = 1e300;
+         return XPRSchgobjn(p, 1, 1, kCol0, &coef);
+       },
+       "Objective 1 has the coefficient 1e+300 for column C0"},
+      {"quadratic objective term",
+       [&](XPRSprob p) {
+         const double coef[] = {1.0, 1e20};
+         return XPRSchgmqobj64(p, 2, kCols01, kCols01, coef);
+       },
+       "The quadratic objective has the coefficient 1e+20 for columns y and y"},
+      {"quadratic row term",
+       [&](XPRSprob p) {
+         const double coef = -1e30;
+         return XPRSaddqmatrix64(p, 0, 1, kCol0, kCol1, &coef);
+       },
+       "Row cap has the quadratic coefficient -1e+30 for columns C0 and y"},
+  };
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "y", 1, 1), 0);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_ROW, "cap", 0, 0), 0);
+  const auto before = xprs_test::model(prob);
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    EXPECT_NE(bad.call(prob), 0);
+    EXPECT_EQ(lastError(), bad.error + kBeyondLimit);
+  }
+  const auto after = xprs_test::model(prob);
+  EXPECT_EQ(after.columns.size(), before.columns.size());
+  ASSERT_EQ(after.rows.size(), before.rows.size());
+  EXPECT_EQ(after.rows[0].coefs, before.rows[0].coefs);
+  EXPECT_TRUE(after.rows[0].quad.empty());
+  EXPECT_TRUE(after.quadObjective.empty());
+  ASSERT_EQ(after.objectives.size(), 1u);
+  EXPECT_EQ(after.objectives[0].coefs, before.objectives[0].coefs);
+  // Below the limit a coefficient is taken; bounds and right-hand sides beyond it are infinite.
+  const double large = -9.99e19, huge = 1e25;
+  EXPECT_EQ(XPRSchgobjn(prob, 0, 1, kCol0, &large), 0) << lastError();
+  EXPECT_EQ(XPRSaddcols64(prob, 1, 0, nullptr, nullptr, nullptr, nullptr, &large, &huge), 0);
+  EXPECT_EQ(XPRSaddrows64(prob, 1, 0, "G", &huge, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 TEST_F(CheckTest, InfinitiesEmptyRangesAndBinaryIndicatorsAreAccepted) {
   const double lb[] = {-kInf, 0.0};
   const double ub[] = {kInf, 1.0};

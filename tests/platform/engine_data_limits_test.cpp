@@ -45,14 +45,25 @@ std::string describe(const LimitCase& c) {
 }
 
 // min x + 2y (+ 0.5 (x^2 + y^2)) with c1: x + y >= 1, c2: -5 <= x - y <= 5, 0 <= x, y <= 10; x
-// integer in the MIP. value takes the place of one number that mentions x or c1. Returns whether
-// every call took its data; the child runs this, where a failed expectation would go unseen.
-bool loadCase(XPRSprob prob, const LimitCase& c) {
+// integer in the MIP, loaded in the order the link loads a model: columns, their names, rows, the
+// objective. value takes the place of one number that mentions x or c1. Returns the last error of
+// the first call that refused its data, empty when every call took them; the child runs this,
+// where a failed expectation would go unseen.
+std::string loadCase(XPRSprob prob, const LimitCase& c) {
+  std::string refusal;
+  auto took = [&](int returnCode) {
+    if (returnCode != 0 && refusal.empty()) {
+      char text[XPRS_LASTERROR_SIZE] = {};
+      XPRSgetlasterror(prob, text);
+      refusal = *text != '\0' ? text : "refused without a text";
+    }
+    return returnCode == 0;
+  };
   auto at = [&](Position position, double base) { return c.position == position ? c.value : base; };
-  const double obj[] = {at(Position::Objective, 1.0), 2.0};
   const double lb[] = {at(Position::Lower, 0.0), 0.0};
   const double ub[] = {at(Position::Upper, 10.0), 10.0};
-  int failed = XPRSaddcols64(prob, 2, 0, obj, nullptr, nullptr, nullptr, lb, ub);
+  took(XPRSaddcols64(prob, 2, 0, nullptr, nullptr, nullptr, nullptr, lb, ub));
+  took(XPRSaddnames(prob, XPRS_NAMES_COLUMN, "x\0y", 0, 1));
   const char types[] = {'G', 'R'};
   const double rhs[] = {at(Position::Rhs, 1.0), 5.0};
   const double range[] = {0.0, at(Position::Range, 10.0)};
@@ -60,28 +71,27 @@ bool loadCase(XPRSprob prob, const LimitCase& c) {
   const int cols[] = {0, 1, 0, 1};
   const double coefs[] = {at(Position::Matrix, 1.0), 1.0, 1.0, -1.0};
   // A refused call leaves the model as it was; what was loaded is solved all the same.
-  if (XPRSaddrows64(prob, 2, 4, types, rhs, range, starts, cols, coefs) == 0) {
-    failed |= XPRSaddnames(prob, XPRS_NAMES_ROW, "c1\0c2", 0, 1);
-  } else {
-    failed = 1;
+  if (took(XPRSaddrows64(prob, 2, 4, types, rhs, range, starts, cols, coefs))) {
+    took(XPRSaddnames(prob, XPRS_NAMES_ROW, "c1\0c2", 0, 1));
   }
-  failed |= XPRSaddnames(prob, XPRS_NAMES_COLUMN, "x\0y", 0, 1);
+  const double obj[] = {at(Position::Objective, 1.0), 2.0};
+  took(XPRSchgobjn(prob, 0, 2, cols, obj));
   if (c.kind == Kind::Qp) {
     const int diagonal[] = {0, 1};
     const double q[] = {at(Position::Quadratic, 1.0), 1.0};
-    failed |= XPRSchgmqobj64(prob, 2, diagonal, diagonal, q);
+    took(XPRSchgmqobj64(prob, 2, diagonal, diagonal, q));
   }
   if (c.kind == Kind::Mip) {
     const int x = 0;
-    failed |= XPRSchgcoltype(prob, 1, &x, "I");
+    took(XPRSchgcoltype(prob, 1, &x, "I"));
   }
-  failed |= XPRSsetintcontrol(prob, XPRS_PRESOLVE, c.presolve ? 1 : 0);
-  return failed == 0;
+  took(XPRSsetintcontrol(prob, XPRS_PRESOLVE, c.presolve ? 1 : 0));
+  return refusal;
 }
 
 // What one optimisation left, as the child hands it over.
 struct Verdict {
-  bool loaded = false;
+  char loadRefusal[XPRS_LASTERROR_SIZE] = {};
   int returnCode = 0;
   int solStatus = -1;
   double objective = 0.0;
@@ -91,7 +101,8 @@ struct Verdict {
 Verdict runCase(const LimitCase& c) {
   XPRSprob prob = engine_test::freshProblem();
   Verdict verdict;
-  verdict.loaded = loadCase(prob, c);
+  const std::string loadRefusal = loadCase(prob, c);
+  loadRefusal.copy(verdict.loadRefusal, sizeof verdict.loadRefusal - 1);
   int stop = 0;
   verdict.returnCode = XPRSoptimize(prob, "", &stop, &verdict.solStatus);
   XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &verdict.objective);
@@ -214,25 +225,32 @@ bool isCoefficient(Position position) {
          position == Position::Quadratic;
 }
 
-// No optimum whose objective value reads as infinite; a coefficient of 1e20 or more is refused
-// with its column.
+bool beyondInfinity(double value) {
+  return !(std::abs(value) < 1e20);
+}
+
+// No optimum whose objective value reads as infinite; a coefficient of 1e20 or more is refused as
+// it is loaded, with its column and value, and what was loaded still solves.
 void expectSound(const LimitCase& c, const Verdict& verdict) {
-  SCOPED_TRACE(describe(c) + ": " + verdict.error);
-  // Only a negative range is refused as the model is loaded.
-  EXPECT_EQ(verdict.loaded, c.position != Position::Range || c.value > 0);
-  if (verdict.solStatus == kOptimal) {
-    EXPECT_TRUE(std::isfinite(verdict.objective) && std::abs(verdict.objective) < 1e20)
-        << verdict.objective;
+  SCOPED_TRACE(describe(c) + ": " + verdict.loadRefusal + " / " + verdict.error);
+  const std::string loadRefusal = verdict.loadRefusal;
+  if (isCoefficient(c.position) && beyondInfinity(c.value)) {
+    EXPECT_THAT(loadRefusal, HasSubstr(" x"));
+    EXPECT_THAT(loadRefusal, HasSubstr(c.value > 0 ? " 1e+" : " -1e+"));
+  } else if (c.position == Position::Range && c.value < 0) {
+    EXPECT_EQ(loadRefusal, "Negative range.");
+  } else {
+    EXPECT_EQ(loadRefusal, "");
   }
-  if (isCoefficient(c.position) && std::abs(c.value) >= 1e20) {
-    EXPECT_NE(verdict.returnCode, 0);
-    EXPECT_THAT(verdict.error, HasSubstr("x"));
+  if (verdict.solStatus == kOptimal) {
+    EXPECT_TRUE(std::isfinite(verdict.objective) && !beyondInfinity(verdict.objective))
+        << verdict.objective;
   }
 }
 
 // Every position, magnitudes from 1e19 to 1e300, both signs, with presolve and without, in LP, QP
 // and MIP: no case ends the process, none reports an optimum with an objective value that reads
-// as infinite, and a coefficient of 1e20 or more is refused with its column.
+// as infinite, and a coefficient of 1e20 or more is refused as it is loaded.
 TEST(EngineDataLimits, NoNumberEndsTheProcessOrMakesAnInfiniteOptimum) {
   const std::vector<LimitCase> cases = sweepCases();
   std::vector<Share> shares;
@@ -268,28 +286,6 @@ struct RefusalCase {
 std::vector<RefusalCase> refusalCases() {
   const int y = 1;
   return {
-      {"objective coefficient",
-       {Kind::Lp, Position::Objective, 1e25, false},
-       nullptr,
-       "Column x has the objective coefficient 1e+25" + kLimit},
-      {"objective coefficient at the infinity, MIP",
-       {Kind::Mip, Position::Objective, -1e20, true},
-       nullptr,
-       "Column x has the objective coefficient -1e+20" + kLimit},
-      {"infinite objective coefficient of a column without a name",
-       {Kind::Lp, Position::Objective, 1.0, true},
-       [](XPRSprob prob) {
-         const double obj = HUGE_VAL, lb = 0.0, ub = 1.0;
-         ASSERT_EQ(XPRSaddcols64(prob, 1, 0, &obj, nullptr, nullptr, nullptr, &lb, &ub), 0);
-       },
-       "Column C2 has the objective coefficient inf" + kLimit},
-      {"second objective",
-       {Kind::Lp, Position::Objective, 1.0, true},
-       [y](XPRSprob prob) {
-         const double coef = -1e30;
-         ASSERT_EQ(XPRSchgobjn(prob, 1, 1, &y, &coef), 0);
-       },
-       "Objective 1 has the coefficient -1e+30 for column y" + kLimit},
       {"objectives blended by their weights",
        {Kind::Lp, Position::Objective, 1.0, true},
        [y](XPRSprob prob) {
@@ -311,14 +307,16 @@ std::vector<RefusalCase> refusalCases() {
          ASSERT_EQ(XPRSsetindicators(prob, 1, &c2, &z, &activeAtOne), 0);
        },
        "The big-M form of indicator row c2 needs the coefficient -1.8e+20 for column C2" + kLimit},
-      {"matrix coefficient",
-       {Kind::Lp, Position::Matrix, -1e300, false},
-       nullptr,
-       "Row c1 has the coefficient -1e+300 for column x" + kLimit},
-      {"quadratic coefficient",
-       {Kind::Qp, Position::Quadratic, 1e25, false},
-       nullptr,
-       "The quadratic objective has the coefficient 1e+25 for columns x and x" + kLimit},
+      // A new column's two entries in c1, each within the limit, sum beyond it.
+      {"entries of one row summed",
+       {Kind::Lp, Position::Objective, 1.0, true},
+       [](XPRSprob prob) {
+         const double lb = 0.0, ub = 1.0, coefs[] = {6e19, 6e19};
+         const xprs_int64_t start = 0;
+         const int c1[] = {0, 0};
+         ASSERT_EQ(XPRSaddcols64(prob, 1, 2, nullptr, &start, c1, coefs, &lb, &ub), 0);
+       },
+       "Row c1 has the coefficient 1.2e+20 for column C2" + kLimit},
       // x = 10 at the optimum: -1e19 * 10 reads as minus infinity.
       {"objective value at the infinity",
        {Kind::Lp, Position::Objective, -1e19, true},
@@ -333,13 +331,13 @@ std::vector<RefusalCase> refusalCases() {
   };
 }
 
-// The optimisation fails with the reason as the error and as the last message, a warning, and
-// ends in the error stop without a solution.
+// What the model-building calls cannot see: the optimisation fails with the reason as the error
+// and as the last message, a warning, and ends in the error stop without a solution.
 TEST(EngineDataLimits, RefusesANumberItCannotTakeNamingItsColumnOrRowAndItsValue) {
   for (const RefusalCase& c : refusalCases()) {
     SCOPED_TRACE(c.what);
     XPRSprob prob = engine_test::freshProblem();
-    ASSERT_TRUE(loadCase(prob, c.model));
+    ASSERT_EQ(loadCase(prob, c.model), "");
     if (c.change) {
       c.change(prob);
     }

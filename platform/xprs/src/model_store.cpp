@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "coefficient_limits.h"
 #include "journal.h"
 
 using namespace xprs_impl;
@@ -147,6 +148,48 @@ void requireRows(const xo_prob_struct& prob, const int* rows, long long count) {
   }
 }
 
+// Coefficients beyond what the optimiser takes (see coefficient_limits.h), named by whose they
+// are: a column or row that the call adds by the index it gets.
+void requireObjectiveCoefficient(const xo_prob_struct& prob, int objective, int col, double coef) {
+  if (!withinInfinity(coef)) {
+    fail(objectiveCoefficientText(prob.model, static_cast<std::size_t>(objective),
+                                  static_cast<std::size_t>(col), coef));
+  }
+}
+
+void requireRowCoefficient(const xo_prob_struct& prob, int row, int col, double coef) {
+  if (!withinInfinity(coef)) {
+    fail(rowCoefficientText(prob.model, static_cast<std::size_t>(row),
+                            static_cast<std::size_t>(col), coef));
+  }
+}
+
+void requireNewColumnCoefficients(const xo_prob_struct& prob, int ncols, long long ncoefs,
+                                  const double* objcoef, const long* start, const int* rowind,
+                                  const double* rowcoef) {
+  const int first = columnCount(prob);
+  for (int i = 0; i < ncols; ++i) {
+    if (objcoef != nullptr) {
+      requireObjectiveCoefficient(prob, 0, first + i, objcoef[i]);
+    }
+    auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
+    for (long long k = begin; k < end; ++k) {
+      requireRowCoefficient(prob, rowind[k], first + i, rowcoef[k]);
+    }
+  }
+}
+
+void requireNewRowCoefficients(const xo_prob_struct& prob, int nrows, long long ncoefs,
+                               const long* start, const int* colind, const double* rowcoef) {
+  const int first = rowCount(prob);
+  for (int i = 0; i < nrows; ++i) {
+    auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
+    for (long long k = begin; k < end; ++k) {
+      requireRowCoefficient(prob, first + i, colind[k], rowcoef[k]);
+    }
+  }
+}
+
 template <typename Value>
 void appendValues(std::vector<Value>& values, const Value* given, std::size_t count,
                   Value fallback) {
@@ -260,7 +303,8 @@ long long tokenCount(int nformulas, const int* formulastart) {
   return formulastart[nformulas];
 }
 
-void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* col1,
+// Quadratic terms of row, or of the objective where row is -1.
+void requireQuadTerms(const xo_prob_struct& prob, int row, long long ncoefs, const int* col1,
                       const int* col2, const double* coef) {
   requireCount(ncoefs, "number of coefficients");
   requireArray(col1, ncoefs, "first column indices");
@@ -269,6 +313,16 @@ void requireQuadTerms(const xo_prob_struct& prob, long long ncoefs, const int* c
   requireColumns(prob, col1, ncoefs);
   requireColumns(prob, col2, ncoefs);
   requireNumbers(coef, ncoefs, "Coefficient");
+  for (long long k = 0; k < ncoefs; ++k) {
+    if (withinInfinity(coef[k])) {
+      continue;
+    }
+    const auto first = static_cast<std::size_t>(col1[k]);
+    const auto second = static_cast<std::size_t>(col2[k]);
+    fail(row < 0
+             ? quadraticObjectiveText(prob.model, first, second, coef[k])
+             : quadraticRowText(prob.model, static_cast<std::size_t>(row), first, second, coef[k]));
+  }
   requireModelChangeAllowed(prob);
 }
 
@@ -307,6 +361,7 @@ int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* o
     requireNumbers(rowcoef, ncoefs, "Coefficient");
     requireNumbers(lb, ncols, "Bound");
     requireNumbers(ub, ncols, "Bound");
+    requireNewColumnCoefficients(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef);
     requireModelChangeAllowed(*prob);
     addColumns(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef, lb, ub);
     modelChanged(*prob);
@@ -341,6 +396,7 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
         require(rng[i] >= 0.0, "Negative range.");
       }
     }
+    requireNewRowCoefficients(*prob, nrows, ncoefs, start, colind, rowcoef);
     requireModelChangeAllowed(*prob);
     addRows(*prob, nrows, ncoefs, rowtype, rhs, rng, start, colind, rowcoef);
     modelChanged(*prob);
@@ -420,7 +476,7 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col
   return call.run([&] {
     liveProblem(prob);
     requireRow(*prob, row);
-    requireQuadTerms(*prob, ncoefs, col1, col2, coef);
+    requireQuadTerms(*prob, row, ncoefs, col1, col2, coef);
     if (ncoefs == 0) {
       modelChanged(*prob);
       return;
@@ -440,7 +496,7 @@ int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const in
   call.reals("coef", coef, ncoefs);
   return call.run([&] {
     liveProblem(prob);
-    requireQuadTerms(*prob, ncoefs, col1, col2, coef);
+    requireQuadTerms(*prob, -1, ncoefs, col1, col2, coef);
     auto& terms = prob->model.quadObjective;
     // Where each pair is kept, so that a large objective is not searched once per term.
     std::unordered_map<long long, std::size_t> positions;
@@ -480,6 +536,11 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
       }
     }
     requireNumbers(objcoef, ncols, "Objective coefficient");
+    for (int i = 0; i < ncols; ++i) {
+      if (colind[i] != -1) {
+        requireObjectiveCoefficient(*prob, objidx, colind[i], objcoef[i]);
+      }
+    }
     requireModelChangeAllowed(*prob);
     if (objidx == static_cast<int>(objectives.size())) {
       objectives.emplace_back();

@@ -2,29 +2,15 @@
 
 #include "data_limits.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace xprs_engine {
 namespace {
 
-constexpr double kInfinity = 1e20;
-constexpr const char* kLimitText = "; coefficients must be smaller than 1e20 in magnitude.";
-
-// The shortest text that reads back as value.
-std::string numberText(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-std::string nameOr(std::string_view name, const char* kind, std::size_t index) {
-  return name.empty() ? kind + std::to_string(index) : std::string(name);
-}
-
-std::string columnName(const xprs_impl::StoredModel& model, std::size_t col) {
-  return nameOr(model.columns.names[col], "C", col);
-}
+using xprs_impl::columnName;
+using xprs_impl::kCoefficientLimitText;
+using xprs_impl::numberText;
+using xprs_impl::rowName;
 
 std::optional<std::string> refusedInObjectives(const xprs_impl::StoredModel& model) {
   for (std::size_t k = 0; k < model.objectives.size(); ++k) {
@@ -34,12 +20,7 @@ std::optional<std::string> refusedInObjectives(const xprs_impl::StoredModel& mod
       if (withinInfinity(coef)) {
         continue;
       }
-      if (k == 0) {
-        return "Column " + columnName(model, j) + " has the objective coefficient " +
-               numberText(coef) + kLimitText;
-      }
-      return "Objective " + nameOr(objective.name, "", k) + " has the coefficient " +
-             numberText(coef) + " for column " + columnName(model, j) + kLimitText;
+      return xprs_impl::objectiveCoefficientText(model, k, j, coef);
     }
   }
   return std::nullopt;
@@ -52,7 +33,7 @@ std::optional<std::string> refusedInBlends(const xprs_impl::StoredModel& model,
     for (std::size_t j = 0; j < group.coefs.size(); ++j) {
       if (!withinInfinity(group.coefs[j])) {
         return "The weighted objectives give column " + columnName(model, j) + " the coefficient " +
-               numberText(model.sense * group.coefs[j]) + kLimitText;
+               numberText(model.sense * group.coefs[j]) + kCoefficientLimitText;
       }
     }
   }
@@ -66,9 +47,7 @@ std::optional<std::string> refusedInRows(const xprs_impl::StoredModel& model) {
     const auto coefs = rows.entries.coefs(i);
     for (std::size_t k = 0; k < coefs.size(); ++k) {
       if (!withinInfinity(coefs[k])) {
-        return "Row " + nameOr(rows.names[i], "R", i) + " has the coefficient " +
-               numberText(coefs[k]) + " for column " +
-               columnName(model, static_cast<std::size_t>(cols[k])) + kLimitText;
+        return xprs_impl::rowCoefficientText(model, i, static_cast<std::size_t>(cols[k]), coefs[k]);
       }
     }
   }
@@ -88,9 +67,8 @@ std::optional<std::string> refusedInQuadratic(const xprs_impl::StoredModel& mode
       continue;
     }
     const double shown = withinInfinity(term.coef) ? handed : term.coef;
-    return "The quadratic objective has the coefficient " + numberText(shown) + " for columns " +
-           columnName(model, static_cast<std::size_t>(term.col1)) + " and " +
-           columnName(model, static_cast<std::size_t>(term.col2)) + kLimitText;
+    return xprs_impl::quadraticObjectiveText(model, static_cast<std::size_t>(term.col1),
+                                             static_cast<std::size_t>(term.col2), shown);
   }
   return std::nullopt;
 }
@@ -127,16 +105,12 @@ std::optional<std::string> refusedBigM(const ColumnModel& model,
         continue;
       }
       const std::size_t row = storedRowOf(stored, static_cast<std::size_t>(rows[k]));
-      return "The big-M form of indicator row " + nameOr(stored.rows.names[row], "R", row) +
-             " needs the coefficient " + numberText(elements[k]) + " for column " +
-             columnName(stored, static_cast<std::size_t>(j)) + kLimitText;
+      return "The big-M form of indicator row " + rowName(stored, row) + " needs the coefficient " +
+             numberText(elements[k]) + " for column " +
+             columnName(stored, static_cast<std::size_t>(j)) + kCoefficientLimitText;
     }
   }
   return std::nullopt;
-}
-
-bool withinInfinity(double value) {
-  return std::abs(value) < kInfinity;
 }
 
 std::optional<std::string> refusedCoefficient(const xprs_impl::StoredModel& model,

@@ -2,8 +2,10 @@
 
 // The numbers the engine hands to Clp and Cbc, held against what they take. Coefficients of the
 // objective, the rows and the quadratic objective must stay below the optimiser's infinity (1e20)
-// in magnitude, also where the big-M form of an indicator row makes them: there Clp's costs turn
-// infinite, from 1e25 on Clp asserts, and Cbc finds a big-M row infeasible. Bounds, right-hand
+// in magnitude: beyond it Clp's costs turn infinite, from 1e25 on Clp asserts, and Cbc finds a
+// big-M row infeasible. The model-building calls refuse such coefficients as they come; what they
+// cannot see is checked here: the sums of repeated entries, the weighted blend of objectives and
+// the big-M form of indicator rows. Bounds, right-hand
 // sides and ranges take any value, 1e20 and beyond standing for infinity. The objective value of a
 // solution must stay below the infinity too, or it would read as an infinite optimum.
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "coefficient_limits.h"
 #include "objectives.h"
 
 namespace xprs_engine {
@@ -25,8 +28,7 @@ std::optional<std::string> refusedCoefficient(const xprs_impl::StoredModel& mode
 std::optional<std::string> refusedBigM(const ColumnModel& model,
                                        const xprs_impl::StoredModel& stored);
 
-// Finite and below the optimiser's infinity in magnitude.
-bool withinInfinity(double value);
+using xprs_impl::withinInfinity;
 
 // Why a solution whose objective value is not withinInfinity is not reported.
 std::string objectiveBeyondInfinityText(double value);
