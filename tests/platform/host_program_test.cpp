@@ -1,17 +1,28 @@
-// The stand-in host program: its command line and what it prints and writes after a solve.
+// The stand-in host program: its command line, what it prints and writes after a solve, and the
+// end of a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "input_error.h"
+#include "link_library.h"
 #include "printable_text.h"
 #include "report.h"
+#include "run_end.h"
+#include "solution_file.h"
 
 namespace {
 
@@ -293,6 +304,92 @@ TEST(HostReport, StatusTexts) {
   EXPECT_EQ(host::solutionStatusText(6), "feasible (6)");
   EXPECT_EQ(host::solutionStatusText(1), "locally optimal (1)");
   EXPECT_EQ(host::solutionStatusText(std::nullopt), "none");
+}
+
+struct StoppedCase {
+  host::RunStopped stopped;
+  int status;
+  std::string lastLine;
+};
+
+// A run stopped short ends with one line that says why, after what was printed before it.
+TEST(HostRunEnd, AStoppedRunEndsWithItsMessageOnOneLineAndItsStatus) {
+  const std::vector<StoppedCase> cases = {
+      {host::stoppedBy(host::InputError("Bad\noption\r.")), 1, "dvnhost: Bad option .\n"},
+      {host::stoppedBy(std::bad_alloc()), 3, "dvnhost: The model was not solved: Out of memory.\n"},
+      {host::stoppedBy(host::LinkFailure("Cannot load.")), 2, "dvnhost: Cannot load.\n"},
+      {host::stoppedBy(std::runtime_error("Broken.")), 2, "dvnhost: Broken.\n"},
+      {host::notSolvedFor("Out of memory while reading the model."), 3,
+       "dvnhost: The model was not solved: Out of memory while reading the model.\n"},
+  };
+  for (const StoppedCase& c : cases) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(host::printRunEnd(c.stopped, out, err), c.status);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), c.lastLine);
+  }
+}
+
+// A folder of the test's own for a solution file, removed with what it holds.
+class HostRunEndFolder : public ::testing::Test {
+ protected:
+  HostRunEndFolder() : folder_(::testing::TempDir() + "run_end_" + std::to_string(::getpid())) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~HostRunEndFolder() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+ private:
+  std::string folder_;
+};
+
+// The report, then the solution file, then the total time: the run's outcome, whatever it is.
+TEST_F(HostRunEndFolder, ASolvedModelGetsTheReportTheSolutionFileAndTheTotalTime) {
+  const kelRec model = solvedModel();
+  host::SolutionFile file(path("out.sol"), path("model.mps"));
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = host::printRunEnd(
+      host::SolveOutcome{model, &file, host::kShownValues, std::chrono::steady_clock::now()}, out,
+      err);
+  EXPECT_EQ(status, host::kSolved);
+  std::ostringstream report;
+  host::printReport(model, report);
+  EXPECT_THAT(out.str(), ::testing::StartsWith(report.str()));
+  EXPECT_THAT(out.str().substr(report.str().size()),
+              ::testing::MatchesRegex("Total time: [0-9]+\\.[0-9][0-9] seconds\n"));
+  EXPECT_EQ(err.str(), "");
+  std::ostringstream solution;
+  host::writeSolution(model, solution);
+  std::ifstream written(path("out.sol"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), solution.str());
+}
+
+// A model not solved writes no solution file, and the reason ends the run after the total time.
+TEST_F(HostRunEndFolder, AModelNotSolvedEndsWithTheReasonAfterTheTotalTime) {
+  kelRec model = solvedModel();
+  model.results = {};
+  model.results.solveStatus = 13;
+  model.results.lastSolverMessage = "The engine cannot do this";
+  host::SolutionFile file(path("out.sol"), path("model.mps"));
+  for (host::SolutionFile* asked : {static_cast<host::SolutionFile*>(nullptr), &file}) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = host::printRunEnd(
+        host::SolveOutcome{model, asked, host::kShownValues, std::chrono::steady_clock::now()}, out,
+        err);
+    EXPECT_EQ(status, host::kNotSolved);
+    EXPECT_THAT(out.str(), ::testing::MatchesRegex("Solve status: unknown \\(13\\)\n"
+                                                   "Solution status: none\n"
+                                                   "Total time: [0-9]+\\.[0-9][0-9] seconds\n"));
+    EXPECT_EQ(err.str(), asked == nullptr
+                             ? "dvnhost: The model was not solved: The engine cannot do this\n"
+                             : "dvnhost: The model was not solved: The engine cannot do this. "
+                               "No solution file was written.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("out.sol")));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The texts of a model and its solve: statuses by name, the report, the legend, the summary and
+// the full solution.
 #include "report.h"
 
 #include <algorithm>

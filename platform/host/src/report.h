@@ -1,3 +1,6 @@
+// The texts the program shows of a model and its solve: the one-line summary of the model read,
+// the report after a solve (values, status lines, objective), the status texts and -h's legend of
+// them, why a model was not solved, the total time, and the full solution a solution file holds.
 #pragma once
 
 #include <cstddef>
