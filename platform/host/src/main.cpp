@@ -4,12 +4,10 @@
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
 // handle, memory that ran out).
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -47,12 +45,6 @@ std::string notSolvedFor(const std::string& reason) {
 }
 
 using Clock = std::chrono::steady_clock;
-
-// The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
-bool optimiserJournalAsked() {
-  const char* value = std::getenv("DVNHOST_JOURNAL");
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 // Why the model was not solved and, where a solution file was asked for, that none was written.
 std::string notSolvedLine(const kelRec::Results& results, bool solutionFileAsked) {
@@ -115,8 +107,7 @@ int main(int argc, char** argv) {
     if (request.solutionPath) {
       solutionFile.emplace(*request.solutionPath, request.modelPath);
     }
-    const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
-                                    optimiserJournalAsked());
+    const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
     host::LinkHandle link(library);
     // Options the link does not have, or values it does not take, before the model is read.
     if (const std::string refusal = link.checkOptions(request.options); !refusal.empty()) {

@@ -331,7 +331,3 @@ void reset() {
 }
 
 }  // namespace xprs_test
-
-void xprs_test_setJournalling(int on) {
-  xprs_test::setJournalling(on != 0);
-}
