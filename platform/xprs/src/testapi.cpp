@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/mip_module.h"
 #include "journal.h"
 #include "run.h"
 
@@ -250,6 +251,10 @@ void clearJournal() {
 
 void setJournalling(bool on) {
   xprs_impl::setJournalling(on);
+}
+
+void setMipModulePath(std::string path) {
+  xprs_engine::useMipModuleAt(std::move(path));
 }
 
 void injectFailure(std::string_view function, int nth, int code, std::string text) {

@@ -6,6 +6,8 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace xprs_engine {
 namespace {
@@ -43,41 +45,39 @@ MipEngine open(const std::string& path) {
   return {reinterpret_cast<MipSolve>(entry), {}};
 }
 
-std::mutex& testPathMutex() {
+std::mutex& chosenPathMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::optional<std::string>& testPath() {
+std::optional<std::string>& chosenPath() {
   static std::optional<std::string> path;
   return path;
 }
 
-std::optional<std::string> currentTestPath() {
-  const std::lock_guard lock(testPathMutex());
-  return testPath();
+std::optional<std::string> currentChosenPath() {
+  const std::lock_guard lock(chosenPathMutex());
+  return chosenPath();
 }
 
 }  // namespace
 
 MipEngine loadMipEngine() {
-  if (std::optional<std::string> path = currentTestPath())
+  if (std::optional<std::string> path = currentChosenPath()) {
     return open(*path);
+  }
   // Once per process, on whichever thread solves a MIP first.
   static const MipEngine engine = open(besideThisLibrary());
   return engine;
 }
 
-}  // namespace xprs_engine
-
-namespace xprs_test {
-
-void setMipModulePath(std::string path) {
-  const std::lock_guard lock(xprs_engine::testPathMutex());
-  if (path.empty())
-    xprs_engine::testPath().reset();
-  else
-    xprs_engine::testPath() = std::move(path);
+void useMipModuleAt(std::string path) {
+  const std::lock_guard lock(chosenPathMutex());
+  if (path.empty()) {
+    chosenPath().reset();
+  } else {
+    chosenPath() = std::move(path);
+  }
 }
 
-}  // namespace xprs_test
+}  // namespace xprs_engine
