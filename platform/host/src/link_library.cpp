@@ -19,19 +19,9 @@ Function lookUp(void* handle, const char* name, const std::string& path) {
   return reinterpret_cast<Function>(symbol);
 }
 
-// The stand-in optimiser's journal switch, found among the libraries the link library brought in;
-// a real optimiser has none.
-void setOptimiserJournal(void* handle, bool on) {
-  using Switch = void (*)(int);
-  if (void* symbol = ::dlsym(handle, "xprs_test_setJournalling"); symbol != nullptr) {
-    reinterpret_cast<Switch>(symbol)(on ? 1 : 0);
-  }
-}
-
 }  // namespace
 
-LinkLibrary::LinkLibrary(const std::string& path, bool optimiserJournal)
-    : handle_(::dlopen(path.c_str(), RTLD_NOW)) {
+LinkLibrary::LinkLibrary(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW)) {
   if (handle_ == nullptr) {
     const char* reason = ::dlerror();
     throw LinkFailure("Cannot load the link library: " +
@@ -42,7 +32,6 @@ LinkLibrary::LinkLibrary(const std::string& path, bool optimiserJournal)
     free = lookUp<decltype(free)>(handle_, "dvnFree", path);
     readyAPI = lookUp<decltype(readyAPI)>(handle_, "dvnReadyAPI", path);
     callSolver = lookUp<decltype(callSolver)>(handle_, "dvnCallSolver", path);
-    setOptimiserJournal(handle_, optimiserJournal);
   } catch (...) {
     ::dlclose(handle_);
     throw;

@@ -16,11 +16,9 @@ class LinkFailure : public std::runtime_error {
 };
 
 // A solver link library loaded with dlopen and its four entry points; unloaded on destruction.
-// Where the library runs on the stand-in optimiser, that one's journal of calls (kept for tests, a
-// copy of every argument) is off unless optimiserJournal asks for it.
 class LinkLibrary {
  public:
-  explicit LinkLibrary(const std::string& path, bool optimiserJournal = false);
+  explicit LinkLibrary(const std::string& path);
   ~LinkLibrary();
   LinkLibrary(const LinkLibrary&) = delete;
   LinkLibrary& operator=(const LinkLibrary&) = delete;

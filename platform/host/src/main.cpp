@@ -4,7 +4,6 @@
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
 // handle, memory that ran out). What ends a run, and in which order, is run_end.h's.
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -24,12 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The stand-in optimiser's journal of calls is for tests; DVNHOST_JOURNAL=1 turns it on here.
-bool optimiserJournalAsked() {
-  const char* value = std::getenv("DVNHOST_JOURNAL");
-  return value != nullptr && std::string_view(value) == "1";
-}
 
 int endRun(const host::RunEnd& end) {
   return host::printRunEnd(end, std::cout, std::cerr);
@@ -64,8 +57,7 @@ int run(const host::Request& request, Clock::time_point started) {
   if (request.solutionPath) {
     solutionFile.emplace(*request.solutionPath, request.modelPath);
   }
-  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()),
-                                  optimiserJournalAsked());
+  const host::LinkLibrary library(request.libraryPath.value_or(host::defaultLinkLibraryPath()));
   host::LinkHandle link(library);
   // Options the link does not have, or values it does not take, before the model is read.
   if (const std::string refusal = link.checkOptions(request.options); !refusal.empty()) {

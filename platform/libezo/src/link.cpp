@@ -4,14 +4,12 @@
 #include <exception>
 #include <iostream>
 #include <new>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
+#include "link_hooks.h"
 #include "model_check.h"
 #include "option_setter.h"
 #include "solve_session.h"
-#include "test_hooks.h"
 
 namespace tovi {
 
@@ -29,9 +27,7 @@ constexpr const char* kDataFreed =
 
 Link::Link(std::shared_ptr<ezo::opt::AbstractSolver> solver, LinkDef definition)
     : solver_(std::move(solver)), definition_(std::move(definition)) {
-  if (std::optional<std::string> failure = testing::detail::takeInjectedFailure()) {
-    throw std::runtime_error(*failure);
-  }
+  runConstructionHook();
 }
 
 Link::~Link() = default;
@@ -117,7 +113,7 @@ void Link::finalize() {
   int current = initializations.load();
   while (current > 0 && !initializations.compare_exchange_weak(current, current - 1)) {
   }
-  testing::detail::notifyFinalized();
+  runFinalizeHook();
 }
 
 bool Link::isInitialized() {

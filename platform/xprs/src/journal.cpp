@@ -105,8 +105,9 @@ std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
 
 }  // namespace
 
-// Off only for measurements, where copying every argument would cost more than the call itself.
-constinit std::atomic<bool> journalOn{true};
+// Off in a program that does not read it: copying every argument costs more than most calls and
+// a long run would keep every record. The test interface turns it on where it is linked.
+constinit std::atomic<bool> journalOn{false};
 constinit std::atomic<std::size_t> pendingInjections{0};
 constinit std::atomic<std::size_t> queuedMessageLists{0};
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/mip_module.h"
 #include "journal.h"
 #include "run.h"
 
@@ -257,6 +258,10 @@ void setJournalling(bool on) {
   xprs_impl::setJournalling(on);
 }
 
+void setMipModulePath(std::string path) {
+  xprs_engine::useMipModuleAt(std::move(path));
+}
+
 void injectFailure(std::string_view function, int nth, int code, std::string text) {
   if (nth < 1 || code == 0) {
     throw std::invalid_argument("Injection needs nth >= 1 and a code.");
@@ -338,7 +343,3 @@ void reset() {
 }
 
 }  // namespace xprs_test
-
-void xprs_test_setJournalling(int on) {
-  xprs_test::setJournalling(on != 0);
-}

@@ -208,9 +208,10 @@ XPRS_TEST_API std::vector<Call> journal();
 XPRS_TEST_API std::vector<Call> calls(std::string_view function);
 XPRS_TEST_API std::size_t callCount(std::string_view function);
 XPRS_TEST_API void clearJournal();
-// Whether calls and optimisation runs (runs()) are journalled (on after reset); benchmarks and the
-// soak turn it off, since copying every argument costs more than most calls do and a long run
-// would keep every record. Failure injection works either way.
+// Whether calls and optimisation runs (runs()) are journalled: on from the start in a program that
+// links this interface (journal_from_start.cpp) and after reset, off in any other program.
+// Benchmarks and the soak turn it off, since copying every argument costs more than most calls do
+// and a long run would keep every record. Failure injection works either way.
 XPRS_TEST_API void setJournalling(bool on);
 
 // The nth call of function from now on (1: the next one) does nothing, returns code and leaves
@@ -374,7 +375,3 @@ XPRS_TEST_API double objectiveValue(XPRSprob prob, int objidx, const std::vector
 XPRS_TEST_API void reset();
 
 }  // namespace xprs_test
-
-// setJournalling under a C name, for a program that loads the stand-in with dlopen under a link
-// library and finds it with dlsym (the host program turns the journal off that way).
-extern "C" XPRS_TEST_API void xprs_test_setJournalling(int on);

@@ -6,6 +6,8 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace xprs_engine {
 namespace {
@@ -18,9 +20,8 @@ const char kInThisLibrary = 0;
 
 std::string besideThisLibrary() {
   Dl_info info{};
-  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr) {
+  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr)
     return kModuleName;  // dlopen's own search then
-  }
   const std::string library = info.dli_fname;
   const std::size_t slash = library.rfind('/');
   return slash == std::string::npos ? kModuleName : library.substr(0, slash + 1) + kModuleName;
@@ -33,9 +34,8 @@ MipEngine failed(const std::string& path, const char* why) {
 
 MipEngine open(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
+  if (module == nullptr)
     return failed(path, dlerror());
-  }
   void* entry = dlsym(module, kEntryName);
   if (entry == nullptr) {
     MipEngine none = failed(path, dlerror());
@@ -45,25 +45,25 @@ MipEngine open(const std::string& path) {
   return {reinterpret_cast<MipSolve>(entry), {}};
 }
 
-std::mutex& testPathMutex() {
+std::mutex& chosenPathMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::optional<std::string>& testPath() {
+std::optional<std::string>& chosenPath() {
   static std::optional<std::string> path;
   return path;
 }
 
-std::optional<std::string> currentTestPath() {
-  const std::lock_guard lock(testPathMutex());
-  return testPath();
+std::optional<std::string> currentChosenPath() {
+  const std::lock_guard lock(chosenPathMutex());
+  return chosenPath();
 }
 
 }  // namespace
 
 MipEngine loadMipEngine() {
-  if (std::optional<std::string> path = currentTestPath()) {
+  if (std::optional<std::string> path = currentChosenPath()) {
     return open(*path);
   }
   // Once per process, on whichever thread solves a MIP first.
@@ -71,17 +71,13 @@ MipEngine loadMipEngine() {
   return engine;
 }
 
-}  // namespace xprs_engine
-
-namespace xprs_test {
-
-void setMipModulePath(std::string path) {
-  const std::lock_guard lock(xprs_engine::testPathMutex());
+void useMipModuleAt(std::string path) {
+  const std::lock_guard lock(chosenPathMutex());
   if (path.empty()) {
-    xprs_engine::testPath().reset();
+    chosenPath().reset();
   } else {
-    xprs_engine::testPath() = std::move(path);
+    chosenPath() = std::move(path);
   }
 }
 
-}  // namespace xprs_test
+}  // namespace xprs_engine

@@ -29,4 +29,8 @@ struct MipEngine {
 
 MipEngine loadMipEngine();
 
+// From now on each MIP solve loads the module from path, afresh; empty: back to the one beside
+// this library, loaded once for the process.
+void useMipModuleAt(std::string path);
+
 }  // namespace xprs_engine

@@ -1,14 +1,18 @@
-#include "test_hooks.h"
+// What tests ask of the host-side library (tovi/testing.h): a failure injected into the next
+// Link construction and an observer of finalize, both through the Link's hooks.
+#include "tovi/testing.h"
 
-#include <atomic>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "ezo/attr/exception.h"
 #include "ezo/exception.h"
 #include "ezo/opt/exception.h"
 #include "ezo/yaml/exception.h"
-#include "tovi/testing.h"
+#include "link_hooks.h"
 
 namespace tovi::testing {
 
@@ -16,7 +20,19 @@ namespace {
 
 std::mutex injectedFailureMutex;
 std::optional<std::string> injectedFailure;
-std::atomic<void (*)()> finalizeObserver{nullptr};
+
+// The construction hook while a failure is injected: the first construction takes it and throws.
+void throwInjectedFailure() {
+  std::optional<std::string> failure;
+  {
+    const std::lock_guard lock(injectedFailureMutex);
+    failure = std::exchange(injectedFailure, std::nullopt);
+    setConstructionHook(nullptr);
+  }
+  if (failure) {
+    throw std::runtime_error(*failure);
+  }
+}
 
 template <typename Caught>
 CaughtException caughtAs(const Caught& e, const char* name) {
@@ -28,10 +44,11 @@ CaughtException caughtAs(const Caught& e, const char* name) {
 void failNextLinkConstruction(std::string what) {
   const std::lock_guard lock(injectedFailureMutex);
   injectedFailure = std::move(what);
+  setConstructionHook(throwInjectedFailure);
 }
 
 void setFinalizeObserver(void (*observer)()) {
-  finalizeObserver = observer;
+  setFinalizeHook(observer);
 }
 
 CaughtException catchFrameworkException(const std::function<void()>& call) {
@@ -52,20 +69,5 @@ CaughtException catchFrameworkException(const std::function<void()>& call) {
   }
   return {};
 }
-
-namespace detail {
-
-std::optional<std::string> takeInjectedFailure() {
-  const std::lock_guard lock(injectedFailureMutex);
-  return std::exchange(injectedFailure, std::nullopt);
-}
-
-void notifyFinalized() {
-  if (void (*observer)() = finalizeObserver.load()) {
-    observer();
-  }
-}
-
-}  // namespace detail
 
 }  // namespace tovi::testing
