@@ -20,8 +20,9 @@ const char kInThisLibrary = 0;
 
 std::string besideThisLibrary() {
   Dl_info info{};
-  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr)
+  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr) {
     return kModuleName;  // dlopen's own search then
+  }
   const std::string library = info.dli_fname;
   const std::size_t slash = library.rfind('/');
   return slash == std::string::npos ? kModuleName : library.substr(0, slash + 1) + kModuleName;
@@ -34,8 +35,9 @@ MipEngine failed(const std::string& path, const char* why) {
 
 MipEngine open(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr)
+  if (module == nullptr) {
     return failed(path, dlerror());
+  }
   void* entry = dlsym(module, kEntryName);
   if (entry == nullptr) {
     MipEngine none = failed(path, dlerror());
