@@ -10,6 +10,7 @@
 
 #include <CoinFinite.hpp>
 
+#include "coefficient_limits.h"
 #include "convexity.h"
 #include "data_limits.h"
 #include "empty_domains.h"
@@ -255,20 +256,15 @@ Outcome notSolved(std::string reason, int type) {
   return outcome;
 }
 
-std::string nameOr(std::string_view name, const char* kind, int index) {
-  return name.empty() ? kind + std::to_string(index) : std::string(name);
-}
-
 // Names the first empty column, else the first empty row.
 std::string emptyDomainText(const xprs_impl::StoredModel& stored, const EmptyDomains& empty) {
   if (!empty.cols.empty()) {
     const int j = empty.cols.front();
-    return "The bounds of column " +
-           nameOr(stored.columns.names[static_cast<std::size_t>(j)], "C", j) +
+    return "The bounds of column " + xprs_impl::columnName(stored, static_cast<std::size_t>(j)) +
            " leave it no value; the model is infeasible.";
   }
   const int i = empty.rows.front();
-  return "The bounds of row " + nameOr(stored.rows.names[static_cast<std::size_t>(i)], "R", i) +
+  return "The bounds of row " + xprs_impl::rowName(stored, static_cast<std::size_t>(i)) +
          " leave it no activity; the model is infeasible.";
 }
 
