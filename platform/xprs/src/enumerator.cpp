@@ -13,7 +13,7 @@ namespace {
 
 // Without a scripted answer: the worst objectives for the objective metric, else the oldest.
 std::vector<int> defaultCullChoice(XPRSsolenum mse, int metric, int maxcull) {
-  std::vector<xprs_test::PoolSolution> solutions = mse->pool->solutions;
+  std::vector<xprs_impl::PoolSolution> solutions = mse->pool->solutions;
   if (metric == XPRS_CULL_BY_OBJECTIVE) {
     double sense = mse->prob->model.sense;
     std::stable_sort(solutions.begin(), solutions.end(), [sense](const auto& a, const auto& b) {

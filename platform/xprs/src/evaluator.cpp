@@ -16,7 +16,7 @@ class FormulaMachine {
  public:
   FormulaMachine(const double* x, int ncols) : x_(x), ncols_(ncols) {}
 
-  double run(const std::vector<xprs_test::Token>& tokens) {
+  double run(const std::vector<xprs_impl::Token>& tokens) {
     if (tokens.empty() || tokens.back().type != XPRS_TOKEN_END) {
       invalid("missing end token");
     }
@@ -41,7 +41,7 @@ class FormulaMachine {
     return static_cast<int>(value);
   }
 
-  void step(const xprs_test::Token& token) {
+  void step(const xprs_impl::Token& token) {
     switch (token.type) {
       case XPRS_TOKEN_CONSTANT:
         if (std::isnan(token.value)) {
@@ -187,11 +187,11 @@ class FormulaMachine {
 
 }  // namespace
 
-double evaluateFormula(const std::vector<xprs_test::Token>& tokens, const double* x, int ncols) {
+double evaluateFormula(const std::vector<xprs_impl::Token>& tokens, const double* x, int ncols) {
   return FormulaMachine(x, ncols).run(tokens);
 }
 
-void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols) {
+void validateFormula(const std::vector<xprs_impl::Token>& tokens, int ncols) {
   try {
     FormulaMachine(nullptr, ncols).run(tokens);
   } catch (const std::invalid_argument& error) {

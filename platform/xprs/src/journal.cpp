@@ -82,7 +82,7 @@ std::deque<CallMessages>* callMessagesOf(const void* handle, Kind kind) {
   }
 }
 
-std::vector<xprs_test::Message> takeCallMessages(const void* handle, Kind kind,
+std::vector<xprs_impl::Message> takeCallMessages(const void* handle, Kind kind,
                                                  std::string_view function) {
   if (queuedMessageLists == 0) {
     return {};
@@ -258,7 +258,7 @@ std::vector<xprs_test::Call> journalCopy() {
 }
 
 void addCallMessages(const void* handle, Kind kind, std::string function,
-                     std::vector<xprs_test::Message> messages) {
+                     std::vector<xprs_impl::Message> messages) {
   auto* queued = callMessagesOf(handle, kind);
   if (queued == nullptr) {
     throw std::invalid_argument("Not a live handle.");

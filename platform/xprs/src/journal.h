@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "objects.h"
+#include "xprs_testapi.h"
 
 namespace xprs_impl {
 
@@ -131,7 +132,7 @@ void setJournalling(bool on);
 bool journallingOn();
 // Queues messages for the next call of function on a live object; the caller holds stateMutex().
 void addCallMessages(const void* handle, Kind kind, std::string function,
-                     std::vector<xprs_test::Message> messages);
+                     std::vector<xprs_impl::Message> messages);
 std::vector<xprs_test::Call> journalCopy();
 
 }  // namespace xprs_impl

@@ -279,7 +279,7 @@ void assignNames(xo_prob_struct& prob, int type, const char* names, int first, i
 
 // Names are read only for a range of existing items.
 int journalledNameCount(XPRSprob prob, int type, int first, int last) {
-  if (!xprs_test::isLive(prob)) {
+  if (!xprs_impl::isLiveProblem(prob)) {
     return 0;
   }
   try {
@@ -327,9 +327,9 @@ void requireQuadTerms(const xo_prob_struct& prob, int row, long long ncoefs, con
 }
 
 // Tokens of formula k: formulastart[k] .. formulastart[k + 1] - 1.
-std::vector<xprs_test::Token> formulaTokens(const int* formulastart, int k, const int* type,
+std::vector<xprs_impl::Token> formulaTokens(const int* formulastart, int k, const int* type,
                                             const double* value) {
-  std::vector<xprs_test::Token> tokens;
+  std::vector<xprs_impl::Token> tokens;
   for (int t = formulastart[k]; t < formulastart[k + 1]; ++t) {
     tokens.push_back({type[t], value[t]});
   }
@@ -591,7 +591,7 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     }
     requireArray(type, ntokens, "token types");
     requireArray(value, ntokens, "token values");
-    std::vector<std::vector<xprs_test::Token>> formulas;
+    std::vector<std::vector<xprs_impl::Token>> formulas;
     for (int k = 0; k < nformulas; ++k) {
       require(!prob->model.rows.formulas.contains(rowind[k]), "Row already has a formula.");
       for (int j = 0; j < k; ++j) {
@@ -630,7 +630,7 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
     requireNumbers(refval, nelems, "Reference value");
     requireModelChangeAllowed(*prob);
     for (int i = 0; i < nsets; ++i) {
-      xprs_test::Set set;
+      xprs_impl::Set set;
       set.type = settype[i];
       auto [begin, end] = entriesOf(start, i, nsets, nelems);
       for (long long k = begin; k < end; ++k) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "control_table.h"
+#include "run_outcome.h"
 #include "stored_model.h"
-#include "xprs_testapi.h"
 
 namespace xprs_impl {
 
@@ -42,7 +42,7 @@ struct Registered {
 };
 
 // Outcome of the last optimisation of a problem, for the model as it was then.
-struct Results : xprs_test::SolutionValues {
+struct Results : xprs_impl::SolutionValues {
   bool available = false;  // an optimisation has run since the model last changed
 };
 
@@ -52,14 +52,14 @@ Results noResults();
 // Messages a test scripted to arrive inside the next call of function on an object.
 struct CallMessages {
   std::string function;
-  std::vector<xprs_test::Message> messages;
+  std::vector<xprs_impl::Message> messages;
 };
 
 }  // namespace xprs_impl
 
 struct xo_prob_struct {
   xprs_impl::StoredModel model;
-  xprs_test::SolveSetup setup;
+  xprs_impl::SolveSetup setup;
   std::string name;
   std::map<int, int> intControls;
   std::map<int, double> dblControls;
@@ -68,7 +68,7 @@ struct xo_prob_struct {
   std::map<int, double> forcedDblAttribs;
   xprs_impl::Results results;
   std::string lastError;
-  std::deque<xprs_test::Run> scripts;  // what the next optimisations of this problem do
+  std::deque<xprs_impl::Run> scripts;  // what the next optimisations of this problem do
   bool scriptedOnly = false;           // with no script queued: find nothing rather than solve
   std::deque<xprs_impl::CallMessages> callMessages;
   std::vector<xprs_impl::Registered<xprs_message_cb>> messageCallbacks;
@@ -82,7 +82,7 @@ struct xo_prob_struct {
 };
 
 struct xo_solpool_struct {
-  std::vector<xprs_test::PoolSolution> solutions;
+  std::vector<xprs_impl::PoolSolution> solutions;
   int nextId = 1;
   std::vector<XPRSprob> attached;
   std::map<int, int> intControls;
@@ -104,7 +104,7 @@ struct xo_solenum_struct {
   // Set while XPRS_mse_opt runs.
   XPRSprob prob = nullptr;
   XPRSsolpool pool = nullptr;
-  std::vector<xprs_test::CullAnswer> cullAnswers;
+  std::vector<xprs_impl::CullAnswer> cullAnswers;
   std::size_t nextCullAnswer = 0;
 };
 
@@ -121,6 +121,8 @@ std::mutex& stateMutex();
 void registerObject(const void* handle, Kind kind);
 void retireObject(const void* handle);
 bool isLive(const void* handle, Kind kind);
+// The same for a problem, taking the state lock.
+bool isLiveProblem(const void* handle);
 std::vector<const void*> liveObjects(Kind kind);
 void keepRetired(std::unique_ptr<xo_prob_struct> prob);
 void keepRetired(std::unique_ptr<xo_solpool_struct> pool);
@@ -199,8 +201,8 @@ int intAttribOf(const xo_prob_struct& prob, int attrib);
 double dblAttribOf(const xo_prob_struct& prob, int attrib);
 
 // Formula evaluation; validation runs it on a model without values.
-double evaluateFormula(const std::vector<xprs_test::Token>& tokens, const double* x, int ncols);
-void validateFormula(const std::vector<xprs_test::Token>& tokens, int ncols);
+double evaluateFormula(const std::vector<xprs_impl::Token>& tokens, const double* x, int ncols);
+void validateFormula(const std::vector<xprs_impl::Token>& tokens, int ncols);
 
 // Values of the stored model at x, which holds one value per column; repeated entries add up.
 double rowActivityAt(const xo_prob_struct& prob, int row, const double* x);
@@ -215,8 +217,8 @@ void sendProblemMessage(XPRSprob prob, const char* text, int length, int type);
 void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, const char* text,
                         int type, int code);
 // A scripted message through the problem's callbacks (pool and enumerator: their handlers).
-void deliver(XPRSprob prob, const xprs_test::Message& message);
-void deliver(XPRSsolpool msp, const xprs_test::Message& message);
-void deliver(XPRSsolenum mse, const xprs_test::Message& message);
+void deliver(XPRSprob prob, const xprs_impl::Message& message);
+void deliver(XPRSsolpool msp, const xprs_impl::Message& message);
+void deliver(XPRSsolenum mse, const xprs_impl::Message& message);
 
 }  // namespace xprs_impl

@@ -51,14 +51,14 @@ bool isMip(const xo_prob_struct& prob) {
 }
 
 // Nothing scripted: the optimisation of the model's kind ran and found no solution.
-xprs_test::Run defaultRun(const xo_prob_struct& prob) {
-  xprs_test::Run run;
+xprs_impl::Run defaultRun(const xo_prob_struct& prob) {
+  xprs_impl::Run run;
   run.optimizeType = (isMip(prob) ? 1 : 0) + (hasFormulas(prob) ? 2 : 0);
   return run;
 }
 
 // The next script, or none when the engine is to solve the model.
-std::optional<xprs_test::Run> nextScript(xo_prob_struct& prob) {
+std::optional<xprs_impl::Run> nextScript(xo_prob_struct& prob) {
   std::lock_guard lock(stateMutex());
   if (prob.scripts.empty()) {
     if (prob.scriptedOnly) {
@@ -66,7 +66,7 @@ std::optional<xprs_test::Run> nextScript(xo_prob_struct& prob) {
     }
     return std::nullopt;
   }
-  xprs_test::Run run = std::move(prob.scripts.front());
+  xprs_impl::Run run = std::move(prob.scripts.front());
   prob.scripts.pop_front();
   return run;
 }
@@ -78,7 +78,7 @@ auto snapshot(const Callbacks& callbacks) {
 
 class Runner : public xprs_engine::RunEvents {
  public:
-  Runner(const char* function, XPRSprob prob, const Enumeration* enumeration, xprs_test::Run script)
+  Runner(const char* function, XPRSprob prob, const Enumeration* enumeration, xprs_impl::Run script)
       : prob_(prob), enumeration_(enumeration), script_(std::move(script)) {
     record_.function = function;
     record_.prob = prob;
@@ -113,10 +113,10 @@ class Runner : public xprs_engine::RunEvents {
     return end();
   }
 
-  void fire(const xprs_test::Event& event) override {
+  void fire(const xprs_impl::Event& event) override {
     std::visit([this](const auto& e) { handle(e); }, event);
   }
-  void fire(const xprs_test::Event& event, const std::vector<double>& x) override {
+  void fire(const xprs_impl::Event& event, const std::vector<double>& x) override {
     currentSolution_ = &x;
     fire(event);
     currentSolution_ = nullptr;
@@ -125,26 +125,26 @@ class Runner : public xprs_engine::RunEvents {
   bool enumerates() const override { return enumeration_ != nullptr; }
   bool keptLastSolution() const override { return keptLast_; }
 
-  void handle(const xprs_test::Message& message);
-  void handle(const xprs_test::IntSol& event);
-  void handle(const xprs_test::OptNode& event);
-  void handle(const xprs_test::CheckTime& event);
-  void handle(const xprs_test::Candidate& candidate);
-  void handle(const xprs_test::Interrupt& interrupt) { prob_->interruptReason = interrupt.reason; }
-  void handle(const xprs_test::WaitForInterrupt& wait);
+  void handle(const xprs_impl::Message& message);
+  void handle(const xprs_impl::IntSol& event);
+  void handle(const xprs_impl::OptNode& event);
+  void handle(const xprs_impl::CheckTime& event);
+  void handle(const xprs_impl::Candidate& candidate);
+  void handle(const xprs_impl::Interrupt& interrupt) { prob_->interruptReason = interrupt.reason; }
+  void handle(const xprs_impl::WaitForInterrupt& wait);
 
  private:
   void begin();
   RunOutcome end();
   Results results(int stop, int interrupt) const;
   template <typename Body>
-  void withCallbackProblem(const xprs_test::CallbackState& state, Body body);
+  void withCallbackProblem(const xprs_impl::CallbackState& state, Body body);
   std::vector<XPRSsolpool> attachedPools() const;
   bool poolFull() const;
 
   XPRSprob prob_;
   const Enumeration* enumeration_;
-  xprs_test::Run script_;
+  xprs_impl::Run script_;
   xprs_test::RunRecord record_;
   XPRSprob child_ = nullptr;
   bool stopped_ = false;
@@ -173,7 +173,7 @@ void Runner::begin() {
 // script gives them.
 Results Runner::results(int stop, int interrupt) const {
   Results results;
-  static_cast<xprs_test::SolutionValues&>(results) = script_;
+  static_cast<xprs_impl::SolutionValues&>(results) = script_;
   results.available = true;
   results.intAttribs[XPRS_ATTR_SOLSTATUS] = script_.solStatus;
   results.intAttribs[XPRS_ATTR_STOPSTATUS] = stop;
@@ -233,7 +233,7 @@ std::vector<XPRSsolpool> Runner::attachedPools() const {
 // The problem a callback gets: by default a separate handle, as the optimiser's worker threads
 // pass. While the callbacks of one event run it reports the attributes the event names.
 template <typename Body>
-void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body body) {
+void Runner::withCallbackProblem(const xprs_impl::CallbackState& state, Body body) {
   XPRSprob target = prob_;
   if (!state.ownHandle) {
     if (child_ == nullptr) {
@@ -263,17 +263,17 @@ void Runner::withCallbackProblem(const xprs_test::CallbackState& state, Body bod
   target->results = std::move(saved);
 }
 
-void Runner::handle(const xprs_test::Message& message) {
+void Runner::handle(const xprs_impl::Message& message) {
   switch (message.source) {
-    case xprs_test::Source::Problem:
+    case xprs_impl::Source::Problem:
       deliver(prob_, message);
       break;
-    case xprs_test::Source::Pool:
+    case xprs_impl::Source::Pool:
       for (XPRSsolpool msp : attachedPools()) {
         deliver(msp, message);
       }
       break;
-    case xprs_test::Source::Enumerator:
+    case xprs_impl::Source::Enumerator:
       if (enumeration_ != nullptr) {
         deliver(enumeration_->mse, message);
       }
@@ -281,7 +281,7 @@ void Runner::handle(const xprs_test::Message& message) {
   }
 }
 
-void Runner::handle(const xprs_test::IntSol& event) {
+void Runner::handle(const xprs_impl::IntSol& event) {
   withCallbackProblem(event.state, [this](XPRSprob target) {
     for (const auto& callback : snapshot(prob_->intSolCallbacks)) {
       callback.function(target, callback.data);
@@ -289,7 +289,7 @@ void Runner::handle(const xprs_test::IntSol& event) {
   });
 }
 
-void Runner::handle(const xprs_test::OptNode& event) {
+void Runner::handle(const xprs_impl::OptNode& event) {
   int feasible = event.feasible;
   withCallbackProblem(event.state, [this, &feasible](XPRSprob target) {
     for (const auto& callback : snapshot(prob_->optNodeCallbacks)) {
@@ -299,7 +299,7 @@ void Runner::handle(const xprs_test::OptNode& event) {
   record_.nodeFeasible.push_back(feasible);
 }
 
-void Runner::handle(const xprs_test::CheckTime& event) {
+void Runner::handle(const xprs_impl::CheckTime& event) {
   withCallbackProblem(event.state, [this](XPRSprob target) {
     for (const auto& callback : snapshot(prob_->checkTimeCallbacks)) {
       int answer = callback.function(target, callback.data);
@@ -320,7 +320,7 @@ bool Runner::poolFull() const {
 
 // The enumeration keeps a new solution only where the pool has room after the handler ran; when
 // it has none and the handler did not reject the solution, the enumeration stops.
-void Runner::handle(const xprs_test::Candidate& candidate) {
+void Runner::handle(const xprs_impl::Candidate& candidate) {
   if (enumeration_ == nullptr) {
     for (XPRSsolpool msp : attachedPools()) {
       storeSolution(msp, candidate.x, candidate.objective);
@@ -358,7 +358,7 @@ void Runner::handle(const xprs_test::Candidate& candidate) {
   keptLast_ = true;
 }
 
-void Runner::handle(const xprs_test::WaitForInterrupt& wait) {
+void Runner::handle(const xprs_impl::WaitForInterrupt& wait) {
   auto deadline = std::chrono::steady_clock::now() + wait.timeout;
   while (prob_->interruptReason == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -387,7 +387,7 @@ int addCallback(const char* name, XPRSprob prob, Function callback, void* data, 
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration) {
   require(prob->parent == nullptr, "A callback's problem cannot be optimised.");
   require(!prob->running, "Problem is being optimised.");
-  std::optional<xprs_test::Run> script = nextScript(*prob);
+  std::optional<xprs_impl::Run> script = nextScript(*prob);
   if (!script) {
     return Runner(function, prob, enumeration, defaultRun(*prob)).runEngine();
   }
@@ -398,7 +398,7 @@ RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeratio
   return Runner(function, prob, enumeration, std::move(*script)).run();
 }
 
-void queueRun(XPRSprob prob, xprs_test::Run run) {
+void queueRun(XPRSprob prob, xprs_impl::Run run) {
   if (auto mismatch = scriptMismatch(*prob, run)) {
     throw std::invalid_argument(*mismatch);
   }
@@ -441,7 +441,7 @@ void sendHandlerMessage(xprs_msg_handler handler, void* data, void* object, cons
   }
 }
 
-void deliver(XPRSprob prob, const xprs_test::Message& message) {
+void deliver(XPRSprob prob, const xprs_impl::Message& message) {
   if (message.nullText) {
     sendProblemMessage(prob, nullptr, 0, message.type);
     return;
@@ -451,12 +451,12 @@ void deliver(XPRSprob prob, const xprs_test::Message& message) {
   sendProblemMessage(prob, message.text.c_str(), length, message.type);
 }
 
-void deliver(XPRSsolpool msp, const xprs_test::Message& message) {
+void deliver(XPRSsolpool msp, const xprs_impl::Message& message) {
   const char* text = message.nullText ? nullptr : message.text.c_str();
   sendHandlerMessage(msp->handler, msp->handlerData, msp, text, message.type, message.code);
 }
 
-void deliver(XPRSsolenum mse, const xprs_test::Message& message) {
+void deliver(XPRSsolenum mse, const xprs_impl::Message& message) {
   const char* text = message.nullText ? nullptr : message.text.c_str();
   sendHandlerMessage(mse->handler, mse->handlerData, mse, text, message.type, message.code);
 }

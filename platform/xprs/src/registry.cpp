@@ -105,6 +105,11 @@ bool isLive(const void* handle, Kind kind) {
          });
 }
 
+bool isLiveProblem(const void* handle) {
+  const std::lock_guard lock(stateMutex());
+  return isLive(handle, Kind::Problem);
+}
+
 std::vector<const void*> liveObjects(Kind kind) {
   std::vector<const void*> handles;
   for (const auto& [handle, entryKind] : registry().live) {

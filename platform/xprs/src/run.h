@@ -7,6 +7,7 @@
 #include <string>
 
 #include "objects.h"
+#include "xprs_testapi.h"
 
 namespace xprs_impl {
 
@@ -30,11 +31,11 @@ struct RunOutcome {
 RunOutcome runOptimisation(const char* function, XPRSprob prob, const Enumeration* enumeration);
 
 // Why a scripted outcome cannot be the outcome of prob's model, if it cannot.
-std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs_test::Run& run);
+std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs_impl::Run& run);
 
 // Scripts and records; the caller holds stateMutex(). queueRun throws std::invalid_argument for
 // an outcome that does not fit the model.
-void queueRun(XPRSprob prob, xprs_test::Run run);
+void queueRun(XPRSprob prob, xprs_impl::Run run);
 std::size_t queuedRuns(XPRSprob prob);
 std::vector<xprs_test::RunRecord> runRecords();
 void clearRuns();

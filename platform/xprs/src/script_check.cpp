@@ -42,13 +42,13 @@ std::optional<std::string> checkBasis(const std::optional<std::vector<int>>& sta
 }
 
 // Solutions handed to the pool or the enumeration handler.
-std::optional<std::string> checkCandidates(const xprs_test::Run& run, int ncols) {
-  std::vector<const xprs_test::Candidate*> candidates;
+std::optional<std::string> checkCandidates(const xprs_impl::Run& run, int ncols) {
+  std::vector<const xprs_impl::Candidate*> candidates;
   for (const auto& solution : run.poolSolutions) {
     candidates.push_back(&solution);
   }
   for (const auto& event : run.events) {
-    if (const auto* candidate = std::get_if<xprs_test::Candidate>(&event)) {
+    if (const auto* candidate = std::get_if<xprs_impl::Candidate>(&event)) {
       candidates.push_back(candidate);
     }
   }
@@ -62,7 +62,7 @@ std::optional<std::string> checkCandidates(const xprs_test::Run& run, int ncols)
 
 }  // namespace
 
-std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs_test::Run& run) {
+std::optional<std::string> scriptMismatch(const xo_prob_struct& prob, const xprs_impl::Run& run) {
   const int ncols = columnCount(prob);
   const int nrows = rowCount(prob);
   const std::optional<std::string> problems[] = {

@@ -63,7 +63,7 @@ extern "C" {
 
 int XPRSloadbasis(XPRSprob prob, const int* rowstat, const int* colstat) {
   CallRecord call("XPRSloadbasis", prob, Kind::Problem);
-  bool live = xprs_test::isLive(prob);
+  bool live = xprs_impl::isLiveProblem(prob);
   call.ints("rowstat", rowstat, live ? rowCount(*prob) : 0);
   call.ints("colstat", colstat, live ? columnCount(*prob) : 0);
   return call.run([&] {
@@ -92,7 +92,7 @@ int XPRSloaddirs(XPRSprob prob, int ndirs, const int* colind, const int* priorit
       require(std::string_view("UDNB").find(dir[i]) != std::string_view::npos && dir[i] != '\0',
               "Invalid branching direction.");
     }
-    xprs_test::Directives directives;
+    xprs_impl::Directives directives;
     directives.cols.assign(colind, colind + ndirs);
     if (priority != nullptr) {
       directives.priorities.assign(priority, priority + ndirs);
@@ -126,7 +126,7 @@ int XPRSaddmipsol(XPRSprob prob, int length, const double* solval, const int* co
         requireColumn(*prob, colind[i]);
       }
     }
-    xprs_test::MipStart start;
+    xprs_impl::MipStart start;
     start.values.assign(solval, solval + length);
     if (colind != nullptr) {
       start.cols.assign(colind, colind + length);

@@ -280,15 +280,15 @@ void StoredModel::compact() {
   }
 }
 
-xprs_test::Model StoredModel::snapshot() const {
-  xprs_test::Model model;
+xprs_impl::Model StoredModel::snapshot() const {
+  xprs_impl::Model model;
   for (std::size_t j = 0; j < columns.size(); ++j) {
     model.columns.push_back({columns.lb[j], columns.ub[j], columns.type[j],
                              columns.limit(static_cast<int>(j)), std::string(columns.names[j])});
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowView row = rows.view(i);
-    xprs_test::Row& copy = model.rows.emplace_back();
+    xprs_impl::Row& copy = model.rows.emplace_back();
     copy.type = row.type;
     copy.rhs = row.rhs;
     copy.range = row.range;
@@ -301,7 +301,7 @@ xprs_test::Model StoredModel::snapshot() const {
     copy.complement = row.complement;
   }
   for (const StoredObjective& objective : objectives) {
-    xprs_test::Objective& copy = model.objectives.emplace_back();
+    xprs_impl::Objective& copy = model.objectives.emplace_back();
     copy.coefs = objective.coefs;
     copy.coefs.resize(columns.size(), 0.0);
     copy.negatedConstant = objective.negatedConstant;

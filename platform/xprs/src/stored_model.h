@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pod_array.h"
-#include "xprs_testapi.h"
+#include "problem_data.h"
 
 namespace xprs_impl {
 
@@ -116,8 +116,8 @@ struct StoredRows {
   std::vector<double> rhs, range;  // a range only for range rows, else 0
   RowEntries entries;
   NamePool names;
-  std::map<int, std::vector<xprs_test::QuadTerm>> quad;   // x'Qx of the rows that have one
-  std::map<int, std::vector<xprs_test::Token>> formulas;  // postfix, ending with the end token
+  std::map<int, std::vector<xprs_impl::QuadTerm>> quad;   // x'Qx of the rows that have one
+  std::map<int, std::vector<xprs_impl::Token>> formulas;  // postfix, ending with the end token
   std::map<int, Indicator> indicators;
 
   std::size_t size() const { return type.size(); }
@@ -152,14 +152,14 @@ struct StoredModel {
   int sense = XPRS_OBJ_MINIMIZE;
   // Terms of a symmetric matrix Q, one per unordered column pair, the first column not above the
   // second; objective 0 holds 0.5 x'Qx.
-  std::vector<xprs_test::QuadTerm> quadObjective;
-  std::vector<xprs_test::Set> sets;
+  std::vector<xprs_impl::QuadTerm> quadObjective;
+  std::vector<xprs_impl::Set> sets;
 
   // Gives back the room that columns, rows and names grew into, which would otherwise stay unused
   // beside the solver's copy of the model all a run long.
   void compact();
   // The model as the test interface shows it.
-  xprs_test::Model snapshot() const;
+  xprs_impl::Model snapshot() const;
 };
 
 }  // namespace xprs_impl

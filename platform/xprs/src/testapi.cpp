@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/convexity.h"
 #include "engine/mip_module.h"
 #include "journal.h"
 #include "run.h"
@@ -260,6 +261,17 @@ void setJournalling(bool on) {
 
 void setMipModulePath(std::string path) {
   xprs_engine::useMipModuleAt(std::move(path));
+}
+
+void limitConvexityTest(std::size_t factorEntries, double operations) {
+  if (factorEntries == 0) {
+    xprs_engine::replaceRunBudget(std::nullopt);
+    return;
+  }
+  xprs_engine::ConvexityBudget budget;
+  budget.leastEntries = budget.mostEntries = factorEntries;
+  budget.mostOperations = operations;
+  xprs_engine::replaceRunBudget(budget);
 }
 
 void injectFailure(std::string_view function, int nth, int code, std::string text) {

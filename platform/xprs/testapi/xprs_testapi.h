@@ -3,6 +3,8 @@
 // Test interface of the stand-in optimiser library: read what the library was given, make calls
 // fail on purpose and script what the next optimisation does. Only tests include this header.
 
+#include <problem_data.h>
+#include <run_outcome.h>
 #include <xprs.h>
 
 #include <chrono>
@@ -23,106 +25,18 @@ namespace xprs_test {
 // Stored model
 // ---------------------------------------------------------------------------------------------
 
-struct QuadTerm {
-  int col1 = 0;
-  int col2 = 0;
-  double coef = 0.0;
-};
-
-struct Token {
-  int type = 0;
-  double value = 0.0;
-};
-
-struct Column {
-  double lb = 0.0;
-  double ub = 0.0;
-  char type = 'C';
-  double limit = 0.0;  // semi-continuous limit
-  std::string name;
-};
-
-struct Row {
-  char type = 'N';
-  double rhs = 0.0;
-  double range = 0.0;
-  // One entry per column, in the order the columns first appeared; repeated entries were summed.
-  std::vector<int> cols;
-  std::vector<double> coefs;
-  // Terms of a symmetric matrix Q as given: (i, j, v) with i != j stands for Q_ij and Q_ji; the
-  // row holds x'Qx.
-  std::vector<QuadTerm> quad;
-  std::vector<Token> formula;  // postfix, ends with the end token; empty when none
-  std::string name;
-  int indicatorCol = -1;
-  int complement = 0;  // 0 no indicator, 1 active at 1, -1 active at 0
-};
-
-struct Objective {
-  std::vector<double> coefs;  // one per column
-  // What column -1 holds: the objective's constant term negated.
-  double negatedConstant = 0.0;
-  std::map<int, int> intControls;
-  std::map<int, double> dblControls;
-  std::string name;
-};
-
-struct Set {
-  char type = '1';
-  std::vector<int> cols;
-  std::vector<double> weights;
-  std::string name;
-};
-
-struct Model {
-  std::vector<Column> columns;
-  std::vector<Row> rows;
-  std::vector<Objective> objectives;  // objective 0 always exists
-  int sense = XPRS_OBJ_MINIMIZE;
-  // Terms of a symmetric matrix Q, one per unordered column pair, the first column not above the
-  // second; objective 0 holds 0.5 x'Qx.
-  std::vector<QuadTerm> quadObjective;
-  std::vector<Set> sets;
-};
-
-// What the caller handed over for solving besides the model.
-struct Directives {
-  std::vector<int> cols;
-  std::vector<int> priorities;  // empty when none were given
-  std::string dirs;
-  std::vector<double> upPseudo;
-  std::vector<double> downPseudo;
-};
-
-struct MipStart {
-  std::vector<double> values;
-  std::vector<int> cols;  // empty when the values are of columns 0 .. n - 1
-  std::string name;
-};
-
-struct Preset {
-  std::string description;
-  int preset = 0;
-  int maxJobs = 0;
-  const void* data = nullptr;
-};
-
-struct FileRequest {
-  std::string function;
-  std::string filename;
-  std::string flags;
-};
-
-struct SolveSetup {
-  std::optional<std::vector<int>> basisRows;
-  std::optional<std::vector<int>> basisCols;
-  std::vector<Directives> directives;
-  std::vector<MipStart> mipStarts;
-  std::map<int, double> initialValues;  // column -> start value for the nonlinear solver
-  std::vector<Preset> presets;
-  std::vector<FileRequest> files;  // writeprob, writeprtsol, writebasis, save, in call order
-  std::vector<int> fixCalls;       // the options of every fixmipentities call
-};
+using xprs_impl::Column;
+using xprs_impl::Directives;
+using xprs_impl::FileRequest;
+using xprs_impl::MipStart;
+using xprs_impl::Model;
+using xprs_impl::Objective;
+using xprs_impl::Preset;
+using xprs_impl::QuadTerm;
+using xprs_impl::Row;
+using xprs_impl::Set;
+using xprs_impl::SolveSetup;
+using xprs_impl::Token;
 
 XPRS_TEST_API std::vector<XPRSprob> problems();  // live problems the caller created, oldest first
 XPRS_TEST_API Model model(XPRSprob prob);
@@ -152,11 +66,7 @@ XPRS_TEST_API Callbacks callbacks(XPRSprob prob);
 // Solution pool and enumerator
 // ---------------------------------------------------------------------------------------------
 
-struct PoolSolution {
-  int id = 0;
-  std::vector<double> x;
-  double objective = 0.0;
-};
+using xprs_impl::PoolSolution;
 
 XPRS_TEST_API std::vector<XPRSsolpool> pools();
 XPRS_TEST_API std::vector<XPRSsolenum> enumerators();
@@ -232,96 +142,20 @@ XPRS_TEST_API void limitConvexityTest(std::size_t factorEntries, double operatio
 // Scripted optimisation
 // ---------------------------------------------------------------------------------------------
 
-enum class Source { Problem, Pool, Enumerator };
-
-// A message to the problem's message callbacks (or the pool's or enumerator's handlers). As an
-// event of an optimisation it goes to the object source names; scripted for a call, to the object
-// the call is made on.
-struct Message {
-  std::string text;
-  int type = 1;
-  int code = 0;
-  Source source = Source::Problem;
-  bool nullText = false;
-  int length = -1;  // -1: the text's length
-};
-
-// Attributes the callback's problem reports while the callback runs.
-struct CallbackState {
-  bool ownHandle = false;  // false: a separate problem handle is passed
-  std::map<int, int> intAttribs;
-  std::map<int, double> dblAttribs;
-};
-
-struct IntSol {
-  CallbackState state;
-};
-
-struct OptNode {
-  CallbackState state;
-  int feasible = 1;
-};
-
-struct CheckTime {
-  CallbackState state;
-};
-
-// Enumeration: a new solution that is handed to the enumeration handler, then stored in the pool
-// unless rejected.
-struct Candidate {
-  std::vector<double> x;
-  double objective = 0.0;
-};
-
-struct Interrupt {
-  int reason = XPRS_INTERRUPT_USER;
-};
-
-// Blocks until XPRSinterrupt is called for the running problem or the timeout passes.
-struct WaitForInterrupt {
-  std::chrono::milliseconds timeout{5000};
-};
-
-using Event =
-    std::variant<Message, IntSol, OptNode, CheckTime, Candidate, Interrupt, WaitForInterrupt>;
-
-// Answer of XPRS_mse_getcullchoice, used in order; when none is left the library chooses the
-// worst objectives (metric 6604) or the oldest solutions (6605).
-struct CullAnswer {
-  std::vector<int> ids;
-  bool reject = false;
-  int failCode = 0;
-  std::string failText;
-  // Reported as the number chosen instead of the number of ids written: plays a faulty library
-  // whose count runs past what the caller asked for. The ids written stay within maxcull.
-  std::optional<int> reportedCount;
-};
-
-// What an optimisation leaves behind to be read: attributes, solution vectors, basis and
-// infeasibilities.
-struct SolutionValues {
-  std::map<int, int> intAttribs;
-  std::map<int, double> dblAttribs;
-  std::optional<std::vector<double>> x;
-  std::optional<std::vector<double>> slacks;
-  std::optional<std::vector<double>> duals;
-  std::optional<std::vector<double>> redCosts;
-  std::optional<std::vector<int>> rowBasis;
-  std::optional<std::vector<int>> colBasis;
-  std::vector<int> infeasibleCols;
-  std::vector<int> infeasibleRows;
-};
-
-struct Run : SolutionValues {
-  int stopStatus = 0;
-  int solStatus = 0;
-  int optimizeType = 0;  // 0 linear, 1 MIP, 2 and 3 nonlinear
-  int nlpStopStatus = 0;
-  std::vector<Candidate> poolSolutions;  // stored in the pools the problem is attached to
-  std::vector<Event> events;
-  std::vector<CullAnswer> cullAnswers;
-  int returnCode = 0;
-};
+// The runs a test scripts are told in the engine's own terms.
+using xprs_impl::CallbackState;
+using xprs_impl::Candidate;
+using xprs_impl::CheckTime;
+using xprs_impl::CullAnswer;
+using xprs_impl::Event;
+using xprs_impl::Interrupt;
+using xprs_impl::IntSol;
+using xprs_impl::Message;
+using xprs_impl::OptNode;
+using xprs_impl::Run;
+using xprs_impl::SolutionValues;
+using xprs_impl::Source;
+using xprs_impl::WaitForInterrupt;
 
 // Queues what the next XPRSoptimize, XPRStune or XPRS_mse_opt of prob does, first in first out.
 // With nothing queued the engine solves the model, unless prob is scripted only; then an

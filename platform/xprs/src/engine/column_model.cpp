@@ -212,7 +212,7 @@ bool addStoredRow(RowList& rows, const ColumnModel& model, const xprs_impl::RowV
 // to cost nothing next to the rows' entries.
 constexpr std::size_t kRowsPerClockReading = 256;
 
-ColumnSet columnSet(const xprs_test::Set& set) {
+ColumnSet columnSet(const xprs_impl::Set& set) {
   std::vector<std::size_t> order(set.cols.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

@@ -38,7 +38,7 @@ struct Term {
 // Columns with non-zero terms, numbered in column order, and the blocks their terms connect.
 class Blocks {
  public:
-  explicit Blocks(const std::vector<xprs_test::QuadTerm>& terms) {
+  explicit Blocks(const std::vector<xprs_impl::QuadTerm>& terms) {
     int last = -1;
     for (const auto& term : terms) {
       last = std::max({last, term.col1, term.col2});
@@ -365,7 +365,7 @@ std::size_t mostEntries(const ConvexityBudget& budget, std::size_t terms) {
   return std::clamp(static_cast<std::size_t>(relative), budget.leastEntries, budget.mostEntries);
 }
 
-Convexity convexityOf(const std::vector<xprs_test::QuadTerm>& stored, int sense,
+Convexity convexityOf(const std::vector<xprs_impl::QuadTerm>& stored, int sense,
                       const ConvexityBudget& budget) {
   Blocks blocks(stored);
   std::vector<Term> terms;

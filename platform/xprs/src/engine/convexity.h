@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include <xprs_testapi.h>
+#include "problem_data.h"
 
 namespace xprs_engine {
 
@@ -34,10 +35,12 @@ struct ConvexityBudget {
 
 // terms name each unordered pair of columns once, as the stored objective does; sense is +1 where
 // sense * Q is minimised (-1: maximised). Columns without terms play no part.
-Convexity convexityOf(const std::vector<xprs_test::QuadTerm>& terms, int sense,
+Convexity convexityOf(const std::vector<xprs_impl::QuadTerm>& terms, int sense,
                       const ConvexityBudget& budget);
 
-// The budget of a run: the default, unless a test set another (xprs_test::limitConvexityTest).
+// The budget of a run: the default, unless another was put in its place.
 ConvexityBudget runBudget();
+// Puts budget in the default's place for the runs from now on; none brings the default back.
+void replaceRunBudget(std::optional<ConvexityBudget> budget);
 
 }  // namespace xprs_engine

@@ -1,45 +1,36 @@
-// The budget of the engine's convexity test: its own, or the one a test set through the test
-// interface. Kept apart from the test itself, which the test suite also compiles on its own.
+// The budget of the engine's convexity test: its own, or one put in its place (the test interface
+// does, for tests of an objective beyond the budget). Kept apart from the test itself, which the
+// test suite also compiles on its own.
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "convexity.h"
 
 namespace xprs_engine {
 namespace {
 
-std::mutex& limitMutex() {
+std::mutex& budgetMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::optional<ConvexityBudget>& testLimit() {
-  static std::optional<ConvexityBudget> limit;
-  return limit;
+std::optional<ConvexityBudget>& replacedBudget() {
+  static std::optional<ConvexityBudget> budget;
+  return budget;
 }
 
 }  // namespace
 
 ConvexityBudget runBudget() {
-  const std::lock_guard lock(limitMutex());
-  return testLimit().value_or(ConvexityBudget{});
+  const std::lock_guard lock(budgetMutex());
+  return replacedBudget().value_or(ConvexityBudget{});
+}
+
+void replaceRunBudget(std::optional<ConvexityBudget> budget) {
+  const std::lock_guard lock(budgetMutex());
+  replacedBudget() = std::move(budget);
 }
 
 }  // namespace xprs_engine
-
-namespace xprs_test {
-
-void limitConvexityTest(std::size_t factorEntries, double operations) {
-  const std::lock_guard lock(xprs_engine::limitMutex());
-  if (factorEntries == 0) {
-    xprs_engine::testLimit().reset();
-    return;
-  }
-  xprs_engine::ConvexityBudget budget;
-  budget.leastEntries = budget.mostEntries = factorEntries;
-  budget.mostOperations = operations;
-  xprs_engine::testLimit() = budget;
-}
-
-}  // namespace xprs_test

@@ -88,7 +88,7 @@ int solutionStatus(Found found) {
 // activities and bounds come from the stored rows, which an LP's translation copies unchanged
 // but for range pairs: the translated matrix is gone after the last solve.
 void markInfeasible(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
-                    xprs_test::Run& run) {
+                    xprs_impl::Run& run) {
   if (solved.iterate.empty()) {
     return;
   }
@@ -117,7 +117,7 @@ std::vector<double> callerSense(std::vector<double> values, int sense) {
   return values;
 }
 
-void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_test::Run& run) {
+void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_impl::Run& run) {
   if (!solved.hasSolution()) {
     return;
   }
@@ -133,9 +133,9 @@ void storeSolution(const xo_prob_struct& prob, const Solved& solved, xprs_test::
   run.dblAttribs[XPRS_ATTR_OBJECTIVE] = xprs_impl::objectiveAt(prob, 0, solved.x.data());
 }
 
-xprs_test::Run describe(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
+xprs_impl::Run describe(const xo_prob_struct& prob, const ColumnModel& model, const Solved& solved,
                         bool lastOfOne, double seconds) {
-  xprs_test::Run run;
+  xprs_impl::Run run;
   run.stopStatus = stopStatus(solved.stop);
   run.solStatus = solutionStatus(solved.found);
   storeSolution(prob, solved, run);
@@ -335,7 +335,7 @@ std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
 }
 
 // A solution whose objective value reads as infinite is no optimum the caller could use.
-std::optional<std::string> objectiveBeyondInfinity(const xprs_test::Run& run) {
+std::optional<std::string> objectiveBeyondInfinity(const xprs_impl::Run& run) {
   const auto objective = run.dblAttribs.find(XPRS_ATTR_OBJECTIVE);
   if (objective == run.dblAttribs.end() || withinInfinity(objective->second)) {
     return std::nullopt;

@@ -16,9 +16,9 @@ namespace xprs_engine {
 class RunEvents {
  public:
   virtual ~RunEvents() = default;
-  virtual void fire(const xprs_test::Event& event) = 0;
+  virtual void fire(const xprs_impl::Event& event) = 0;
   // A callback event whose problem reports x as its current solution while the callbacks run.
-  virtual void fire(const xprs_test::Event& event, const std::vector<double>& x) = 0;
+  virtual void fire(const xprs_impl::Event& event, const std::vector<double>& x) = 0;
   // An interrupt, a check-time answer or the enumeration asked the run to end.
   virtual bool stopRequested() const = 0;
   // The run enumerates solutions: after the best one, the next best ones are wanted too, as long
@@ -28,7 +28,7 @@ class RunEvents {
 };
 
 struct Outcome {
-  xprs_test::Run run;
+  xprs_impl::Run run;
   // Why the engine did not solve the model; empty when it did.
   std::string failure;
 };

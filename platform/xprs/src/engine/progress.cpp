@@ -44,7 +44,7 @@ Progress::Progress(RunEvents& events, Listeners listeners, const Settings& setti
 
 void tell(RunEvents& events, const Listeners& listeners, std::string text, int type) {
   if (listeners.hears(type)) {
-    events.fire(xprs_test::Message{std::move(text), type});
+    events.fire(xprs_impl::Message{std::move(text), type});
   }
 }
 
@@ -61,7 +61,7 @@ void Progress::checkTime() {
     return;
   }
   lastCheckTime_ = now;
-  events_.fire(xprs_test::CheckTime{});
+  events_.fire(xprs_impl::CheckTime{});
 }
 
 int MessageForwarder::print() {

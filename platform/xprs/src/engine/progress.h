@@ -72,7 +72,7 @@ class Progress {
   bool solutionTimeUp() const { return solutionTimeUp_; }
 
  private:
-  xprs_test::CallbackState callbackState(const CbcModel& model, double objective) const;
+  xprs_impl::CallbackState callbackState(const CbcModel& model, double objective) const;
 
   RunEvents& events_;
   Listeners listeners_;

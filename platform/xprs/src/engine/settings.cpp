@@ -31,7 +31,7 @@ int positiveOrNone(int value) {
   return value > 0 && value < std::numeric_limits<int>::max() ? value : 0;
 }
 
-std::vector<int> branchingPriorities(const xprs_test::SolveSetup& setup, int ncols) {
+std::vector<int> branchingPriorities(const xprs_impl::SolveSetup& setup, int ncols) {
   std::vector<int> priorities;
   for (const auto& directives : setup.directives) {
     if (directives.priorities.empty()) {
@@ -45,7 +45,7 @@ std::vector<int> branchingPriorities(const xprs_test::SolveSetup& setup, int nco
   return priorities;
 }
 
-std::vector<std::vector<double>> mipStarts(const xprs_test::SolveSetup& setup, int ncols) {
+std::vector<std::vector<double>> mipStarts(const xprs_impl::SolveSetup& setup, int ncols) {
   std::vector<std::vector<double>> starts;
   for (const auto& start : setup.mipStarts) {
     std::vector<double> values(static_cast<std::size_t>(ncols),

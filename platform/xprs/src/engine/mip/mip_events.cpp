@@ -28,8 +28,8 @@ bool Progress::solutionTimeUp(const CbcModel& model) {
   return solutionTimeUp_;
 }
 
-xprs_test::CallbackState Progress::callbackState(const CbcModel& model, double objective) const {
-  xprs_test::CallbackState state;
+xprs_impl::CallbackState Progress::callbackState(const CbcModel& model, double objective) const {
+  xprs_impl::CallbackState state;
   state.intAttribs[XPRS_ATTR_NODES] = model.getNodeCount();
   state.dblAttribs[XPRS_ATTR_CALLBACKOBJECTIVE] = model_.callerObjective(objective);
   if (incumbent_ < std::numeric_limits<double>::max()) {
@@ -54,9 +54,9 @@ void Progress::lookForIncumbent(const CbcModel& model) {
   lastIncumbent_ = x;
   incumbents_.push_back(x);
   if (listeners_.intSol) {
-    events_.fire(xprs_test::IntSol{callbackState(model, value)}, x);
+    events_.fire(xprs_impl::IntSol{callbackState(model, value)}, x);
   }
-  events_.fire(xprs_test::Candidate{std::move(x), model_.callerObjective(value)});
+  events_.fire(xprs_impl::Candidate{std::move(x), model_.callerObjective(value)});
 }
 
 void Progress::node(const CbcModel& model) {
@@ -64,7 +64,7 @@ void Progress::node(const CbcModel& model) {
     return;
   }
   const OsiSolverInterface& solver = *model.solver();
-  xprs_test::OptNode event;
+  xprs_impl::OptNode event;
   event.state = callbackState(model, solver.getObjValue());
   const double* x = solver.getColSolution();
   events_.fire(event, std::vector<double>(x, x + model_.ncols));
