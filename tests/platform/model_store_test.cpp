@@ -1,5 +1,6 @@
 // The stored model, the attributes that follow it, controls and the problem name.
 
+#include <cmath>
 #include <cstring>
 
 #include "stand_in_fixture.h"
@@ -88,6 +89,59 @@ TEST_F(ModelStoreTest, RowsGrowingColumnByColumnKeepTheirEntries) {
     EXPECT_EQ(model.rows[r].coefs, coefs[r]) << "row " << r;
   }
   EXPECT_EQ(model.rows[3].type, 'G');
+}
+
+// Rows with the same entries as the row before them (a range laid out as two rows) share them in
+// the store: each row still reads its own entries after a solve packed the store and after
+// columns changed one or the other of them; a sign of zero tells entries apart.
+TEST_F(ModelStoreTest, RowsWithTheSameEntriesKeepThemThroughChanges) {
+  addColumns(2);
+  xprs_int64_t start[] = {0, 1, 3, 5, 7, 9, 11, 12};
+  int cols[] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+  double coefs[] = {3.0, 1.0, 2.0, 1.0, 2.0, 1.0, 2.0, 1.0, 0.0, 1.0, -0.0, 4.0, 4.0};
+  double rhs[] = {0.0, 1.0, 4.0, 3.0, 0.0, 0.0, 1.0, 2.0};
+  ASSERT_EQ(XPRSaddrows64(prob, 8, 13, "LGLENNGL", rhs, nullptr, start, cols, coefs), 0);
+  std::vector<std::vector<int>> expectedCols = {{1},    {0, 1}, {0, 1}, {0, 1},
+                                                {0, 1}, {0, 1}, {0},    {0}};
+  std::vector<std::vector<double>> expectedCoefs = {{3.0},      {1.0, 2.0},  {1.0, 2.0}, {1.0, 2.0},
+                                                    {1.0, 0.0}, {1.0, -0.0}, {4.0},      {4.0}};
+  const auto expectRows = [&](const char* when) {
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.rows.size(), expectedCols.size()) << when;
+    for (std::size_t r = 0; r < expectedCols.size(); ++r) {
+      EXPECT_EQ(model.rows[r].cols, expectedCols[r]) << when << ", row " << r;
+      EXPECT_EQ(model.rows[r].coefs, expectedCoefs[r]) << when << ", row " << r;
+    }
+    EXPECT_FALSE(std::signbit(model.rows[4].coefs[1])) << when;
+    EXPECT_TRUE(std::signbit(model.rows[5].coefs[1])) << when;
+  };
+  const auto solve = [&] {
+    int stop = 0;
+    int sol = 0;
+    ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  };
+  expectRows("as added");
+  solve();
+  expectRows("after a solve");
+  // A column into the first row of the pair and the third row, then one into the second row of
+  // the pair that names it twice; the last pair, unchanged, is packed with the rest.
+  const auto addColumn = [&](std::vector<int> rows, std::vector<double> values) {
+    xprs_int64_t begin[] = {0};
+    ASSERT_EQ(XPRSaddcols64(prob, 1, static_cast<xprs_int64_t>(rows.size()), nullptr, begin,
+                            rows.data(), values.data(), nullptr, nullptr),
+              0);
+  };
+  addColumn({1, 3}, {5.0, 6.0});
+  expectedCols[1].push_back(2);
+  expectedCoefs[1].push_back(5.0);
+  expectedCols[3].push_back(2);
+  expectedCoefs[3].push_back(6.0);
+  addColumn({2, 2}, {7.0, 0.5});
+  expectedCols[2].push_back(3);
+  expectedCoefs[2].push_back(7.5);
+  expectRows("after columns");
+  solve();
+  expectRows("after a second solve");
 }
 
 // Names replaced by longer, shorter and empty ones, often enough that their old characters are

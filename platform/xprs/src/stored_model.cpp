@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace xprs_impl {
 namespace {
@@ -172,11 +173,41 @@ void RowEntries::addRow(const int* cols, const double* coefs, std::size_t count,
     coefs_.resize(start + kept);
   }
   const auto length = static_cast<std::uint32_t>(kept);
+  if (repeatsLastRow(start, kept)) {
+    cols_.resize(start);
+    coefs_.resize(start);
+    extents_.push_back({extents_.back().start, length, 0});
+    return;
+  }
   extents_.push_back({start, length, length});
   inUse_ += kept;
 }
 
+// Bit for bit, so that a sharing row reads the very values it was given (-0.0 as -0.0).
+bool RowEntries::repeatsLastRow(std::size_t start, std::size_t count) const {
+  if (extents_.empty() || count == 0) {
+    return false;
+  }
+  const Extent& last = extents_.back();
+  return !sharesStretch(last) && last.length == count &&
+         std::memcmp(cols_.data() + last.start, cols_.data() + start, count * sizeof(int)) == 0 &&
+         std::memcmp(coefs_.data() + last.start, coefs_.data() + start, count * sizeof(double)) ==
+             0;
+}
+
+void RowEntries::takeOwnStretch(std::size_t row) {
+  Extent& extent = extents_[row];
+  if (row + 1 < extents_.size() && sharesStretch(extents_[row + 1])) {
+    extents_[row + 1].capacity = std::exchange(extent.capacity, 0);
+  }
+  if (sharesStretch(extent)) {
+    moveToEnd(extent, extent.length);
+    inUse_ += extent.length;
+  }
+}
+
 void RowEntries::append(std::size_t row, int col, double coef) {
+  takeOwnStretch(row);
   Extent& extent = extents_[row];
   if (extent.length > 0 && cols_[extent.start + extent.length - 1] == col) {
     coefs_[extent.start + extent.length - 1] += coef;
@@ -219,7 +250,12 @@ void RowEntries::compact() {
   PodArray<double> coefs;
   cols.reserve(inUse_);
   coefs.reserve(inUse_);
-  for (Extent& extent : extents_) {
+  for (std::size_t row = 0; row < extents_.size(); ++row) {
+    Extent& extent = extents_[row];
+    if (sharesStretch(extent)) {
+      extent.start = extents_[row - 1].start;
+      continue;
+    }
     const std::size_t from = extent.start;
     extent.start = cols.size();
     cols.append(cols_.data() + from, extent.length);

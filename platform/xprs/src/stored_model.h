@@ -53,7 +53,9 @@ class NamePool {
 
 // The rows' entries in one pool. Each row owns a stretch of it with room to spare only where
 // columns were added to it; a row that outgrows its stretch moves to the end of the pool, and the
-// pool is packed again once the stretches left behind outweigh the entries in use.
+// pool is packed again once the stretches left behind outweigh the entries in use. A row with the
+// same entries as the row before it shares that row's stretch (a range laid out as two rows keeps
+// its entries once) until either of them changes.
 class RowEntries {
  public:
   std::size_t rows() const { return extents_.size(); }
@@ -72,16 +74,24 @@ class RowEntries {
  private:
   struct Extent {
     std::size_t start = 0;
-    std::uint32_t length = 0;  // a row has at most one entry per column
-    std::uint32_t capacity = 0;
+    std::uint32_t length = 0;    // a row has at most one entry per column
+    std::uint32_t capacity = 0;  // 0 with entries: the stretch of the row before, which owns it
   };
 
+  static bool sharesStretch(const Extent& extent) {
+    return extent.capacity == 0 && extent.length > 0;
+  }
+  // Whether the count entries at start, just appended, are those of the last row, which owns its
+  // stretch.
+  bool repeatsLastRow(std::size_t start, std::size_t count) const;
+  // A row about to change stops sharing its stretch: the row that shared it keeps it.
+  void takeOwnStretch(std::size_t row);
   void moveToEnd(Extent& extent, std::size_t capacity);
 
   PodArray<int> cols_;
   PodArray<double> coefs_;
   std::vector<Extent> extents_;
-  std::size_t inUse_ = 0;
+  std::size_t inUse_ = 0;   // entries in the pool that rows read, shared ones once
   std::size_t unused_ = 0;  // entries of stretches left behind
 };
 
