@@ -1,5 +1,6 @@
 // The stored model, the attributes that follow it, controls and the problem name.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,6 +90,47 @@ TEST_F(ModelStoreTest, RowsGrowingColumnByColumnKeepTheirEntries) {
     EXPECT_EQ(model.rows[r].coefs, coefs[r]) << "row " << r;
   }
   EXPECT_EQ(model.rows[3].type, 'G');
+}
+
+// Bounds are kept as one value while every column has the same: columns added in batches that
+// keep to it, leave it (given or by default) or differ from it only in the sign of zero each
+// read back their own.
+TEST_F(ModelStoreTest, BoundsOfColumnsAddedInBatchesReadBackAsGiven) {
+  struct Batch {
+    std::vector<double> lb, ub;  // empty: the defaults, 0 and infinity
+  };
+  const std::vector<std::vector<Batch>> cases = {
+      {{{}, {}}, {{}, {}}, {{0.0, 1.0}, {5.0, 1e20}}},
+      {{{2.0, 2.0}, {3.0, 3.0}}, {{2.0}, {3.0}}, {{}, {}}},
+      {{{0.0, 0.0}, {1.0, 1.0}}, {{-0.0}, {1.0}}},
+      {{{-1.0}, {1e20}}, {{}, {}}, {{-1.0, -1.0}, {1e20, 1e20}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    ASSERT_EQ(XPRScreateprob(&prob), 0);
+    std::vector<double> lower, upper;
+    for (const Batch& batch : cases[c]) {
+      const int count = static_cast<int>(std::max(batch.lb.size(), std::size_t{2}));
+      const bool given = !batch.lb.empty();
+      ASSERT_EQ(XPRSaddcols64(prob, given ? static_cast<int>(batch.lb.size()) : count, 0, nullptr,
+                              nullptr, nullptr, nullptr, given ? batch.lb.data() : nullptr,
+                              given ? batch.ub.data() : nullptr),
+                0);
+      for (int k = 0; k < (given ? static_cast<int>(batch.lb.size()) : count); ++k) {
+        lower.push_back(given ? batch.lb[static_cast<std::size_t>(k)] : 0.0);
+        upper.push_back(given ? batch.ub[static_cast<std::size_t>(k)] : 1e20);
+      }
+    }
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.columns.size(), lower.size()) << "case " << c;
+    for (std::size_t j = 0; j < lower.size(); ++j) {
+      EXPECT_EQ(model.columns[j].lb, lower[j]) << "case " << c << ", column " << j;
+      EXPECT_EQ(std::signbit(model.columns[j].lb), std::signbit(lower[j]))
+          << "case " << c << ", column " << j;
+      EXPECT_EQ(model.columns[j].ub, upper[j]) << "case " << c << ", column " << j;
+    }
+  }
 }
 
 // Rows with the same entries as the row before them (a range laid out as two rows) share them in

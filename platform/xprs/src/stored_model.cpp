@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -84,7 +86,7 @@ void NamePool::assign(std::size_t item, std::string_view name) {
     offsets_.assign(count_, 0);
     chars_.push_back('\0');
   }
-  std::size_t& offset = offsets_[item];
+  std::uint32_t& offset = offsets_[item];
   if (offset == 0) {
     // The common case: an item named for the first time.
     if (!name.empty()) {
@@ -111,9 +113,12 @@ void NamePool::assign(std::size_t item, std::string_view name) {
   }
 }
 
-std::size_t NamePool::append(std::string_view name) {
+std::uint32_t NamePool::append(std::string_view name) {
+  if (name.size() >= std::numeric_limits<std::uint32_t>::max() - chars_.size()) {
+    throw std::length_error("The names of one kind take at most 4 GiB.");
+  }
   makeRoom(chars_, name.size() + 1);
-  const std::size_t at = chars_.size();
+  const auto at = static_cast<std::uint32_t>(chars_.size());
   chars_.append(name.data(), name.size());
   chars_.push_back('\0');
   return at;
@@ -128,12 +133,12 @@ void NamePool::compact() {
   PodArray<char> chars;
   chars.reserve(chars_.size() - unused_);
   chars.push_back('\0');
-  for (std::size_t& offset : offsets_) {
+  for (std::uint32_t& offset : offsets_) {
     if (offset == 0) {
       continue;
     }
     const std::string_view name(&chars_[offset]);
-    offset = chars.size();
+    offset = static_cast<std::uint32_t>(chars.size());
     chars.append(name.data(), name.size() + 1);
   }
   chars_ = std::move(chars);
@@ -268,6 +273,44 @@ void RowEntries::compact() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Column values
+// ---------------------------------------------------------------------------------------------
+
+bool ColumnValues::allCommon(const double* given, std::size_t count) const {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (std::memcmp(&given[k], &common_, sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ColumnValues::append(const double* given, std::size_t count, double fallback) {
+  if (count == 0) {
+    return;
+  }
+  if (values_.empty()) {
+    if (size_ == 0) {
+      common_ = given != nullptr ? given[0] : fallback;
+    }
+    if (given != nullptr ? allCommon(given, count) : allCommon(&fallback, 1)) {
+      size_ += count;
+      return;
+    }
+    values_.reserve(size_ + count);
+    values_.assign(size_, common_);
+  } else {
+    makeRoom(values_, count);
+  }
+  if (given != nullptr) {
+    values_.insert(values_.end(), given, given + count);
+  } else {
+    values_.insert(values_.end(), count, fallback);
+  }
+  size_ += count;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Columns, rows, objectives, model
 // ---------------------------------------------------------------------------------------------
 
@@ -302,8 +345,8 @@ void StoredObjective::spanColumns(std::size_t ncols) {
 }
 
 void StoredModel::compact() {
-  shrink(columns.lb);
-  shrink(columns.ub);
+  columns.lb.compact();
+  columns.ub.compact();
   shrink(columns.type);
   columns.names.compact();
   shrink(rows.type);

@@ -28,7 +28,8 @@ void makeRoom(Items& items, std::size_t count) {
   }
 }
 
-// Names of one kind of item, NUL-ended in one buffer. Items cost nothing here until the first
+// Names of one kind of item, NUL-ended in one buffer of at most 4 GiB, which 32-bit offsets reach.
+// Items cost nothing here until the first
 // name is given; a replaced name leaves its characters unused until they outweigh the rest. The
 // buffer grows with realloc: names come one call each, and a buffer copied at every growth would
 // touch three times the pages it ends up with.
@@ -43,10 +44,10 @@ class NamePool {
 
  private:
   // Appends name with its NUL; returns where it starts.
-  std::size_t append(std::string_view name);
+  std::uint32_t append(std::string_view name);
 
-  PodArray<char> chars_;              // starts with the empty name that nameless items share
-  std::vector<std::size_t> offsets_;  // per item, into chars_; empty while nothing has a name
+  PodArray<char> chars_;                // starts with the empty name that nameless items share
+  std::vector<std::uint32_t> offsets_;  // per item, into chars_; empty while nothing has a name
   std::size_t count_ = 0;
   std::size_t unused_ = 0;
 };
@@ -111,8 +112,28 @@ struct RowView {
   int complement;    // 0 without an indicator
 };
 
+// One value per column, kept as a single value while every column has the same one: a model's
+// columns mostly have the default bounds.
+class ColumnValues {
+ public:
+  std::size_t size() const { return size_; }
+  double operator[](std::size_t col) const { return values_.empty() ? common_ : values_[col]; }
+  // count more values: given's, or fallback for each when given is null.
+  void append(const double* given, std::size_t count, double fallback);
+  // Drops any spare room.
+  void compact() { values_.shrink_to_fit(); }
+
+ private:
+  // Whether every one of the count values is the common one, bit for bit (-0.0 is not 0.0).
+  bool allCommon(const double* given, std::size_t count) const;
+
+  std::vector<double> values_;  // empty while every column has common_
+  double common_ = 0.0;
+  std::size_t size_ = 0;
+};
+
 struct StoredColumns {
-  std::vector<double> lb, ub;
+  ColumnValues lb, ub;
   std::vector<char> type;
   std::map<int, double> limits;  // of semi-continuous columns given one; the others' is 0
   NamePool names;
