@@ -15,7 +15,8 @@ namespace {
 // takes such blocks a few times a solve, for a model of several hundred thousand columns or a few
 // million entries (Clp's presolve, with room it never touches); on the heap their untouched room
 // would take pages freed before, which stay resident. The factorisation's areas, taken again at
-// every refactorisation, stay below it for an LP of a million entries.
+// every refactorisation, and the presolve's blocks that it fills stay below it for an LP of a
+// million entries: mapped, they would fault in anew each time.
 constexpr std::size_t kMmapThreshold = std::size_t{18} << 20;
 // Room enough for the work arrays of a small model's refactorisation or of a MIP's node.
 constexpr std::size_t kLeastRoomKept = std::size_t{2} << 20;
