@@ -1,7 +1,8 @@
 #pragma once
 
 // The model a problem holds, kept as a library keeps a large one: one array per column and row
-// attribute, the rows' entries in one pool, the names of each kind in one buffer, and what few
+// attribute (a bound every column shares as one value), the rows' entries in one pool (a row
+// repeating the one before shares its entries), the names of each kind in one buffer, and what few
 // rows have (quadratic terms, formulas, indicators) beside the rows, by row.
 
 #include <cstddef>
@@ -29,10 +30,9 @@ void makeRoom(Items& items, std::size_t count) {
 }
 
 // Names of one kind of item, NUL-ended in one buffer of at most 4 GiB, which 32-bit offsets reach.
-// Items cost nothing here until the first
-// name is given; a replaced name leaves its characters unused until they outweigh the rest. The
-// buffer grows with realloc: names come one call each, and a buffer copied at every growth would
-// touch three times the pages it ends up with.
+// Items cost nothing here until the first name is given; a replaced name leaves its characters
+// unused until they outweigh the rest. The buffer grows with realloc: names come one call each,
+// and a buffer copied at every growth would touch three times the pages it ends up with.
 class NamePool {
  public:
   // Items added or removed at the end; new items have no name.
