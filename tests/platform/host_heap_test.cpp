@@ -39,10 +39,11 @@ class HostHeap : public testing::Test {
 
 TEST_F(HostHeap, ModelSizedBlocksComeFromTheHeapAndLargerOnesAreMapped) {
   // glibc's default would map every block from 128 KiB up, and map each again after its free.
-  for (const std::size_t size : {kMiB / 2, 4 * kMiB, 24 * kMiB}) {
+  for (const std::size_t size : {kMiB / 2, 4 * kMiB, 16 * kMiB}) {
     EXPECT_FALSE(mappedOnItsOwn(size)) << size;
     EXPECT_FALSE(mappedOnItsOwn(size)) << size << ", again";
   }
+  EXPECT_TRUE(mappedOnItsOwn(24 * kMiB));
   EXPECT_TRUE(mappedOnItsOwn(48 * kMiB));
 }
 

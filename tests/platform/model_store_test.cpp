@@ -1,5 +1,7 @@
 // The stored model, the attributes that follow it, controls and the problem name.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "stand_in_fixture.h"
@@ -88,6 +90,100 @@ TEST_F(ModelStoreTest, RowsGrowingColumnByColumnKeepTheirEntries) {
     EXPECT_EQ(model.rows[r].coefs, coefs[r]) << "row " << r;
   }
   EXPECT_EQ(model.rows[3].type, 'G');
+}
+
+// Bounds are kept as one value while every column has the same: columns added in batches that
+// keep to it, leave it (given or by default) or differ from it only in the sign of zero each
+// read back their own.
+TEST_F(ModelStoreTest, BoundsOfColumnsAddedInBatchesReadBackAsGiven) {
+  struct Batch {
+    std::vector<double> lb, ub;  // empty: the defaults, 0 and infinity
+  };
+  const std::vector<std::vector<Batch>> cases = {
+      {{{}, {}}, {{}, {}}, {{0.0, 1.0}, {5.0, 1e20}}},
+      {{{2.0, 2.0}, {3.0, 3.0}}, {{2.0}, {3.0}}, {{}, {}}},
+      {{{0.0, 0.0}, {1.0, 1.0}}, {{-0.0}, {1.0}}},
+      {{{-1.0}, {1e20}}, {{}, {}}, {{-1.0, -1.0}, {1e20, 1e20}}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    ASSERT_EQ(XPRScreateprob(&prob), 0);
+    std::vector<double> lower, upper;
+    for (const Batch& batch : cases[c]) {
+      const int count = static_cast<int>(std::max(batch.lb.size(), std::size_t{2}));
+      const bool given = !batch.lb.empty();
+      ASSERT_EQ(XPRSaddcols64(prob, given ? static_cast<int>(batch.lb.size()) : count, 0, nullptr,
+                              nullptr, nullptr, nullptr, given ? batch.lb.data() : nullptr,
+                              given ? batch.ub.data() : nullptr),
+                0);
+      for (int k = 0; k < (given ? static_cast<int>(batch.lb.size()) : count); ++k) {
+        lower.push_back(given ? batch.lb[static_cast<std::size_t>(k)] : 0.0);
+        upper.push_back(given ? batch.ub[static_cast<std::size_t>(k)] : 1e20);
+      }
+    }
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.columns.size(), lower.size()) << "case " << c;
+    for (std::size_t j = 0; j < lower.size(); ++j) {
+      EXPECT_EQ(model.columns[j].lb, lower[j]) << "case " << c << ", column " << j;
+      EXPECT_EQ(std::signbit(model.columns[j].lb), std::signbit(lower[j]))
+          << "case " << c << ", column " << j;
+      EXPECT_EQ(model.columns[j].ub, upper[j]) << "case " << c << ", column " << j;
+    }
+  }
+}
+
+// Rows with the same entries as the row before them (a range laid out as two rows) share them in
+// the store: each row still reads its own entries after a solve packed the store and after
+// columns changed one or the other of them; a sign of zero tells entries apart.
+TEST_F(ModelStoreTest, RowsWithTheSameEntriesKeepThemThroughChanges) {
+  addColumns(2);
+  xprs_int64_t start[] = {0, 1, 3, 5, 7, 9, 11, 12};
+  int cols[] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+  double coefs[] = {3.0, 1.0, 2.0, 1.0, 2.0, 1.0, 2.0, 1.0, 0.0, 1.0, -0.0, 4.0, 4.0};
+  double rhs[] = {0.0, 1.0, 4.0, 3.0, 0.0, 0.0, 1.0, 2.0};
+  ASSERT_EQ(XPRSaddrows64(prob, 8, 13, "LGLENNGL", rhs, nullptr, start, cols, coefs), 0);
+  std::vector<std::vector<int>> expectedCols = {{1},    {0, 1}, {0, 1}, {0, 1},
+                                                {0, 1}, {0, 1}, {0},    {0}};
+  std::vector<std::vector<double>> expectedCoefs = {{3.0},      {1.0, 2.0},  {1.0, 2.0}, {1.0, 2.0},
+                                                    {1.0, 0.0}, {1.0, -0.0}, {4.0},      {4.0}};
+  const auto expectRows = [&](const char* when) {
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.rows.size(), expectedCols.size()) << when;
+    for (std::size_t r = 0; r < expectedCols.size(); ++r) {
+      EXPECT_EQ(model.rows[r].cols, expectedCols[r]) << when << ", row " << r;
+      EXPECT_EQ(model.rows[r].coefs, expectedCoefs[r]) << when << ", row " << r;
+    }
+    EXPECT_FALSE(std::signbit(model.rows[4].coefs[1])) << when;
+    EXPECT_TRUE(std::signbit(model.rows[5].coefs[1])) << when;
+  };
+  const auto solve = [&] {
+    int stop = 0;
+    int sol = 0;
+    ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0);
+  };
+  expectRows("as added");
+  solve();
+  expectRows("after a solve");
+  // A column into the first row of the pair and the third row, then one into the second row of
+  // the pair that names it twice; the last pair, unchanged, is packed with the rest.
+  const auto addColumn = [&](std::vector<int> rows, std::vector<double> values) {
+    xprs_int64_t begin[] = {0};
+    ASSERT_EQ(XPRSaddcols64(prob, 1, static_cast<xprs_int64_t>(rows.size()), nullptr, begin,
+                            rows.data(), values.data(), nullptr, nullptr),
+              0);
+  };
+  addColumn({1, 3}, {5.0, 6.0});
+  expectedCols[1].push_back(2);
+  expectedCoefs[1].push_back(5.0);
+  expectedCols[3].push_back(2);
+  expectedCoefs[3].push_back(6.0);
+  addColumn({2, 2}, {7.0, 0.5});
+  expectedCols[2].push_back(3);
+  expectedCoefs[2].push_back(7.5);
+  expectRows("after columns");
+  solve();
+  expectRows("after a second solve");
 }
 
 // Names replaced by longer, shorter and empty ones, often enough that their old characters are

@@ -11,9 +11,13 @@ namespace host {
 
 namespace {
 
-// Blocks from this size up are as large as a big model's arrays: they are mapped on their own and
-// go back to the system when freed.
-constexpr std::size_t kMmapThreshold = std::size_t{32} << 20;
+// Blocks from this size up are mapped on their own and go back to the system when freed. A solver
+// takes such blocks a few times a solve, for a model of several hundred thousand columns or a few
+// million entries (Clp's presolve, with room it never touches); on the heap their untouched room
+// would take pages freed before, which stay resident. The factorisation's areas, taken again at
+// every refactorisation, and the presolve's blocks that it fills stay below it for an LP of a
+// million entries: mapped, they would fault in anew each time.
+constexpr std::size_t kMmapThreshold = std::size_t{18} << 20;
 // Room enough for the work arrays of a small model's refactorisation or of a MIP's node.
 constexpr std::size_t kLeastRoomKept = std::size_t{2} << 20;
 // glibc takes the room as an int; beyond this no model is solved on a machine of this kind.

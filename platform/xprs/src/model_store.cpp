@@ -207,8 +207,8 @@ void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objc
   const int first = columnCount(prob);
   const auto count = static_cast<std::size_t>(ncols);
   auto& columns = prob.model.columns;
-  appendValues(columns.lb, lb, count, 0.0);
-  appendValues(columns.ub, ub, count, kInfinity);
+  columns.lb.append(lb, count, 0.0);
+  columns.ub.append(ub, count, kInfinity);
   appendValues<char>(columns.type, nullptr, count, 'C');
   columns.names.resize(columns.size());
   if (objcoef != nullptr && ncols > 0) {

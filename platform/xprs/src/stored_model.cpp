@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace xprs_impl {
 namespace {
@@ -83,7 +86,7 @@ void NamePool::assign(std::size_t item, std::string_view name) {
     offsets_.assign(count_, 0);
     chars_.push_back('\0');
   }
-  std::size_t& offset = offsets_[item];
+  std::uint32_t& offset = offsets_[item];
   if (offset == 0) {
     // The common case: an item named for the first time.
     if (!name.empty()) {
@@ -110,9 +113,12 @@ void NamePool::assign(std::size_t item, std::string_view name) {
   }
 }
 
-std::size_t NamePool::append(std::string_view name) {
+std::uint32_t NamePool::append(std::string_view name) {
+  if (name.size() >= std::numeric_limits<std::uint32_t>::max() - chars_.size()) {
+    throw std::length_error("The names of one kind take at most 4 GiB.");
+  }
   makeRoom(chars_, name.size() + 1);
-  const std::size_t at = chars_.size();
+  const auto at = static_cast<std::uint32_t>(chars_.size());
   chars_.append(name.data(), name.size());
   chars_.push_back('\0');
   return at;
@@ -127,12 +133,12 @@ void NamePool::compact() {
   PodArray<char> chars;
   chars.reserve(chars_.size() - unused_);
   chars.push_back('\0');
-  for (std::size_t& offset : offsets_) {
+  for (std::uint32_t& offset : offsets_) {
     if (offset == 0) {
       continue;
     }
     const std::string_view name(&chars_[offset]);
-    offset = chars.size();
+    offset = static_cast<std::uint32_t>(chars.size());
     chars.append(name.data(), name.size() + 1);
   }
   chars_ = std::move(chars);
@@ -172,11 +178,41 @@ void RowEntries::addRow(const int* cols, const double* coefs, std::size_t count,
     coefs_.resize(start + kept);
   }
   const auto length = static_cast<std::uint32_t>(kept);
+  if (repeatsLastRow(start, kept)) {
+    cols_.resize(start);
+    coefs_.resize(start);
+    extents_.push_back({extents_.back().start, length, 0});
+    return;
+  }
   extents_.push_back({start, length, length});
   inUse_ += kept;
 }
 
+// Bit for bit, so that a sharing row reads the very values it was given (-0.0 as -0.0).
+bool RowEntries::repeatsLastRow(std::size_t start, std::size_t count) const {
+  if (extents_.empty() || count == 0) {
+    return false;
+  }
+  const Extent& last = extents_.back();
+  return !sharesStretch(last) && last.length == count &&
+         std::memcmp(cols_.data() + last.start, cols_.data() + start, count * sizeof(int)) == 0 &&
+         std::memcmp(coefs_.data() + last.start, coefs_.data() + start, count * sizeof(double)) ==
+             0;
+}
+
+void RowEntries::takeOwnStretch(std::size_t row) {
+  Extent& extent = extents_[row];
+  if (row + 1 < extents_.size() && sharesStretch(extents_[row + 1])) {
+    extents_[row + 1].capacity = std::exchange(extent.capacity, 0);
+  }
+  if (sharesStretch(extent)) {
+    moveToEnd(extent, extent.length);
+    inUse_ += extent.length;
+  }
+}
+
 void RowEntries::append(std::size_t row, int col, double coef) {
+  takeOwnStretch(row);
   Extent& extent = extents_[row];
   if (extent.length > 0 && cols_[extent.start + extent.length - 1] == col) {
     coefs_[extent.start + extent.length - 1] += coef;
@@ -219,7 +255,12 @@ void RowEntries::compact() {
   PodArray<double> coefs;
   cols.reserve(inUse_);
   coefs.reserve(inUse_);
-  for (Extent& extent : extents_) {
+  for (std::size_t row = 0; row < extents_.size(); ++row) {
+    Extent& extent = extents_[row];
+    if (sharesStretch(extent)) {
+      extent.start = extents_[row - 1].start;
+      continue;
+    }
     const std::size_t from = extent.start;
     extent.start = cols.size();
     cols.append(cols_.data() + from, extent.length);
@@ -229,6 +270,44 @@ void RowEntries::compact() {
   cols_ = std::move(cols);
   coefs_ = std::move(coefs);
   unused_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column values
+// ---------------------------------------------------------------------------------------------
+
+bool ColumnValues::allCommon(const double* given, std::size_t count) const {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (std::memcmp(&given[k], &common_, sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ColumnValues::append(const double* given, std::size_t count, double fallback) {
+  if (count == 0) {
+    return;
+  }
+  if (values_.empty()) {
+    if (size_ == 0) {
+      common_ = given != nullptr ? given[0] : fallback;
+    }
+    if (given != nullptr ? allCommon(given, count) : allCommon(&fallback, 1)) {
+      size_ += count;
+      return;
+    }
+    values_.reserve(size_ + count);
+    values_.assign(size_, common_);
+  } else {
+    makeRoom(values_, count);
+  }
+  if (given != nullptr) {
+    values_.insert(values_.end(), given, given + count);
+  } else {
+    values_.insert(values_.end(), count, fallback);
+  }
+  size_ += count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,8 +345,8 @@ void StoredObjective::spanColumns(std::size_t ncols) {
 }
 
 void StoredModel::compact() {
-  shrink(columns.lb);
-  shrink(columns.ub);
+  columns.lb.compact();
+  columns.ub.compact();
   shrink(columns.type);
   columns.names.compact();
   shrink(rows.type);

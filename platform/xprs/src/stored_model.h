@@ -1,7 +1,8 @@
 #pragma once
 
 // The model a problem holds, kept as a library keeps a large one: one array per column and row
-// attribute, the rows' entries in one pool, the names of each kind in one buffer, and what few
+// attribute (a bound every column shares as one value), the rows' entries in one pool (a row
+// repeating the one before shares its entries), the names of each kind in one buffer, and what few
 // rows have (quadratic terms, formulas, indicators) beside the rows, by row.
 
 #include <cstddef>
@@ -28,10 +29,10 @@ void makeRoom(Items& items, std::size_t count) {
   }
 }
 
-// Names of one kind of item, NUL-ended in one buffer. Items cost nothing here until the first
-// name is given; a replaced name leaves its characters unused until they outweigh the rest. The
-// buffer grows with realloc: names come one call each, and a buffer copied at every growth would
-// touch three times the pages it ends up with.
+// Names of one kind of item, NUL-ended in one buffer of at most 4 GiB, which 32-bit offsets reach.
+// Items cost nothing here until the first name is given; a replaced name leaves its characters
+// unused until they outweigh the rest. The buffer grows with realloc: names come one call each,
+// and a buffer copied at every growth would touch three times the pages it ends up with.
 class NamePool {
  public:
   // Items added or removed at the end; new items have no name.
@@ -43,17 +44,19 @@ class NamePool {
 
  private:
   // Appends name with its NUL; returns where it starts.
-  std::size_t append(std::string_view name);
+  std::uint32_t append(std::string_view name);
 
-  PodArray<char> chars_;              // starts with the empty name that nameless items share
-  std::vector<std::size_t> offsets_;  // per item, into chars_; empty while nothing has a name
+  PodArray<char> chars_;                // starts with the empty name that nameless items share
+  std::vector<std::uint32_t> offsets_;  // per item, into chars_; empty while nothing has a name
   std::size_t count_ = 0;
   std::size_t unused_ = 0;
 };
 
 // The rows' entries in one pool. Each row owns a stretch of it with room to spare only where
 // columns were added to it; a row that outgrows its stretch moves to the end of the pool, and the
-// pool is packed again once the stretches left behind outweigh the entries in use.
+// pool is packed again once the stretches left behind outweigh the entries in use. A row with the
+// same entries as the row before it shares that row's stretch (a range laid out as two rows keeps
+// its entries once) until either of them changes.
 class RowEntries {
  public:
   std::size_t rows() const { return extents_.size(); }
@@ -72,16 +75,24 @@ class RowEntries {
  private:
   struct Extent {
     std::size_t start = 0;
-    std::uint32_t length = 0;  // a row has at most one entry per column
-    std::uint32_t capacity = 0;
+    std::uint32_t length = 0;    // a row has at most one entry per column
+    std::uint32_t capacity = 0;  // 0 with entries: the stretch of the row before, which owns it
   };
 
+  static bool sharesStretch(const Extent& extent) {
+    return extent.capacity == 0 && extent.length > 0;
+  }
+  // Whether the count entries at start, just appended, are those of the last row, which owns its
+  // stretch.
+  bool repeatsLastRow(std::size_t start, std::size_t count) const;
+  // A row about to change stops sharing its stretch: the row that shared it keeps it.
+  void takeOwnStretch(std::size_t row);
   void moveToEnd(Extent& extent, std::size_t capacity);
 
   PodArray<int> cols_;
   PodArray<double> coefs_;
   std::vector<Extent> extents_;
-  std::size_t inUse_ = 0;
+  std::size_t inUse_ = 0;   // entries in the pool that rows read, shared ones once
   std::size_t unused_ = 0;  // entries of stretches left behind
 };
 
@@ -101,8 +112,28 @@ struct RowView {
   int complement;    // 0 without an indicator
 };
 
+// One value per column, kept as a single value while every column has the same one: a model's
+// columns mostly have the default bounds.
+class ColumnValues {
+ public:
+  std::size_t size() const { return size_; }
+  double operator[](std::size_t col) const { return values_.empty() ? common_ : values_[col]; }
+  // count more values: given's, or fallback for each when given is null.
+  void append(const double* given, std::size_t count, double fallback);
+  // Drops any spare room.
+  void compact() { values_.shrink_to_fit(); }
+
+ private:
+  // Whether every one of the count values is the common one, bit for bit (-0.0 is not 0.0).
+  bool allCommon(const double* given, std::size_t count) const;
+
+  std::vector<double> values_;  // empty while every column has common_
+  double common_ = 0.0;
+  std::size_t size_ = 0;
+};
+
 struct StoredColumns {
-  std::vector<double> lb, ub;
+  ColumnValues lb, ub;
   std::vector<char> type;
   std::map<int, double> limits;  // of semi-continuous columns given one; the others' is 0
   NamePool names;

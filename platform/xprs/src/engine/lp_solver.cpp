@@ -1,5 +1,6 @@
 // Linear and convex quadratic objectives with Clp.
 
+#include <malloc.h>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 
@@ -210,13 +211,16 @@ void loadModel(ClpSimplex& simplex, ColumnModel& model, bool lastUse) {
 }
 
 // Once Clp has its copies, the translated model's own would only sit beside the solver's work;
-// the bounds and objective come back from Clp's unchanged originals after the run.
+// the bounds and objective come back from Clp's unchanged originals after the run. The pages they
+// and the translation's work held go back to the system: left in the heap, they would be taken by
+// the presolve's large blocks, whose room it does not touch, and stay resident through the peak.
 void releaseCopies(ColumnModel& model) {
   model.matrix = CoinPackedMatrix();
   for (std::vector<double>* values :
        {&model.colLower, &model.colUpper, &model.objective, &model.rowLower, &model.rowUpper}) {
     std::vector<double>().swap(*values);
   }
+  malloc_trim(0);
 }
 
 void restoreArrays(ColumnModel& model, const ClpSimplex& simplex) {
