@@ -440,6 +440,41 @@ TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
   }
 }
 
+// The child's address space held to what it uses now and little more: its read of a file of a
+// few megabytes runs out of memory.
+void limitAddressSpaceTo(std::size_t headroom) {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+  const rlimit held{limit, limit};
+  ::setrlimit(RLIMIT_AS, &held);
+}
+
+// Memory that runs out in the reader is memory that ran out, wherever it strikes: also where
+// CoinMpsIO uses a block it asked for without looking whether it got it, which faults.
+TEST_F(HostModelReaderChild, MemoryThatRunsOutInTheReaderIsNeverABadFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#endif
+  const ManyBatchesFile file;
+  int outOfMemory = 0;
+  for (std::size_t headroom = 0; headroom <= (std::size_t{6} << 20); headroom += 256 << 10) {
+    host::testing::ReaderSeams seams;
+    seams.inChild = [headroom] { limitAddressSpaceTo(headroom); };
+    const host::testing::ScopedReaderSeams inPlace(seams);
+    try {
+      host::readModel(file.path());
+    } catch (const std::bad_alloc&) {
+      ++outOfMemory;
+    } catch (const host::InputError& e) {
+      ADD_FAILURE() << headroom << " bytes: " << e.what();
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+  expectNothingLeft();
+}
+
 TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisProcess) {
   host::testing::ReaderSeams noFork;
   noFork.startChild = [] {
