@@ -637,13 +637,10 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
       ++phases[last.substr(outOfMemory.size())];
     } else if (run.exitStatus == 0) {
       EXPECT_THAT(run.output, HasSubstr("Objective value: 10000\n"));
-    } else if (run.exitStatus == 2) {
+    } else {
       // Too little to load the link library's own libraries: nothing was read yet.
       EXPECT_THAT(last, HasSubstr("dvnhost: Cannot load the link library"));
-    } else {
-      // CoinMpsIO uses some of the memory it asks for without looking whether it got it.
-      EXPECT_THAT(last, HasSubstr("the reader stopped on signal 11 (SIGSEGV)"));
-      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.exitStatus, 2);
     }
   }
   std::remove(model.c_str());
@@ -739,21 +736,22 @@ TEST(HostProgramTerminal, HelpExplainsTheStatusLinesAndTheirNumbers) {
   EXPECT_EQ(run.exitStatus, 0);
   std::string text = run.output;
   std::replace(text.begin(), text.end(), '\n', ' ');
-  EXPECT_EQ(firstMissing(text, {"Statuses. The link's log ends with the optimiser's own two lines:",
-                                "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 "
-                                "normal, 1 time limit, 2 ctrl+c,",
-                                "13 numerical errors, 14 work limit, any other number unknown",
-                                "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not "
-                                "available, 1 optimal, 2 feasible, 3 infeasible, 4 unbounded.",
-                                "Then dvnhost prints the two the link hands to the host",
-                                "\"Solve status: <text> (<n>)\", the outcome: 0 solution, 1 "
-                                "infeasible, 2 locally infeasible, 3 unbounded,",
-                                "13 unknown, 14 interrupted, 17 no solution; 13 and 17 mean that "
-                                "the model was not solved.",
-                                "\"Solution status: <text> (<n>)\", the solution's kind: 0 "
-                                "optimal, 1 locally optimal, 6 feasible; none without a solution.",
-                                "Exit status: 0"}),
-            std::nullopt)
+  EXPECT_EQ(
+      firstMissing(text, {"Statuses. The link's log ends with the optimiser's own two lines:",
+                          "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 "
+                          "normal, 1 time limit, 2 ctrl+c,",
+                          "13 numerical errors, 14 work limit, any other number unknown",
+                          "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not "
+                          "available, 1 optimal, 2 feasible, 3 infeasible, 4 unbounded.",
+                          "Then dvnhost prints the two the link hands to the host",
+                          "\"Solve status: <text> (<n>)\", the outcome: 0 solution, 1 "
+                          "infeasible, 2 locally infeasible, 3 unbounded,",
+                          "13 unknown, 14 interrupted, 17 no solution; 11, 13 and 17 mean that "
+                          "the model was not solved.",
+                          "\"Solution status: <text> (<n>)\", the solution's kind: 0 "
+                          "optimal, 1 locally optimal, 6 feasible; none without a solution.",
+                          "Exit status: 0"}),
+      std::nullopt)
       << run.output;
 }
 
@@ -795,6 +793,22 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
         "\": it is a directory.\n"},
        notRead,
        ""},
+      {missingModel + " --time-limit -5",
+       1,
+       {"dvnhost: --time-limit -5: out of range; --time-limit takes a number of at least 0.\n"},
+       notRead,
+       ""},
+      {missingModel + " --relative-gap 1e400",
+       1,
+       {"dvnhost: --relative-gap 1e400: out of range; --relative-gap takes a number of at least "
+        "0.\n"},
+       notRead,
+       ""},
+      {missingModel + " --solution ''",
+       1,
+       {"dvnhost: Cannot write the solution file \"\": the name is empty.\n"},
+       notRead,
+       ""},
       // Once they pass, the model is what fails.
       {missingModel + " maxnode=5 --solution " + tempPath("checked.sol"),
        1,
@@ -834,7 +848,7 @@ TEST(HostProgramTerminal, TheSolutionFileIsKeptUntilTheSolutionReplacesIt) {
   close(reader);
   EXPECT_EQ(refused.exitStatus, 1) << refused.output;
   EXPECT_THAT(refused.output, HasSubstr("dvnhost: Cannot write the solution file \"" + fifo +
-                                        "\": it is not a regular file.\n"));
+                                        "\": it is a pipe, not a regular file.\n"));
   std::remove(fifo.c_str());
 }
 
@@ -869,9 +883,9 @@ const std::string kOldSolution = "an earlier run's solution\n";
 TEST_F(HostSolutionFile, AFailedWriteLeavesTheExistingFileAndNothingElse) {
   std::ofstream(path("old.sol")) << kOldSolution;
   for (const std::string name : {"old.sol", "new.sol"}) {
-    // 512 bytes are less than the solution file of afiro; the signal would end the program.
-    const HostRun run = runCommand("trap '' XFSZ; ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) +
-                                   " " + kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
+    // 512 bytes are less than the solution file of afiro.
+    const HostRun run = runCommand("ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) + " " +
+                                   kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
     SCOPED_TRACE(run.output);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(lastLineOf(run.output),
@@ -931,6 +945,8 @@ TEST_F(HostSolutionFile, TheModelFileAndADanglingLinkAreRefusedBeforeTheModelIsR
       {path("model_link.sol"), "it is the model file"},
       {path("model_hard_link.sol"), "it is the model file"},
       {path("dangling.sol"), "it is a dangling symbolic link"},
+      // The program's output goes to a pipe here.
+      {"/dev/stdout", "it is a pipe, not a regular file"},
   };
   for (const auto& [solution, reason] : cases) {
     const HostRun run = runHost(model + " --solution " + solution);
@@ -970,6 +986,61 @@ TEST_F(HostSolutionFile, ValuesReadBackAsTheSameNumbers) {
   EXPECT_THAT(run.output, HasSubstr("\nx = 1000000000000001\ny = 0.30000000000000004\n"));
   EXPECT_THAT(fileText(path("large.sol")),
               HasSubstr("\nx 1000000000000001 - -\ny 0.30000000000000004 - -\n"));
+}
+
+// A solve that ends without values leaves an existing solution file as it was, ends well and says
+// last that no file was written, and why.
+TEST_F(HostSolutionFile, ASolveWithoutValuesLeavesTheFileAsItWas) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dataFile("infeasible.lp"), "infeasible (1)"},
+      {dataFile("unbounded.lp"), "unbounded (3)"},
+      {kSamples + "lseu.mps lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)"},
+  };
+  std::ofstream(path("old.sol")) << kOldSolution;
+  for (const auto& [arguments, status] : cases) {
+    const HostRun run = runHost(arguments + " --solution " + path("old.sol"));
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(lastLineOf(run.output),
+              "dvnhost: No solution file was written: the solve ended without a solution (solve "
+              "status " +
+                  status + "). The existing file is unchanged.");
+    EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+    EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
+  }
+}
+
+// The limit flags at the ends of their ranges are taken by the link too: the program's ranges
+// for them are the optimiser's.
+TEST(HostProgramTerminal, TheLimitFlagsAtTheEndsOfTheirRangesAreTaken) {
+  const HostRun run = runHost(dataFile("ranged_lp.mps") +
+                              " --iteration-limit 2147483647 --node-limit 2147483647 --threads "
+                              "2147483647 --time-limit 0 --relative-gap 0 --absolute-gap 0 "
+                              "--cutoff -1.7976931348623157e+308");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Solve status: "));
+}
+
+// Every control -h says the engine honours is an option the program takes.
+TEST(HostProgramTerminal, TheControlsHelpSaysTheEngineHonoursAreOptions) {
+  std::string help = runHost("-h").output;
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  const std::size_t from = help.find("It honours ");
+  const std::size_t to = help.find(" (and the flags above", from);
+  ASSERT_NE(to, std::string::npos) << help;
+  std::string names = help.substr(from + 11, to - from - 11);
+  std::replace(names.begin(), names.end(), ',', ' ');
+  std::istringstream words(names);
+  int checked = 0;
+  for (std::string name; words >> name;) {
+    if (name == "and") {
+      continue;
+    }
+    ++checked;
+    const HostRun run = runHost(dataFile("no_such_model.mps") + " " + name + "=x");
+    EXPECT_THAT(run.output, HasSubstr("Bad value \"x\" for option \"" + name + "\"")) << name;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 // Data that the optimiser refuses while the model is loaded is bad input (exit status 1), told

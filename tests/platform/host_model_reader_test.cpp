@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "heap_settings.h"
 #include "host_reader_seams.h"
 #include "input_error.h"
 #include "kel_rec.h"
@@ -440,16 +442,62 @@ TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
   }
 }
 
-// The child's address space held to what it uses now and little more: its read of a file of a
-// few megabytes runs out of memory.
-void limitAddressSpaceTo(std::size_t headroom) {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  statm >> pages;
-  const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
-  const rlimit held{limit, limit};
-  ::setrlimit(RLIMIT_AS, &held);
+// The bytes of the address space the process uses, read without taking memory.
+rlim_t addressSpaceUsed() {
+  char text[64] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY);
+  if (fd >= 0) {
+    (void)!::read(fd, text, sizeof text - 1);
+    ::close(fd);
+  }
+  return std::strtoull(text, nullptr, 10) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
+
+// The child's heap as the program sets it up, and its memory held to room bytes more than it
+// holds, whatever room the tests before left free in its heap: that room is taken first (and
+// never given back: the child ends after its read).
+void limitMemoryTo(std::size_t room) {
+  host::prepareHeap();
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = addressSpaceUsed();
+  ::setrlimit(RLIMIT_AS, &limit);
+  constexpr std::size_t kBlock = 64 << 10;
+  while (std::malloc(kBlock) != nullptr) {
+  }
+  limit.rlim_cur = addressSpaceUsed() + room;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// An LP of 40,000 columns in pairs, each pair covering one row.
+class CoverFile {
+ public:
+  CoverFile() : path_(::testing::TempDir() + "cover_" + std::to_string(::getpid()) + ".mps") {
+    constexpr int kColumns = 40000;
+    std::ofstream file(path_);
+    file << "NAME COVER\nROWS\n N COST\n";
+    for (int i = 0; i < kColumns / 2; ++i) {
+      file << " G R" << i << "\n";
+    }
+    file << "COLUMNS\n";
+    for (int j = 0; j < kColumns; ++j) {
+      file << " X" << j << " COST 1 R" << j / 2 << " 1\n";
+    }
+    file << "RHS\n";
+    for (int i = 0; i < kColumns / 2; ++i) {
+      file << " RHS R" << i << " 1\n";
+    }
+    file << "ENDATA\n";
+  }
+  ~CoverFile() { std::remove(path_.c_str()); }
+  CoverFile(const CoverFile&) = delete;
+  CoverFile& operator=(const CoverFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Memory that runs out in the reader is memory that ran out, wherever it strikes: also where
 // CoinMpsIO uses a block it asked for without looking whether it got it, which faults.
@@ -457,18 +505,18 @@ TEST_F(HostModelReaderChild, MemoryThatRunsOutInTheReaderIsNeverABadFile) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
 #endif
-  const ManyBatchesFile file;
+  const CoverFile file;
   int outOfMemory = 0;
-  for (std::size_t headroom = 0; headroom <= (std::size_t{6} << 20); headroom += 256 << 10) {
+  for (std::size_t room = 0; room <= (std::size_t{8} << 20); room += 256 << 10) {
     host::testing::ReaderSeams seams;
-    seams.inChild = [headroom] { limitAddressSpaceTo(headroom); };
+    seams.inChild = [room] { limitMemoryTo(room); };
     const host::testing::ScopedReaderSeams inPlace(seams);
     try {
       host::readModel(file.path());
     } catch (const std::bad_alloc&) {
       ++outOfMemory;
     } catch (const host::InputError& e) {
-      ADD_FAILURE() << headroom << " bytes: " << e.what();
+      ADD_FAILURE() << room << " bytes: " << e.what();
     }
   }
   EXPECT_GT(outOfMemory, 0);

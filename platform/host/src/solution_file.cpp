@@ -175,6 +175,9 @@ void SolutionFile::checkExisting(const std::string& modelPath) const {
 void SolutionFile::checkFolder() const {
   const std::string folder = "its folder \"" + printable(folder_) + "\"";
   if (::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      refuse(std::strerror(errno));
+    }
     refuse(folder + " may not be written (" + std::strerror(errno) +
            "); the file is written beside its place and renamed over it, so its folder must "
            "take a new file");
