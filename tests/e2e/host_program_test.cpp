@@ -27,6 +27,7 @@
 #include "kel_rec.h"
 #include "model_reader.h"
 #include "report.h"
+#include "support/cover_model.h"
 
 namespace {
 
@@ -578,29 +579,6 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// An LP of columns each, in pairs, covering one row: large enough that reading, loading and
-// solving each need memory of their own, small enough to solve in a moment.
-void writeCoverModel(const std::string& path, int columns) {
-  std::ofstream file(path);
-  file << "NAME          COVER\nROWS\n N  COST\n";
-  for (int i = 0; i < columns / 2; ++i) {
-    file << " G  R" << i << "\n";
-  }
-  file << "COLUMNS\n";
-  for (int j = 0; j < columns; ++j) {
-    file << "    X" << j << " COST 1 R" << j / 2 << " 1\n";
-  }
-  file << "RHS\n";
-  for (int i = 0; i < columns / 2; ++i) {
-    file << "    RHS R" << i << " 1\n";
-  }
-  file << "BOUNDS\n";
-  for (int j = 0; j < columns; ++j) {
-    file << " UP BND X" << j << " 1\n";
-  }
-  file << "ENDATA\n";
-}
-
 // Memory that runs out ends every run alike, wherever it strikes: not solved (exit status 3), as
 // the optimiser stops for it (stop status 8), with the reason on the last line. The address space
 // is limited in steps from below what the program needs to start up to about what the whole run
@@ -611,7 +589,7 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
     GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
   }
   const std::string model = tempPath("cover.mps");
-  writeCoverModel(model, 20000);
+  support::writeCoverModel(model, 20000);
   std::vector<std::pair<int, FILE*>> runs;
   for (int limitMiB = 16; limitMiB <= 36; ++limitMiB) {
     const std::string command = "ulimit -v " + std::to_string(limitMiB * 1024) + " && " +

@@ -31,6 +31,7 @@
 #include "input_error.h"
 #include "kel_rec.h"
 #include "model_reader.h"
+#include "support/cover_model.h"
 
 namespace {
 std::atomic<bool> memoryFilesFail{false};
@@ -469,25 +470,11 @@ void limitMemoryTo(std::size_t room) {
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
-// An LP of 40,000 columns in pairs, each pair covering one row.
+// A cover LP of 40,000 columns in a file of its own.
 class CoverFile {
  public:
   CoverFile() : path_(::testing::TempDir() + "cover_" + std::to_string(::getpid()) + ".mps") {
-    constexpr int kColumns = 40000;
-    std::ofstream file(path_);
-    file << "NAME COVER\nROWS\n N COST\n";
-    for (int i = 0; i < kColumns / 2; ++i) {
-      file << " G R" << i << "\n";
-    }
-    file << "COLUMNS\n";
-    for (int j = 0; j < kColumns; ++j) {
-      file << " X" << j << " COST 1 R" << j / 2 << " 1\n";
-    }
-    file << "RHS\n";
-    for (int i = 0; i < kColumns / 2; ++i) {
-      file << " RHS R" << i << " 1\n";
-    }
-    file << "ENDATA\n";
+    support::writeCoverModel(path_, 40000);
   }
   ~CoverFile() { std::remove(path_.c_str()); }
   CoverFile(const CoverFile&) = delete;
