@@ -177,8 +177,9 @@ std::string usage(const std::string& program) {
          std::to_string(kShownValues) +
          " non-zero\n"
          "primal values (--all-values prints them all), the statuses and the objective value;\n"
-         "--solution writes every value to a file. The options and the --solution file are\n"
-         "checked before the model is read.\n"
+         "--solution writes every value to a file (a solve without values, infeasible or stopped\n"
+         "before it found any, leaves the file as it was). The options, the limit flags and the\n"
+         "--solution file are checked before the model is read.\n"
          "\n"
          "Options, as name=value, are the link's options, named without regard to case: the\n"
          "optimiser's controls (maxnode, miprelstop, presolve, ...), the nonlinear solver's\n"
