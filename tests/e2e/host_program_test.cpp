@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e/link_library.h"
 #include "kel_rec.h"
+#include "link_library.h"
 #include "model_reader.h"
 #include "report.h"
 #include "support/cover_model.h"
@@ -997,28 +999,6 @@ TEST(HostProgramTerminal, TheLimitFlagsAtTheEndsOfTheirRangesAreTaken) {
                               "--cutoff -1.7976931348623157e+308");
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Solve status: "));
-}
-
-// Every control -h says the engine honours is an option the program takes.
-TEST(HostProgramTerminal, TheControlsHelpSaysTheEngineHonoursAreOptions) {
-  std::string help = runHost("-h").output;
-  std::replace(help.begin(), help.end(), '\n', ' ');
-  const std::size_t from = help.find("It honours ");
-  const std::size_t to = help.find(" (and the flags above", from);
-  ASSERT_NE(to, std::string::npos) << help;
-  std::string names = help.substr(from + 11, to - from - 11);
-  std::replace(names.begin(), names.end(), ',', ' ');
-  std::istringstream words(names);
-  int checked = 0;
-  for (std::string name; words >> name;) {
-    if (name == "and") {
-      continue;
-    }
-    ++checked;
-    const HostRun run = runHost(dataFile("no_such_model.mps") + " " + name + "=x");
-    EXPECT_THAT(run.output, HasSubstr("Bad value \"x\" for option \"" + name + "\"")) << name;
-  }
-  EXPECT_GT(checked, 10);
 }
 
 // Data that the optimiser refuses while the model is loaded is bad input (exit status 1), told

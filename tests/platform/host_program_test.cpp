@@ -129,6 +129,29 @@ TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHon
   }
 }
 
+// Every control -h says the engine honours is an option the program takes.
+TEST(HostCommandLine, TheControlsHelpSaysTheEngineHonoursAreOptions) {
+  std::string help = host::usage("dvnhost");
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  const std::size_t from = help.find("It honours ");
+  const std::size_t to = help.find(" (and the flags above", from);
+  ASSERT_NE(to, std::string::npos) << help;
+  std::string names = help.substr(from + 11, to - from - 11);
+  std::replace(names.begin(), names.end(), ',', ' ');
+  const host::LinkLibrary library(DVN_LINK_LIBRARY);
+  host::LinkHandle link(library);
+  std::istringstream words(names);
+  int checked = 0;
+  for (std::string name; words >> name;) {
+    if (name != "and") {
+      ++checked;
+      EXPECT_THAT(link.checkOptions({{name, "x"}}),
+                  HasSubstr("Bad value \"x\" for option \"" + name + "\""));
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
 struct PrintableCase {
   std::string text;
   std::size_t limit;
