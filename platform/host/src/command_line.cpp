@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <charconv>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -44,23 +43,11 @@ constexpr FlagRange kAtLeastZero{false, 0.0, kInfinity};
 constexpr FlagRange kCount{true, 0.0, std::numeric_limits<int>::max()};
 constexpr FlagRange kAnyNumber{false, -kInfinity, kInfinity};
 
-// A number in form that its type cannot hold (1e400, an integer of 30 digits), which parseNumber
-// does not tell from a text that is no number.
-template <typename T>
-bool beyondType(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
-    text.remove_prefix(1);
-  }
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc::result_out_of_range && end == text.data() + text.size();
-}
-
 template <typename T>
 std::optional<double> valueIn(std::string_view flag, const std::string& text,
                               const FlagRange& range) {
   const std::optional<T> value = tovi::parseNumber<T>(text);
-  if (!value && !beyondType<T>(text)) {
+  if (!value && !tovi::beyondType<T>(text)) {
     return std::nullopt;
   }
   if (!value || static_cast<double>(*value) < range.lower ||
