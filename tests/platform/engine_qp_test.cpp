@@ -295,7 +295,9 @@ TEST(QpCheckTest, NotANumberAndAWrongSignBesideALargeUnrelatedCostFail) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<CheckCase> cases = {
       {"the optimum", {0.0, 3.0}, 0.0, std::nullopt},
-      {"a wrong-sign dual, stationary otherwise", {0.0, 1.0}, -2.0,
+      {"a wrong-sign dual, stationary otherwise",
+       {0.0, 1.0},
+       -2.0,
        "row 0 is 1, off its upper bound, with dual -2"},
       {"a value not a number", {0.0, nan}, 0.0, "column 1 is nan"},
       {"a dual not a number", {0.0, 3.0}, nan, "row 0 has dual nan"},

@@ -95,32 +95,26 @@ class Blocks {
   int count_ = 0;
 };
 
-// The diagonal of positions in order, or none where it shows that the terms are not semidefinite:
-// an entry below zero, or a zero one in a row with an off-diagonal term. Every position has a term,
-// so a diagonal that is given is positive throughout.
-std::optional<std::vector<double>> semidefiniteDiagonal(const std::vector<Term>& terms,
-                                                        int count) {
+// The diagonal of positions in order, positive throughout, or none where it shows that the terms
+// are not semidefinite: an entry below zero, or a zero one, which has an off-diagonal term in its
+// row (each position has a non-zero term) and so a 2 x 2 minor below zero.
+std::optional<std::vector<double>> semidefiniteDiagonal(const std::vector<Term>& terms, int count) {
   std::vector<double> diagonal(static_cast<std::size_t>(count), 0.0);
   for (const Term& term : terms) {
     if (term.row == term.col) {
       diagonal[static_cast<std::size_t>(term.row)] += term.value;
     }
   }
-  if (std::any_of(diagonal.begin(), diagonal.end(), [](double entry) { return entry < 0.0; })) {
+  if (std::any_of(diagonal.begin(), diagonal.end(), [](double entry) { return entry <= 0.0; })) {
     return std::nullopt;
-  }
-  for (const Term& term : terms) {
-    if (diagonal[static_cast<std::size_t>(term.row)] == 0.0 ||
-        diagonal[static_cast<std::size_t>(term.col)] == 0.0) {
-      return std::nullopt;
-    }
   }
   return diagonal;
 }
 
 // Whether the rows of positions in order all have a diagonal at least the sum of their
 // off-diagonal magnitudes.
-std::vector<char> dominantRows(const std::vector<Term>& terms, const std::vector<double>& diagonal) {
+std::vector<char> dominantRows(const std::vector<Term>& terms,
+                               const std::vector<double>& diagonal) {
   std::vector<double> offDiagonal(diagonal.size(), 0.0);
   for (const Term& term : terms) {
     if (term.row != term.col) {
@@ -372,16 +366,21 @@ std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms,
     }
     within[static_cast<std::size_t>(p)] = undecided[static_cast<std::size_t>(block)].size++;
   }
-  const auto scale = [&diagonal](int position) {
-    return 1.0 / std::sqrt(diagonal[static_cast<std::size_t>(position)]);
-  };
+  if (undecided.empty()) {
+    return undecided;
+  }
+  std::vector<double> scale(diagonal.size());
+  for (std::size_t p = 0; p < scale.size(); ++p) {
+    scale[p] = 1.0 / std::sqrt(diagonal[p]);
+  }
   for (const Term& term : terms) {
     const int block = number[static_cast<std::size_t>(blocks.blockOf(term.row))];
     if (block != kDecided) {
       // Scaled one side at a time: the product of both scales may overflow.
       undecided[static_cast<std::size_t>(block)].terms.push_back(
           {within[static_cast<std::size_t>(term.row)], within[static_cast<std::size_t>(term.col)],
-           term.value * scale(term.row) * scale(term.col)});
+           term.value * scale[static_cast<std::size_t>(term.row)] *
+               scale[static_cast<std::size_t>(term.col)]});
     }
   }
   return undecided;
