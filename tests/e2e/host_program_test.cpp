@@ -446,16 +446,16 @@ kelRec convexQp() {
 TEST(HostProgram, AnOptimumWithoutTheConvexityCertificateIsReportedLocallyOptimal) {
   const e2e_test::LinkLibrary library;
   ASSERT_TRUE(library.complete()) << dlerror();
-  xprs_test::limitConvexityTest(1, 1e10);
   tovi::Link* link = nullptr;
   ASSERT_EQ(library.create(&link, nullptr, 0), 0);
   kelRec model = convexQp();
+  EXPECT_EQ(library.readyAPI(link, &model), tovi::kOk) << model.results.message;
+  xprs_test::limitConvexityTest(1, 1e10);
   ::testing::internal::CaptureStdout();  // the solve log
-  ASSERT_EQ(library.readyAPI(link, &model), tovi::kOk) << model.results.message;
   EXPECT_EQ(library.callSolver(link), tovi::kOk) << model.results.message;
   const std::string log = ::testing::internal::GetCapturedStdout();
+  xprs_test::limitConvexityTest(0, 0.0);  // the default budget again
   library.free(&link);
-  xprs_test::reset();
   EXPECT_THAT(log, HasSubstr("The convexity of the quadratic objective was not established"));
   std::ostringstream report;
   host::printReport(model, report);
