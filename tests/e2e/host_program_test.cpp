@@ -30,6 +30,9 @@
 #include "model_reader.h"
 #include "report.h"
 #include "support/cover_model.h"
+#include "tovi/link.h"
+#include "tovi/result_code.h"
+#include "xprs_testapi.h"
 
 namespace {
 
@@ -423,6 +426,46 @@ TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn)
       run.output.ends_with("\ndvnhost: The model was not solved: The engine does not solve "
                            "quadratic objectives with discrete entities.\n"))
       << run.output;
+}
+
+// min x^2 + y^2 + z^2 + 1.8 (xy + yz + xz) subject to x + y + z >= 3: convex (Q's eigenvalues 5.6,
+// 0.2 and 0.2), optimal at x = y = z = 1 with 8.4 by symmetry (the gradient, 5.6 for each column,
+// is the row's dual times its coefficients). Q's rows are not dominant, so the convexity test
+// factorises it.
+kelRec convexQp() {
+  kelRec model;
+  for (const char* name : {"x", "y", "z"}) {
+    model.columns.push_back({name, -10.0, 10.0, kelRec::ColumnType::kContinuous});
+  }
+  model.rows.push_back({"total", kelRec::RowSense::kGreaterEqual, 3.0, 0.0, {0, 1, 2}, {1, 1, 1}});
+  model.quadraticObjective = {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0},
+                              {0, 1, 1.8}, {1, 2, 1.8}, {0, 2, 1.8}};
+  return model;
+}
+
+// Where the convexity test's budget (here made too small for any factor) leaves Q's convexity
+// unsettled, the optimum found is told to the host as locally optimal, from the optimiser's
+// attributes through the link to the program's status line.
+TEST(HostProgram, AnOptimumWithoutTheConvexityCertificateIsReportedLocallyOptimal) {
+  const e2e_test::LinkLibrary library;
+  ASSERT_TRUE(library.complete()) << dlerror();
+  tovi::Link* link = nullptr;
+  ASSERT_EQ(library.create(&link, nullptr, 0), 0);
+  kelRec model = convexQp();
+  EXPECT_EQ(library.readyAPI(link, &model), tovi::kOk) << model.results.message;
+  xprs_test::limitConvexityTest(1, 1e10);
+  ::testing::internal::CaptureStdout();  // the solve log
+  EXPECT_EQ(library.callSolver(link), tovi::kOk) << model.results.message;
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  xprs_test::limitConvexityTest(0, 0.0);  // the default budget again
+  library.free(&link);
+  EXPECT_THAT(log, HasSubstr("The convexity of the quadratic objective was not established"));
+  std::ostringstream report;
+  host::printReport(model, report);
+  EXPECT_THAT(report.str(),
+              HasSubstr("Solve status: solution (0)\nSolution status: locally optimal (1)\n"));
+  ASSERT_TRUE(model.results.objectiveValue);
+  EXPECT_NEAR(*model.results.objectiveValue, 8.4, 1e-6);
 }
 
 // An option the solver leaves aside is named in one warning line; with no output the log holds
