@@ -21,32 +21,52 @@ std::string shortNumber(double value) {
   return text;
 }
 
-// The worst violation of a bound, as a multiple of its tolerance.
-struct Violation {
-  double ratio = 1.0;
-  std::string text;
-
-  void offer(const std::string& what, double value, double magnitude, double lower, double upper) {
-    const auto check = [&](double excess, double bound, const char* side) {
-      const double ratio =
-          excess / (kRelativeTolerance * std::max({1.0, std::abs(bound), magnitude}));
-      if (ratio > this->ratio) {
-        this->ratio = ratio;
-        text =
-            what + " is " + shortNumber(value) + ", " + side + " its bound " + shortNumber(bound);
-      }
-    };
-    check(lower - value, lower, "below");
-    check(value - upper, upper, "above");
-  }
+// A value outside its bound: a column's or a translated row's.
+struct Entry {
+  bool row;
+  int index;
+  double value;
+  double magnitude;  // of the terms a row's activity sums
 };
 
-std::string rowName(const ColumnModel& model, int r) {
-  if (r >= model.firstAddedRow()) {
-    return "a row the engine added";
+// The worst violation of a bound, as a multiple of its tolerance; described once all are seen.
+class Violation {
+ public:
+  void offer(const Entry& entry, double lower, double upper) {
+    check(entry, lower - entry.value, lower, "below");
+    check(entry, entry.value - upper, upper, "above");
   }
-  return "row " + std::to_string(model.storedRow(r));
-}
+  std::optional<std::string> text(const ColumnModel& model) const {
+    if (!worst_) {
+      return std::nullopt;
+    }
+    std::string name = "column " + std::to_string(worst_->index);
+    if (worst_->row) {
+      name = worst_->index >= model.firstAddedRow()
+                 ? "a row the engine added"
+                 : "row " + std::to_string(model.storedRow(worst_->index));
+    }
+    return name + " is " + shortNumber(worst_->value) + ", " + side_ + " its bound " +
+           shortNumber(bound_);
+  }
+
+ private:
+  void check(const Entry& entry, double excess, double bound, const char* side) {
+    const double ratio =
+        excess / (kRelativeTolerance * std::max({1.0, std::abs(bound), entry.magnitude}));
+    if (ratio > ratio_) {
+      ratio_ = ratio;
+      worst_ = entry;
+      bound_ = bound;
+      side_ = side;
+    }
+  }
+
+  double ratio_ = 1.0;
+  std::optional<Entry> worst_;
+  double bound_ = 0.0;
+  const char* side_ = "";
+};
 
 }  // namespace
 
@@ -58,8 +78,7 @@ std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const Colum
   std::vector<double> magnitude(rows, 0.0);
   Violation worst;
   for (int j = 0; j < simplex.numberColumns(); ++j) {
-    worst.offer("column " + std::to_string(j), x[j], 0.0, simplex.getColLower()[j],
-                simplex.getColUpper()[j]);
+    worst.offer({false, j, x[j], 0.0}, simplex.getColLower()[j], simplex.getColUpper()[j]);
     const CoinBigIndex start = matrix.getVectorStarts()[j];
     for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
       const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
@@ -69,13 +88,10 @@ std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const Colum
     }
   }
   for (std::size_t i = 0; i < rows; ++i) {
-    worst.offer(rowName(model, static_cast<int>(i)), activity[i], magnitude[i],
-                simplex.getRowLower()[i], simplex.getRowUpper()[i]);
+    worst.offer({true, static_cast<int>(i), activity[i], magnitude[i]}, simplex.getRowLower()[i],
+                simplex.getRowUpper()[i]);
   }
-  if (worst.text.empty()) {
-    return std::nullopt;
-  }
-  return worst.text;
+  return worst.text(model);
 }
 
 std::optional<std::string> confirmOptimum(ClpSimplex& simplex, const ColumnModel& model,
