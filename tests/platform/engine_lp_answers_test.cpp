@@ -2,6 +2,7 @@
 // tolerance, a badly scaled model, and Clp run as the clp program runs it.
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -207,6 +208,62 @@ TEST_F(EngineLpAnswersTest, ClpRunsAsTheClpProgramRunsIt) {
   ASSERT_EQ(outcome.sol, kOptimal);
   EXPECT_TRUE(engine_test::near(1518.509896, outcome.objective)) << outcome.objective;
   EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 226);
+}
+
+// A tall LP, 60,000 rows a'x >= b of three entries over 12 columns x >= 0, which the clp program
+// solves through its dual: clp tall.mps -solve, the model written as below, "Dual of model has 12
+// rows and 60000 columns", "Optimal objective -97.175 - 16 iterations" (the dual's), 97.175 once
+// translated back. Its duals and basis are those of the model as stated: b'y equals the optimum,
+// and the basis read back is optimal.
+TEST_F(EngineLpAnswersTest, ATallLpIsSolvedThroughItsDualAsClpSolvesIt) {
+  constexpr int kRows = 60000;
+  constexpr int kCols = 12;
+  std::vector<double> cost, lb(kCols, 0.0), ub(kCols, 1e20);
+  for (int j = 0; j < kCols; ++j) {
+    cost.push_back(1 + (j * 5) % 7);
+  }
+  ASSERT_EQ(
+      XPRSaddcols64(prob, kCols, 0, cost.data(), nullptr, nullptr, nullptr, lb.data(), ub.data()),
+      0);
+  std::vector<xprs_int64_t> starts;
+  std::vector<int> cols;
+  std::vector<double> coefs, rhs;
+  for (int i = 0; i < kRows; ++i) {
+    starts.push_back(static_cast<xprs_int64_t>(cols.size()));
+    // Three columns, a later one of the same column replacing the earlier one's coefficient.
+    std::map<int, double> row = {{i % kCols, 1 + i % 5}};
+    row[(3 * i + 1) % kCols] = 1 + (i * 7) % 3;
+    row[(7 * i + 2) % kCols] = 2 + i % 4;
+    for (const auto& [col, coef] : row) {
+      cols.push_back(col);
+      coefs.push_back(coef);
+    }
+    rhs.push_back(1 + (i * 11) % 13);
+  }
+  const std::vector<char> types(kRows, 'G');
+  ASSERT_EQ(XPRSaddrows64(prob, kRows, static_cast<xprs_int64_t>(cols.size()), types.data(),
+                          rhs.data(), nullptr, starts.data(), cols.data(), coefs.data()),
+            0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  ASSERT_EQ(outcome.sol, kOptimal);
+  EXPECT_TRUE(engine_test::near(97.175, outcome.objective)) << outcome.objective;
+  EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 16);
+  std::vector<double> duals(kRows);
+  int status = 0;
+  ASSERT_EQ(XPRSgetduals(prob, &status, duals.data(), 0, kRows - 1), 0);
+  double bound = 0.0;
+  for (int i = 0; i < kRows; ++i) {
+    EXPECT_GE(duals[static_cast<std::size_t>(i)], -1e-9);
+    bound += rhs[static_cast<std::size_t>(i)] * duals[static_cast<std::size_t>(i)];
+  }
+  EXPECT_TRUE(engine_test::near(97.175, bound)) << bound;
+  // The basis taken back from the dual is optimal as it stands.
+  std::vector<int> rowstat(kRows), colstat(kCols);
+  ASSERT_EQ(XPRSgetbasis(prob, rowstat.data(), colstat.data()), 0);
+  ASSERT_EQ(XPRSloadbasis(prob, rowstat.data(), colstat.data()), 0);
+  setPresolve(false);
+  ASSERT_EQ(engine_test::optimise(prob).sol, kOptimal);
+  EXPECT_EQ(intAttrib(XPRS_ATTR_ITERATIONS), 0);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ void setAsClpProgram(ClpSimplex& simplex, ClpSolve::SolveType method);
 // initialSolve, with presolve on or off.
 ClpSolve clpProgramOptions(ClpSolve::SolveType method, bool presolve);
 
+// The clp program's -solve solves the dual of a model of at least 50,000 rows and no more than a
+// fifth as many columns, as long as it has few ranges, and takes the primal solution back from it.
+// Returns false, having run nothing, where it would not; the run's limits and handlers carry over.
+bool solveDualised(ClpSimplex& simplex, ClpSolve options);
+
 // Why the point of the run does not satisfy the model Clp holds (the translated rows and bounds as
 // given, unscaled), if it does not. A row's tolerance is relative to its bound and to the
 // magnitude of the terms its activity sums.

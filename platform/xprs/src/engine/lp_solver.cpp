@@ -66,7 +66,9 @@ std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& mo
     }
   } else {
     ClpSolve options = withoutSignalHandler(clpProgramOptions(method, settings.presolve));
-    simplex.initialSolve(options);
+    if (method != ClpSolve::automatic || !solveDualised(simplex, options)) {
+      simplex.initialSolve(options);
+    }
   }
   if (simplex.status() != 0) {
     return std::nullopt;
