@@ -201,6 +201,19 @@ void appendValues(std::vector<Value>& values, const Value* given, std::size_t co
   }
 }
 
+template <typename Value>
+void appendValues(PodArray<Value>& values, const Value* given, std::size_t count, Value fallback) {
+  makeRoom(values, count);
+  if (given != nullptr) {
+    values.append(given, count);
+  } else {
+    const std::size_t end = values.size() + count;
+    while (values.size() < end) {
+      values.push_back(fallback);
+    }
+  }
+}
+
 void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
                 const long* start, const int* rowind, const double* rowcoef, const double* lb,
                 const double* ub) {
@@ -229,8 +242,7 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
              const double* rng, const long* start, const int* colind, const double* rowcoef) {
   const auto count = static_cast<std::size_t>(nrows);
   auto& rows = prob.model.rows;
-  makeRoom(rows.type, count);
-  rows.type.insert(rows.type.end(), rowtype, rowtype + count);
+  appendValues(rows.type, rowtype, count, 'N');
   appendValues(rows.rhs, rhs, count, 0.0);
   makeRoom(rows.range, count);
   for (int i = 0; i < nrows; ++i) {
@@ -243,6 +255,19 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
     auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
     rows.entries.addRow(colind + begin, rowcoef + begin, static_cast<std::size_t>(end - begin),
                         seen);
+  }
+}
+
+// Made first and moved in after, so that a call that runs out of memory renames nothing.
+void assignObjectiveNames(std::vector<StoredObjective>& objectives, std::size_t first,
+                          std::size_t count, const char* names) {
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < count; ++i) {
+    given.emplace_back(names);
+    names += given.back().size() + 1;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    objectives[first + i].name = std::move(given[i]);
   }
 }
 
@@ -261,19 +286,17 @@ int namedItemCount(const xo_prob_struct& prob, int type) {
 
 // Names for items first .. last, each ending with a NUL.
 void assignNames(xo_prob_struct& prob, int type, const char* names, int first, int last) {
-  for (int i = first; i <= last; ++i) {
-    const std::string_view name(names);
-    names += name.size() + 1;
-    switch (type) {
-      case XPRS_NAMES_ROW:
-        prob.model.rows.names.assign(static_cast<std::size_t>(i), name);
-        break;
-      case XPRS_NAMES_COLUMN:
-        prob.model.columns.names.assign(static_cast<std::size_t>(i), name);
-        break;
-      default:
-        prob.model.objectives[static_cast<std::size_t>(i)].name = name;
-    }
+  const auto from = static_cast<std::size_t>(first);
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  switch (type) {
+    case XPRS_NAMES_ROW:
+      prob.model.rows.names.assign(from, count, names);
+      break;
+    case XPRS_NAMES_COLUMN:
+      prob.model.columns.names.assign(from, count, names);
+      break;
+    default:
+      assignObjectiveNames(prob.model.objectives, from, count, names);
   }
 }
 
