@@ -19,8 +19,9 @@
 
 namespace xprs_impl {
 
-// Blocks from this size on are mapped; below it a block's page rounding would outweigh it.
-inline constexpr std::size_t kMappedArrayBytes = std::size_t{1} << 20;
+// Blocks from this size on (glibc's own first mmap threshold) are mapped; below it the page
+// rounding would weigh.
+inline constexpr std::size_t kMappedArrayBytes = std::size_t{128} << 10;
 
 // For tests of running out of memory: how many more reallocations of these arrays succeed before
 // one fails as if memory ran out; negative: none fails.

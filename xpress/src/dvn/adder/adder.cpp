@@ -363,15 +363,19 @@ struct LinearItems {
   }
 };
 
-// Writes columnOf(p) for every position p, each checked against the count of variables first.
+// Writes columnOf(p) for every position p, each checked against the count of variables first: as
+// unsigned, so that one comparison refuses a negative position too.
 template <typename ColumnOf>
 void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
                          ColumnOf columnOf) {
+  const auto limit = static_cast<unsigned>(std::max(count, 0));
+  const int* position = positions.data();
+  int* column = columns.data();
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    if (positions[k] < 0 || positions[k] >= count) {
+    if (static_cast<unsigned>(position[k]) >= limit) [[unlikely]] {
       throwInputNotSupported();
     }
-    columns[k] = columnOf(positions[k]);
+    column[k] = columnOf(position[k]);
   }
 }
 
@@ -394,16 +398,23 @@ void mapPositions(const ezo::idx::List& variables, std::span<const int> position
   }
   const auto listedCount = static_cast<int>(
       std::min<std::size_t>(listed->size(), static_cast<std::size_t>(std::max(count, 0))));
+  const int* column = listed->data();
   mapCheckedPositions(positions, listedCount, columns,
-                      [&listed](int p) { return (*listed)[static_cast<std::size_t>(p)]; });
+                      [column](int p) { return column[static_cast<std::size_t>(p)]; });
 }
 
 // Copies the stored entries of one coefficient vector into the item's slice of the arrays, each
-// index mapped from a position in the item's variables to its column.
+// index mapped from a position in the item's variables to its column. Values that fit the slice
+// are copied as one block; others get the vector's own refusal.
 void writeMappedEntries(const ezo::math::VectorData<double>& stored,
                         const ezo::idx::List& variables, std::span<int> columns,
                         std::span<double> values) {
-  stored.copyValues(values);
+  const std::span<const double> given = stored.values.elements();
+  if (given.size() == values.size()) {
+    std::copy_n(given.data(), given.size(), values.data());
+  } else {
+    stored.copyValues(values);
+  }
   mapPositions(variables, stored.indices.elements(), columns);
 }
 
