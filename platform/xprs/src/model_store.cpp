@@ -450,17 +450,19 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
     requireCount(ncols, "number of columns");
     requireArray(colind, ncols, "column indices");
     requireArray(coltype, ncols, "column types");
-    requireColumns(*prob, colind, ncols);
+    // Callers make one call per column: the checks of a column are one pass.
+    auto& columns = prob->model.columns;
     for (int i = 0; i < ncols; ++i) {
+      requireColumn(*prob, colind[i]);
       requireTypeChar(coltype[i], "CIBSR", "column type");
-      const auto& columns = prob->model.columns;
-      if (coltype[i] == 'S' || coltype[i] == 'R') {
+      if (coltype[i] == 'S' || coltype[i] == 'R') [[unlikely]] {
         requireSemiContinuousRange(columns, columns.limit(colind[i]), colind[i]);
       }
     }
     requireModelChangeAllowed(*prob);
+    char* type = columns.type.data();
     for (int i = 0; i < ncols; ++i) {
-      prob->model.columns.type[colind[i]] = coltype[i];
+      type[colind[i]] = coltype[i];
     }
     modelChanged(*prob);
   });

@@ -182,6 +182,7 @@ void Runner::begin() {
   prob_->interruptReason = 0;
   prob_->results = noResults();
   prob_->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
+  prob_->results.pristine = false;
   prob_->running = true;
   ++activeRuns();
   counted_ = true;
@@ -284,6 +285,7 @@ void Runner::withCallbackProblem(const xprs_impl::CallbackState& state, Body bod
     target = child_;
   }
   Results saved = target->results;
+  target->results.pristine = false;
   target->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   for (const auto& [attrib, value] : state.intAttribs) {
     target->results.intAttribs[attrib] = value;
