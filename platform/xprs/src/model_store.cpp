@@ -244,10 +244,13 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
   auto& rows = prob.model.rows;
   appendValues(rows.type, rowtype, count, 'N');
   appendValues(rows.rhs, rhs, count, 0.0);
-  makeRoom(rows.range, count);
-  for (int i = 0; i < nrows; ++i) {
-    rows.range.push_back(rowtype[i] == 'R' ? rng[i] : 0.0);
+  std::vector<double> ranges(count, 0.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rowtype[i] == 'R') {
+      ranges[i] = rng[i];
+    }
   }
+  rows.range.append(ranges.data(), count, 0.0);
   rows.names.resize(rows.size());
   rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
   std::vector<bool> seen;

@@ -83,6 +83,12 @@ class PodArray {
     std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(Item));
     size_ += count;
   }
+  // count copies of item.
+  void append(std::size_t count, Item item) {
+    grow(size_ + count);
+    std::fill_n(data_ + size_, count, item);
+    size_ += count;
+  }
   void push_back(Item item) {
     grow(size_ + 1);
     data_[size_++] = item;

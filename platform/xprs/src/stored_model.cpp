@@ -329,10 +329,10 @@ void RowEntries::compact() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Column values
+// Item values
 // ---------------------------------------------------------------------------------------------
 
-bool ColumnValues::allCommon(const double* given, std::size_t count) const {
+bool ItemValues::allCommon(const double* given, std::size_t count) const {
   for (std::size_t k = 0; k < count; ++k) {
     if (std::memcmp(&given[k], &common_, sizeof(double)) != 0) {
       return false;
@@ -341,7 +341,7 @@ bool ColumnValues::allCommon(const double* given, std::size_t count) const {
   return true;
 }
 
-void ColumnValues::append(const double* given, std::size_t count, double fallback) {
+void ItemValues::append(const double* given, std::size_t count, double fallback) {
   if (count == 0) {
     return;
   }
@@ -354,14 +354,14 @@ void ColumnValues::append(const double* given, std::size_t count, double fallbac
       return;
     }
     values_.reserve(size_ + count);
-    values_.assign(size_, common_);
+    values_.append(size_, common_);
   } else {
     makeRoom(values_, count);
   }
   if (given != nullptr) {
-    values_.insert(values_.end(), given, given + count);
+    values_.append(given, count);
   } else {
-    values_.insert(values_.end(), count, fallback);
+    values_.append(count, fallback);
   }
   size_ += count;
 }
@@ -407,7 +407,7 @@ void StoredModel::compact() {
   columns.names.compact();
   shrink(rows.type);
   shrink(rows.rhs);
-  shrink(rows.range);
+  rows.range.compact();
   rows.entries.compact();
   rows.names.compact();
   for (auto& objective : objectives) {

@@ -125,12 +125,14 @@ struct RowView {
   int complement;    // 0 without an indicator
 };
 
-// One value per column, kept as a single value while every column has the same one: a model's
-// columns mostly have the default bounds.
-class ColumnValues {
+// One value per item, kept as a single value while every item has the same one: a model's columns
+// mostly have the default bounds, and its rows mostly no range.
+class ItemValues {
  public:
   std::size_t size() const { return size_; }
-  double operator[](std::size_t col) const { return values_.empty() ? common_ : values_[col]; }
+  double operator[](std::size_t item) const {
+    return values_.empty() ? common_ : values_[item];
+  }
   // count more values: given's, or fallback for each when given is null.
   void append(const double* given, std::size_t count, double fallback);
   // Drops any spare room.
@@ -140,13 +142,13 @@ class ColumnValues {
   // Whether every one of the count values is the common one, bit for bit (-0.0 is not 0.0).
   bool allCommon(const double* given, std::size_t count) const;
 
-  std::vector<double> values_;  // empty while every column has common_
+  PodArray<double> values_;  // empty while every item has common_
   double common_ = 0.0;
   std::size_t size_ = 0;
 };
 
 struct StoredColumns {
-  ColumnValues lb, ub;
+  ItemValues lb, ub;
   std::vector<char> type;
   std::map<int, double> limits;  // of semi-continuous columns given one; the others' is 0
   NamePool names;
@@ -159,7 +161,8 @@ struct StoredColumns {
 // tall model has as many of them as entries.
 struct StoredRows {
   PodArray<char> type;
-  PodArray<double> rhs, range;  // a range only for range rows, else 0
+  PodArray<double> rhs;
+  ItemValues range;  // a range only for range rows, else 0
   RowEntries entries;
   NamePool names;
   std::map<int, std::vector<xprs_impl::QuadTerm>> quad;   // x'Qx of the rows that have one
