@@ -130,9 +130,7 @@ struct RowView {
 class ItemValues {
  public:
   std::size_t size() const { return size_; }
-  double operator[](std::size_t item) const {
-    return values_.empty() ? common_ : values_[item];
-  }
+  double operator[](std::size_t item) const { return values_.empty() ? common_ : values_[item]; }
   // count more values: given's, or fallback for each when given is null.
   void append(const double* given, std::size_t count, double fallback);
   // Drops any spare room.

@@ -406,9 +406,9 @@ void mapPositions(const ezo::idx::List& variables, std::span<const int> position
 // Copies the stored entries of one coefficient vector (positions, its stored indices) into the
 // item's slice of the arrays, each index mapped from a position in the item's variables to its
 // column. Values that fit the slice are copied as one block; others get the vector's own refusal.
-void writeMappedEntries(const ezo::math::VectorData<double>& stored,
-                        std::span<const int> positions, const ezo::idx::List& variables,
-                        std::span<int> columns, std::span<double> values) {
+void writeMappedEntries(const ezo::math::VectorData<double>& stored, std::span<const int> positions,
+                        const ezo::idx::List& variables, std::span<int> columns,
+                        std::span<double> values) {
   const std::span<const double> given = stored.values.elements();
   if (given.size() == values.size()) {
     std::copy_n(given.data(), given.size(), values.data());
