@@ -175,7 +175,7 @@ class Runner : public xprs_engine::RunEvents {
   bool keptLast_ = true;  // whether the enumeration stored the last solution it was offered
   std::string failure_;
   const std::vector<double>* currentSolution_ = nullptr;
-  bool counted_ = false;  // among activeRuns()
+  bool active_ = false;  // from begin() marking the problem as being optimised until leave()
 };
 
 void Runner::begin() {
@@ -185,7 +185,7 @@ void Runner::begin() {
   prob_->results.pristine = false;
   prob_->running = true;
   ++activeRuns();
-  counted_ = true;
+  active_ = true;
   if (enumeration_ != nullptr) {
     std::lock_guard lock(stateMutex());
     enumeration_->mse->prob = prob_;
@@ -195,7 +195,11 @@ void Runner::begin() {
   }
 }
 
+// Once: another run of the problem may start as soon as it is no longer being optimised.
 void Runner::leave() noexcept {
+  if (!std::exchange(active_, false)) {
+    return;
+  }
   if (enumeration_ != nullptr) {
     std::lock_guard lock(stateMutex());
     enumeration_->mse->prob = nullptr;
@@ -209,9 +213,7 @@ void Runner::leave() noexcept {
     }
   }
   prob_->running = false;
-  if (std::exchange(counted_, false)) {
-    --activeRuns();
-  }
+  --activeRuns();
 }
 
 // The scripted values, with the objective value and the best bound of the solution unless the
