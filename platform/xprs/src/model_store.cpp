@@ -207,10 +207,7 @@ void appendValues(PodArray<Value>& values, const Value* given, std::size_t count
   if (given != nullptr) {
     values.append(given, count);
   } else {
-    const std::size_t end = values.size() + count;
-    while (values.size() < end) {
-      values.push_back(fallback);
-    }
+    values.append(count, fallback);
   }
 }
 
