@@ -445,7 +445,8 @@ int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last
 int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* coltype) {
   CallRecord call("XPRSchgcoltype", prob, Kind::Problem);
   call.integer("ncols", ncols).ints("colind", colind, ncols).chars("coltype", coltype, ncols);
-  return call.run([&] {
+  // By value: callers make one call per column, and the body then reads its arguments directly.
+  return call.run([=] {
     liveProblem(prob);
     requireCount(ncols, "number of columns");
     requireArray(colind, ncols, "column indices");
