@@ -209,9 +209,10 @@ TEST_F(ModelStoreTest, ReplacedNamesKeepTheLatest) {
 }
 
 // Columns into rows that exist move the rows' entries to the end of the pool, which then grows by
-// a factor: the reallocations stay few however many entries come, and every row reads its own.
+// a factor: the reallocations stay few however many entries come, and every row reads its own,
+// also once the pool has left the heap for a mapping of its own and a solve has packed it.
 TEST_F(ModelStoreTest, ColumnsIntoManyRowsReallocateTheStoreAFewTimes) {
-  constexpr int kRows = 1000;
+  constexpr int kRows = 4000;
   constexpr int kNewColumns = 10;
   addColumns(1);
   std::vector<char> types(kRows, 'L');
@@ -245,12 +246,18 @@ TEST_F(ModelStoreTest, ColumnsIntoManyRowsReallocateTheStoreAFewTimes) {
     expectedCols.push_back(c + 1);
     expectedCoefs.push_back(c + 2.0);
   }
-  const auto model = xprs_test::model(prob);
-  ASSERT_EQ(model.rows.size(), static_cast<std::size_t>(kRows));
-  for (std::size_t r = 0; r < model.rows.size(); ++r) {
-    ASSERT_EQ(model.rows[r].cols, expectedCols) << "row " << r;
-    ASSERT_EQ(model.rows[r].coefs, expectedCoefs) << "row " << r;
-  }
+  const auto expectRows = [&](const char* when) {
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.rows.size(), static_cast<std::size_t>(kRows)) << when;
+    for (std::size_t r = 0; r < model.rows.size(); ++r) {
+      ASSERT_EQ(model.rows[r].cols, expectedCols) << when << ", row " << r;
+      ASSERT_EQ(model.rows[r].coefs, expectedCoefs) << when << ", row " << r;
+    }
+  };
+  expectRows("as added");
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0) << lastError();
+  expectRows("after a solve");
 }
 
 // Names beyond the names' limit (lowered here from 4 GiB) are refused whole: a call naming two
