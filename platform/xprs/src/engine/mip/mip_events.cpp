@@ -3,6 +3,8 @@
 
 #include "mip_events.h"
 
+#include "incumbent_check.h"
+
 #include <CbcModel.hpp>
 #include <OsiSolverInterface.hpp>
 
@@ -39,13 +41,10 @@ xprs_impl::CallbackState Progress::callbackState(const CbcModel& model, double o
   return state;
 }
 
-void Progress::lookForIncumbent(const CbcModel& model) {
-  const double* best = model.bestSolution();
-  const double value = model.getMinimizationObjValue();
-  if (best == nullptr || value >= incumbent_) {
+void Progress::offerIncumbent(const CbcModel& model, std::vector<double> x, double value) {
+  if (value >= incumbent_) {
     return;
   }
-  std::vector<double> x(best, best + model_.ncols);
   // Cbc reports an incumbent again once it has cleaned its values: a rounding error apart.
   if (samePoint(x, lastIncumbent_)) {
     return;
@@ -70,14 +69,40 @@ void Progress::node(const CbcModel& model) {
   events_.fire(event, std::vector<double>(x, x + model_.ncols));
 }
 
+double objectiveAt(const ColumnModel& model, const std::vector<double>& x) {
+  double value = 0.0;
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    value += model.objective[j] * x[j];
+  }
+  return value;
+}
+
+void MipEvents::offerNewSolution() {
+  const double* best = model_->bestSolution();
+  const double value = model_->getMinimizationObjValue();
+  if (best == nullptr || value >= lastSeen_) {
+    return;
+  }
+  lastSeen_ = value;
+  std::vector<double> x = preprocessing_->active()
+                              ? preprocessing_->bestInModel(*model_)
+                              : std::vector<double>(best, best + given_->ncols);
+  if (incumbentFailure(*given_, x.data())) {
+    return;  // the search's end says why
+  }
+  const double objective = objectiveAt(*given_, x);
+  progress_->offerIncumbent(*model_, std::move(x), objective);
+}
+
 CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
-  if (model_ == progress_->watched()) {
-    progress_->lookForIncumbent(*model_);
+  CbcModel* search = model_;
+  if (search == progress_->watched()) {
+    offerNewSolution();
     if (whichEvent == node) {
-      progress_->node(*model_);
+      progress_->node(*search);
     }
     progress_->checkTime();
-    if (progress_->solutionTimeUp(*model_)) {
+    if (progress_->solutionTimeUp(*search)) {
       return stop;
     }
   }

@@ -2,16 +2,9 @@
 // priorities, MIP starts, gaps, limits and cutoff. The MIP module's entry.
 
 #include <CbcBranchLotsize.hpp>
-#include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
 #include <CbcSOS.hpp>
 #include <CbcSimpleInteger.hpp>
-#include <CglClique.hpp>
-#include <CglFlowCover.hpp>
-#include <CglGomory.hpp>
-#include <CglKnapsackCover.hpp>
-#include <CglMixedIntegerRounding2.hpp>
-#include <CglProbing.hpp>
 #include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 
@@ -22,14 +15,14 @@
 #include <memory>
 #include <optional>
 
+#include "cbc_defaults.h"
 #include "engine/mip_module.h"
+#include "incumbent_check.h"
 #include "mip_events.h"
+#include "preprocessing.h"
 
 namespace xprs_engine {
 namespace {
-
-// Root only at first; Cbc then decides how often each generator pays off.
-constexpr int kCutFrequency = -1;
 
 void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   solver.loadProblem(model.matrix, model.colLower.data(), model.colUpper.data(),
@@ -41,7 +34,9 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   }
 }
 
-void addObjects(CbcModel& cbc, const ColumnModel& model) {
+// Sets name the model's columns; the search's columns are those of processed (-1 where dropped,
+// which the sets' members are not: preprocessing keeps them), or the model's where empty.
+void addObjects(CbcModel& cbc, const ColumnModel& model, const std::vector<int>& processed) {
   std::vector<std::unique_ptr<CbcObject>> objects;
   for (const auto& column : model.semiContinuous) {
     const double points[] = {0.0, 0.0, column.lower, column.upper};
@@ -49,9 +44,14 @@ void addObjects(CbcModel& cbc, const ColumnModel& model) {
   }
   int identifier = 0;
   for (const auto& set : model.sets) {
-    objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(set.cols.size()),
-                                               set.cols.data(), set.weights.data(), identifier++,
-                                               set.type));
+    std::vector<int> cols = set.cols;
+    if (!processed.empty()) {
+      for (int& col : cols) {
+        col = processed[static_cast<std::size_t>(col)];
+      }
+    }
+    objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(cols.size()), cols.data(),
+                                               set.weights.data(), identifier++, set.type));
   }
   std::vector<CbcObject*> pointers;
   for (auto& object : objects) {
@@ -72,43 +72,19 @@ int columnOf(const OsiObject* object) {
   return -1;
 }
 
-void setPriorities(CbcModel& cbc, const std::vector<int>& priorities) {
+// original: the model's column of each of the search's, or none where they are the same.
+void setPriorities(CbcModel& cbc, const std::vector<int>& priorities, const int* original) {
   if (priorities.empty()) {
     return;
   }
   OsiObject** objects = cbc.objects();
   for (int k = 0; k < cbc.numberObjects(); ++k) {
-    const int col = columnOf(objects[k]);
+    int col = columnOf(objects[k]);
     if (col < 0) {
       continue;
     }
+    col = original != nullptr ? original[col] : col;
     objects[k]->setPriority(priorities[static_cast<std::size_t>(col)]);
-  }
-}
-
-void addCutsAndHeuristics(CbcModel& cbc, const Settings& settings) {
-  CglProbing probing;
-  probing.setUsingObjective(true);
-  probing.setMaxPass(1);
-  probing.setMaxProbe(10);
-  probing.setMaxLook(10);
-  CglGomory gomory;
-  CglKnapsackCover knapsack;
-  CglMixedIntegerRounding2 rounding;
-  CglClique clique;
-  // Its reports go straight to standard output, past the message handler.
-  clique.setStarCliqueReport(false);
-  clique.setRowCliqueReport(false);
-  CglFlowCover flow;
-  cbc.addCutGenerator(&probing, kCutFrequency, "Probing");
-  cbc.addCutGenerator(&gomory, kCutFrequency, "Gomory");
-  cbc.addCutGenerator(&knapsack, kCutFrequency, "Knapsack");
-  cbc.addCutGenerator(&rounding, kCutFrequency, "MixedIntegerRounding2");
-  cbc.addCutGenerator(&clique, kCutFrequency, "Clique");
-  cbc.addCutGenerator(&flow, kCutFrequency, "FlowCover");
-  if (settings.heuristics) {
-    CbcRounding heuristic(cbc);
-    cbc.addHeuristic(&heuristic);
   }
 }
 
@@ -185,9 +161,10 @@ void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUs
 
 // A start that names every integer column is completed by the LP over the other columns; Cbc
 // keeps it only when it is feasible.
-void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settings) {
+void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnModel& model,
+                 const Settings& settings, const Preprocessing& preprocessing) {
   for (const auto& start : settings.mipStarts) {
-    std::unique_ptr<OsiSolverInterface> lp(cbc.solver()->clone());
+    std::unique_ptr<OsiSolverInterface> lp(given.clone());
     bool complete = true;
     for (int j = 0; j < model.ncols; ++j) {
       const double value = start[static_cast<std::size_t>(j)];
@@ -201,10 +178,43 @@ void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settin
       continue;
     }
     lp->initialSolve();
-    if (lp->isProvenOptimal()) {
-      cbc.setBestSolution(lp->getColSolution(), model.ncols, COIN_DBL_MAX, true);
+    if (!lp->isProvenOptimal()) {
+      continue;
+    }
+    const double* x = lp->getColSolution();
+    std::vector<double> point(x, x + model.ncols);
+    if (preprocessing.active()) {
+      point = preprocessing.toProcessed(point);
+    }
+    cbc.setBestSolution(point.data(), static_cast<int>(point.size()), COIN_DBL_MAX, true);
+  }
+}
+
+// Cbc takes a value within its integer tolerance of an integer as integral, and rounds it so in the
+// solution it reports: a column with the coefficient a moves its rows by up to a times the
+// tolerance. Where that is more than the rows' feasibility tolerance, the tolerance is made so
+// small that a node whose LP leans on such a fraction branches instead (down to what the LP's own
+// accuracy allows).
+double integerTolerance(const ColumnModel& model) {
+  constexpr double kCbcDefault = 1e-6;
+  constexpr double kRowTolerance = 1e-6;
+  constexpr double kLeast = 1e-10;
+  double tolerance = kCbcDefault;
+  const CoinPackedMatrix& matrix = model.matrix;
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    if (model.integer[static_cast<std::size_t>(j)] == 0) {
+      continue;
+    }
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
+      const double rhs = std::max(std::abs(model.rowLower[row]) < COIN_DBL_MAX ? std::abs(model.rowLower[row]) : 0.0,
+                                  std::abs(model.rowUpper[row]) < COIN_DBL_MAX ? std::abs(model.rowUpper[row]) : 0.0);
+      const double allowed = kRowTolerance * std::max(1.0, rhs) / std::abs(matrix.getElements()[k]);
+      tolerance = std::min(tolerance, allowed);
     }
   }
+  return std::max(kLeast, tolerance);
 }
 
 Stop stopOf(const CbcModel& cbc, const Progress& progress) {
@@ -239,6 +249,48 @@ Found foundOf(const CbcModel& cbc) {
   return solution ? Found::Feasible : Found::None;
 }
 
+// The search's best solution in the model's columns.
+std::vector<double> bestSolutionOf(CbcModel& cbc, const ColumnModel& model,
+                                   const Preprocessing& preprocessing) {
+  if (preprocessing.active()) {
+    return preprocessing.bestInModel(cbc);
+  }
+  const double* best = cbc.bestSolution();
+  return {best, best + model.ncols};
+}
+
+// The search's outcome, its best solution checked against the model: a solution that fails the
+// check is not reported, and the run ends not solved, with the reason.
+Solved outcomeOf(CbcModel& cbc, const ColumnModel& model, const Preprocessing& preprocessing,
+                 Progress& progress, RootUse root) {
+  Solved solved;
+  solved.stop = stopOf(cbc, progress);
+  solved.found = foundOf(cbc);
+  if (cbc.bestSolution() != nullptr) {
+    std::vector<double> x = bestSolutionOf(cbc, model, preprocessing);
+    if (auto failure = incumbentFailure(model, x.data())) {
+      solved.failure = "The best solution the search found fails the model's conditions: " +
+                       *failure + ".";
+    } else {
+      progress.offerIncumbent(cbc, x, objectiveAt(model, x));
+      solved.x = std::move(x);
+    }
+  }
+  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
+    solved.bestBound = cbc.getBestPossibleObjValue();
+  }
+  solved.nodes = cbc.getNodeCount();
+  solved.iterations = root.iterations + cbc.getIterationCount();
+  return solved;
+}
+
+Solved infeasibleByPreprocessing(RootUse root) {
+  Solved solved;
+  solved.found = Found::Infeasible;
+  solved.iterations = root.iterations;
+  return solved;
+}
+
 Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress) {
   // The handlers outlive the models, which keep pointers to them.
   MessageForwarder messages(progress);
@@ -246,7 +298,6 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   // the search's own log.
   CoinMessageHandler quietLp;
   quietLp.setLogLevel(0);
-  MipEvents events(progress);
   OsiClpSolverInterface solver;
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
@@ -256,33 +307,45 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   }
   const std::chrono::duration<double> rootSeconds = std::chrono::steady_clock::now() - start;
   const RootUse root{solver.getIterationCount(), rootSeconds.count()};
-  CbcModel cbc(solver);
+  // Preprocessing renames the columns the caller hears each node's LP point in.
+  Preprocessing preprocessing;
+  if (settings.presolve && !progress.listensToNodes()) {
+    const double seconds = settings.timeLimit > 0 ? settings.timeLimit - root.seconds : 0.0;
+    if (preprocessing.run(solver, model, !settings.mipStarts.empty(), seconds, &quietLp) ==
+        Preprocessing::Outcome::Infeasible) {
+      return infeasibleByPreprocessing(root);
+    }
+  }
+  CbcModel cbc(preprocessing.active() ? preprocessing.processed() : solver);
+  MipEvents events(progress, model, preprocessing);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
   cbc.solver()->passInMessageHandler(&quietLp);
   cbc.passInEventHandler(&events);
+  // Processor time costs a system call, which Cbc makes several times a node.
+  cbc.setUseElapsedTime(true);
+  cbc.setIntegerTolerance(integerTolerance(model));
   progress.watch(&cbc);
   cbc.findIntegers(false);
-  addObjects(cbc, model);
-  setPriorities(cbc, settings.priorities);
-  addCutsAndHeuristics(cbc, settings);
+  std::vector<int> processed;
+  const int* original = nullptr;
+  if (preprocessing.active()) {
+    cbc.setPreProcess(preprocessing.process());
+    processed = preprocessing.processedColumns(model.ncols);
+    original = preprocessing.process()->originalColumns();
+  }
+  addObjects(cbc, model, processed);
+  setPriorities(cbc, settings.priorities, original);
+  addCbcCutGenerators(cbc);
+  if (settings.heuristics) {
+    addCbcHeuristics(cbc);
+  }
+  setCbcSearchDefaults(cbc);
   setLimits(cbc, settings, cutoffIncrement(solver, settings), root);
-  offerStarts(cbc, model, settings);
+  offerStarts(cbc, solver, model, settings, preprocessing);
   cbc.branchAndBound();
-  progress.lookForIncumbent(cbc);
+  Solved solved = outcomeOf(cbc, model, preprocessing, progress, root);
   progress.watch(nullptr);
-
-  Solved solved;
-  solved.stop = stopOf(cbc, progress);
-  solved.found = foundOf(cbc);
-  if (const double* best = cbc.bestSolution(); best != nullptr) {
-    solved.x.assign(best, best + model.ncols);
-  }
-  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
-    solved.bestBound = cbc.getBestPossibleObjValue();
-  }
-  solved.nodes = cbc.getNodeCount();
-  solved.iterations = root.iterations + cbc.getIterationCount();
   return solved;
 }
 

@@ -1,0 +1,137 @@
+// The cbc program's defaults (CbcSolver's), as it sets them for branch and bound.
+
+#include "cbc_defaults.h"
+
+#include <CbcModel.hpp>
+// After CbcModel.hpp, which declares what it needs.
+#include <CbcCutGenerator.hpp>
+#include <CglClique.hpp>
+#include <CglFlowCover.hpp>
+#include <CglGomory.hpp>
+#include <CglKnapsackCover.hpp>
+#include <CglMixedIntegerRounding2.hpp>
+#include <CglProbing.hpp>
+#include <CglTwomir.hpp>
+#include <CglZeroHalf.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The cbc program's parameter table and the function that adds its heuristics from it, built into
+// libCbcSolver with Cbc's parameters in the table.
+#define COIN_HAS_CBC 1
+#include <CbcOrClpParam.hpp>
+int doHeuristics(CbcModel* model, int type, std::vector<CbcOrClpParam> parameters, int noPrinting,
+                 int initialPumpTune);
+
+namespace xprs_engine {
+namespace {
+
+// How often a generator runs: at the root, then where it paid off (-98), or at the root alone
+// (-99).
+constexpr int kRootThenIfItPays = -98;
+
+// A generator as the cbc program adds it: below switchOff cuts a call it is switched off, and its
+// cuts are checked with the given inaccuracy.
+struct Generator {
+  CglCutGenerator* generator;
+  const char* name;
+  int switchOff;
+  int inaccuracy;
+};
+
+void addGenerator(CbcModel& cbc, const Generator& added) {
+  cbc.addCutGenerator(added.generator, kRootThenIfItPays, added.name);
+  CbcCutGenerator* generator = cbc.cutGenerator(cbc.numberCutGenerators() - 1);
+  generator->setSwitchOffIfLessThan(added.switchOff);
+  generator->setInaccuracy(added.inaccuracy);
+  generator->setTiming(true);
+}
+
+}  // namespace
+
+void addCbcCutGenerators(CbcModel& cbc) {
+  constexpr int kManyColumns = 5000;
+  CglProbing probing;
+  probing.setUsingObjective(1);
+  probing.setMaxPass(1);
+  probing.setMaxPassRoot(1);
+  probing.setMaxProbe(123);
+  probing.setMaxProbeRoot(123);
+  probing.setMaxLook(10);
+  probing.setMaxLookRoot(20);
+  probing.setMaxElements(200);
+  probing.setMaxElementsRoot(300);
+  probing.setRowCuts(3);
+  CglGomory gomory;
+  gomory.setLimitAtRoot(cbc.getNumCols() > kManyColumns ? 2000 : 1000);
+  gomory.setLimit(50);
+  gomory.setAwayAtRoot(0.005);
+  CglKnapsackCover knapsack;
+  CglFakeClique clique(nullptr, false);
+  // Its reports go straight to standard output, past the message handler.
+  clique.setStarCliqueReport(false);
+  clique.setRowCliqueReport(false);
+  clique.setMinViolation(0.1);
+  CglMixedIntegerRounding2 rounding(1, true, 1);
+  rounding.setDoPreproc(1);
+  CglFlowCover flow;
+  CglTwomir twomir;
+  twomir.setMaxElements(250);
+  twomir.setAwayAtRoot(0.005);
+  twomir.setAway(0.01);
+  CglZeroHalf zeroHalf;
+  // Cbc keeps copies of the generators.
+  for (const Generator& generator : {Generator{&probing, "Probing", 0, 5},
+                                     Generator{&gomory, "Gomory", 0, 3},
+                                     Generator{&knapsack, "Knapsack", -2, 1},
+                                     Generator{&clique, "Clique", 0, 0},
+                                     Generator{&rounding, "MixedIntegerRounding2", 0, 2},
+                                     Generator{&flow, "FlowCover", 0, 2},
+                                     Generator{&twomir, "TwoMirCuts", 1, 4},
+                                     Generator{&zeroHalf, "ZeroHalf", 2, 5}}) {
+    addGenerator(cbc, generator);
+  }
+  cbc.cutGenerator(cbc.numberCutGenerators() - 1)->setNeedsRefresh(true);
+}
+
+void addCbcHeuristics(CbcModel& cbc) {
+  std::vector<CbcOrClpParam> parameters;
+  establishParams(parameters);
+  // What the cbc program changes in its table before it reads its arguments.
+  constexpr int kPumpTune = 1005043;
+  parameters[whichParam(CBC_PARAM_INT_DIVEOPT, parameters)].setIntValue(2);
+  parameters[whichParam(CBC_PARAM_INT_FPUMPITS, parameters)].setIntValue(30);
+  parameters[whichParam(CBC_PARAM_INT_FPUMPTUNE, parameters)].setIntValue(kPumpTune);
+  parameters[whichParam(CLP_PARAM_INT_PROCESSTUNE, parameters)].setIntValue(6);
+  parameters[whichParam(CBC_PARAM_STR_DIVINGC, parameters)].setCurrentOption("on");
+  parameters[whichParam(CBC_PARAM_STR_RINS, parameters)].setCurrentOption("on");
+  parameters[whichParam(CLP_PARAM_INT_LOGLEVEL, parameters)].setIntValue(0);
+  constexpr int kBranchAndBound = 1;
+  doHeuristics(&cbc, kBranchAndBound, std::move(parameters), 1, kPumpTune);
+}
+
+void setCbcSearchDefaults(CbcModel& cbc) {
+  constexpr int kFewColumns = 500;
+  constexpr int kManyColumns = 5000;
+  const int ncols = cbc.getNumCols();
+  const double drop = std::abs(cbc.solver()->getObjValue()) * 1e-5 + 1e-5;
+  cbc.setMinimumDrop(std::min(5e-2, drop));
+  // Negative: all 100 passes where they pay off at all.
+  cbc.setMaximumCutPassesAtRoot(ncols < kFewColumns ? -100 : (ncols < kManyColumns ? 100 : 50));
+  cbc.setMaximumCutPasses(4);
+  constexpr int kHotStartIterations = 100;
+  cbc.solver()->setIntParam(OsiMaxNumIterationHotStart, kHotStartIterations);
+  auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver());
+  constexpr int kFewRows = 300;
+  const bool small = clp->getNumRows() < kFewRows && clp->getNumCols() < kFewColumns;
+  clp->setupForRepeatedUse(small ? 2 : 0, 0);
+  // The LP options the cbc program sets for the search (its mipOptions).
+  constexpr int kMipOptions = 1057;
+  clp->setSpecialOptions(kMipOptions);
+  cbc.setSpecialOptions(cbc.specialOptions() | 2);
+}
+
+}  // namespace xprs_engine
