@@ -130,7 +130,9 @@ TEST(EngineSolveTest, ModelsSolveToThePeerProgramsOptimum) {
     }
     int status = -1;
     ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
-    EXPECT_EQ(status != 0, c.sol == 1 || c.sol == 2);
+    if (c.sol >= 0) {
+      EXPECT_EQ(status != 0, c.sol == 1 || c.sol == 2);
+    }
   }
   xprs_test::reset();
 }

@@ -34,9 +34,8 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   }
 }
 
-// Sets name the model's columns; the search's columns are those of processed (-1 where dropped,
-// which the sets' members are not: preprocessing keeps them), or the model's where empty.
-void addObjects(CbcModel& cbc, const ColumnModel& model, const std::vector<int>& processed) {
+// Preprocessing is skipped for models that have them: they name the model's columns.
+void addObjects(CbcModel& cbc, const ColumnModel& model) {
   std::vector<std::unique_ptr<CbcObject>> objects;
   for (const auto& column : model.semiContinuous) {
     const double points[] = {0.0, 0.0, column.lower, column.upper};
@@ -44,14 +43,9 @@ void addObjects(CbcModel& cbc, const ColumnModel& model, const std::vector<int>&
   }
   int identifier = 0;
   for (const auto& set : model.sets) {
-    std::vector<int> cols = set.cols;
-    if (!processed.empty()) {
-      for (int& col : cols) {
-        col = processed[static_cast<std::size_t>(col)];
-      }
-    }
-    objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(cols.size()), cols.data(),
-                                               set.weights.data(), identifier++, set.type));
+    objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(set.cols.size()),
+                                               set.cols.data(), set.weights.data(), identifier++,
+                                               set.type));
   }
   std::vector<CbcObject*> pointers;
   for (auto& object : objects) {
@@ -327,14 +321,11 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   cbc.setIntegerTolerance(integerTolerance(model));
   progress.watch(&cbc);
   cbc.findIntegers(false);
-  std::vector<int> processed;
   const int* original = nullptr;
   if (preprocessing.active()) {
-    cbc.setPreProcess(preprocessing.process());
-    processed = preprocessing.processedColumns(model.ncols);
     original = preprocessing.process()->originalColumns();
   }
-  addObjects(cbc, model, processed);
+  addObjects(cbc, model);
   setPriorities(cbc, settings.priorities, original);
   addCbcCutGenerators(cbc);
   if (settings.heuristics) {

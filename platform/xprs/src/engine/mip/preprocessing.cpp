@@ -34,23 +34,12 @@ CglProbing preprocessingProbing(int ncols) {
   return probing;
 }
 
-// Members of sets keep their columns and places, as the sets name them.
-std::vector<char> prohibitedColumns(const ColumnModel& model) {
-  std::vector<char> prohibited(static_cast<std::size_t>(model.ncols), 0);
-  for (const ColumnSet& set : model.sets) {
-    for (int col : set.cols) {
-      prohibited[static_cast<std::size_t>(col)] = 1;
-    }
-  }
-  return prohibited;
-}
-
 }  // namespace
 
 Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
                                           const ColumnModel& model, bool hasStart, double seconds,
                                           CoinMessageHandler* handler) {
-  if (!model.semiContinuous.empty()) {
+  if (!model.semiContinuous.empty() || !model.sets.empty()) {
     return Outcome::Skipped;
   }
   given_ = &given;
@@ -61,10 +50,6 @@ Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
   CglProbing probing = preprocessingProbing(model.ncols);
   process_->addCutGenerator(&probing);
   process_->passInMessageHandler(handler);
-  std::vector<char> prohibited = prohibitedColumns(model);
-  if (std::find(prohibited.begin(), prohibited.end(), 1) != prohibited.end()) {
-    process_->passInProhibited(prohibited.data(), model.ncols);
-  }
   if (seconds > 0) {
     process_->setTimeLimit(seconds, true);
   }
@@ -76,16 +61,16 @@ Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
     return Outcome::Infeasible;
   }
   processed_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
-  return Outcome::Processed;
-}
-
-std::vector<int> Preprocessing::processedColumns(int ncols) const {
-  std::vector<int> processed(static_cast<std::size_t>(ncols), -1);
-  const int* original = process_->originalColumns();
-  for (int i = 0; i < processed_->getNumCols(); ++i) {
-    processed[static_cast<std::size_t>(original[i])] = i;
+  // Mapping solutions back solves the models of each step again.
+  for (int k = 0; k < process_->numberSolvers(); ++k) {
+    process_->presolve(k)->presolvedModel()->passInMessageHandler(handler);
+    for (OsiSolverInterface* step : {process_->modelAtPass(k), process_->modifiedModel(k)}) {
+      if (step != nullptr) {
+        step->passInMessageHandler(handler);
+      }
+    }
   }
-  return processed;
+  return Outcome::Processed;
 }
 
 std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) const {
@@ -97,26 +82,39 @@ std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) con
   return processed;
 }
 
-// Cbc maps its best solution back through the preprocessing's steps; the LP over the model with
-// the integer columns held at their rounded values then makes the continuous ones consistent with
-// the rows as given, as the cbc program's last solve does.
-std::vector<double> Preprocessing::bestInModel(CbcModel& search) const {
-  const OsiSolverInterface* back = search.postProcessedSolver(1);
-  const double* mapped = back->getColSolution();
-  std::vector<double> x(mapped, mapped + model_->ncols);
-  std::unique_ptr<OsiSolverInterface> lp(given_->clone());
-  for (int j = 0; j < model_->ncols; ++j) {
-    if (model_->integer[static_cast<std::size_t>(j)] != 0) {
+namespace {
+
+// The LP of lp with the integer columns held at their rounded values in x; x where that LP has no
+// optimum.
+std::vector<double> completed(OsiSolverInterface& lp, const std::vector<double>& x) {
+  for (int j = 0; j < lp.getNumCols(); ++j) {
+    if (lp.isInteger(j)) {
       const double value = std::round(x[static_cast<std::size_t>(j)]);
-      lp->setColBounds(j, value, value);
+      lp.setColBounds(j, value, value);
     }
   }
-  lp->resolve();
-  if (lp->isProvenOptimal()) {
-    const double* polished = lp->getColSolution();
-    x.assign(polished, polished + model_->ncols);
+  lp.setColSolution(x.data());
+  lp.resolve();
+  if (!lp.isProvenOptimal()) {
+    return x;
   }
-  return x;
+  const double* solution = lp.getColSolution();
+  return {solution, solution + lp.getNumCols()};
+}
+
+}  // namespace
+
+// The processed model's LP at the best solution goes back through the preprocessing's steps, as
+// the cbc program takes it back; the LP over the model as given then makes the continuous columns
+// consistent with its rows, as the cbc program's last solve does.
+std::vector<double> Preprocessing::bestInModel(CbcModel& search) const {
+  const double* best = search.bestSolution();
+  std::unique_ptr<OsiSolverInterface> lp(processed_->clone());
+  completed(*lp, std::vector<double>(best, best + lp->getNumCols()));
+  process_->postProcess(*lp, 0);
+  const double* mapped = process_->originalModel()->getColSolution();
+  std::unique_ptr<OsiSolverInterface> given(given_->clone());
+  return completed(*given, std::vector<double>(mapped, mapped + model_->ncols));
 }
 
 }  // namespace xprs_engine

@@ -20,15 +20,14 @@ class Preprocessing {
   enum class Outcome { Processed, Skipped, Infeasible };
 
   // Preprocesses a copy of given, whose LP is solved. Skipped where the model has objects the
-  // preprocessing cannot carry (semi-continuous columns), as the cbc program does.
+  // preprocessing cannot carry: semi-continuous columns, as in the cbc program; and sets, whose
+  // solutions its way back (fixing each step's columns at the solution's values) does not keep.
   Outcome run(const OsiClpSolverInterface& given, const ColumnModel& model, bool hasStart,
               double seconds, CoinMessageHandler* handler);
   bool active() const { return processed_ != nullptr; }
   // The model the search runs on.
   const OsiSolverInterface& processed() const { return *processed_; }
   CglPreProcess* process() { return process_.get(); }
-  // The processed column of each of the model's columns, -1 where preprocessing dropped it.
-  std::vector<int> processedColumns(int ncols) const;
   // A point of the processed model from one in the model's columns.
   std::vector<double> toProcessed(const std::vector<double>& x) const;
   // The best solution of search, which runs on the processed model, in the model's columns.
