@@ -13,6 +13,8 @@
 #include <CglProbing.hpp>
 #include <CglTwomir.hpp>
 #include <CglZeroHalf.hpp>
+#include <ClpFactorization.hpp>
+#include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
@@ -100,18 +102,67 @@ void addCbcCutGenerators(CbcModel& cbc) {
 void addCbcHeuristics(CbcModel& cbc) {
   std::vector<CbcOrClpParam> parameters;
   establishParams(parameters);
-  // What the cbc program changes in its table before it reads its arguments.
+  const auto option = [&parameters](CbcOrClpParameterType type, const char* value) {
+    parameters[static_cast<std::size_t>(whichParam(type, parameters))].setCurrentOption(value);
+  };
+  const auto number = [&parameters](CbcOrClpParameterType type, int value) {
+    parameters[static_cast<std::size_t>(whichParam(type, parameters))].setIntValue(value);
+  };
+  // What the cbc program sets in its table before it reads its arguments (CbcMain0, then the
+  // start of CbcMain1).
+  for (CbcOrClpParameterType on : {CBC_PARAM_STR_ROUNDING, CBC_PARAM_STR_FPUMP,
+                                   CBC_PARAM_STR_GREEDY, CBC_PARAM_STR_DIVINGC,
+                                   CBC_PARAM_STR_RINS}) {
+    option(on, "on");
+  }
+  for (CbcOrClpParameterType off :
+       {CBC_PARAM_STR_COMBINE, CBC_PARAM_STR_CROSSOVER2, CBC_PARAM_STR_PIVOTANDCOMPLEMENT,
+        CBC_PARAM_STR_PIVOTANDFIX, CBC_PARAM_STR_RANDROUND, CBC_PARAM_STR_NAIVE,
+        CBC_PARAM_STR_DINS, CBC_PARAM_STR_RENS, CBC_PARAM_STR_LOCALTREE}) {
+    option(off, "off");
+  }
   constexpr int kPumpTune = 1005043;
-  parameters[whichParam(CBC_PARAM_INT_DIVEOPT, parameters)].setIntValue(2);
-  parameters[whichParam(CBC_PARAM_INT_FPUMPITS, parameters)].setIntValue(30);
-  parameters[whichParam(CBC_PARAM_INT_FPUMPTUNE, parameters)].setIntValue(kPumpTune);
-  parameters[whichParam(CLP_PARAM_INT_PROCESSTUNE, parameters)].setIntValue(6);
-  parameters[whichParam(CBC_PARAM_STR_DIVINGC, parameters)].setCurrentOption("on");
-  parameters[whichParam(CBC_PARAM_STR_RINS, parameters)].setCurrentOption("on");
-  parameters[whichParam(CLP_PARAM_INT_LOGLEVEL, parameters)].setIntValue(0);
+  number(CBC_PARAM_INT_DIVEOPT, 2);
+  number(CBC_PARAM_INT_FPUMPITS, 30);
+  number(CBC_PARAM_INT_FPUMPTUNE, kPumpTune);
+  number(CLP_PARAM_INT_PROCESSTUNE, 6);
+  number(CLP_PARAM_INT_LOGLEVEL, 0);
   constexpr int kBranchAndBound = 1;
-  doHeuristics(&cbc, kBranchAndBound, std::move(parameters), 1, kPumpTune);
+  constexpr int kNoPrinting = 1;
+  doHeuristics(&cbc, kBranchAndBound, std::move(parameters), kNoPrinting, kPumpTune);
 }
+
+namespace {
+
+// Pseudo-costs are trusted after this many strong branchings on a column: more on small models.
+void setTrust(CbcModel& cbc) {
+  const int ncols = cbc.getNumCols();
+  if (ncols <= 50) {
+    cbc.setNumberBeforeTrust(1000);
+  } else if (ncols <= 100) {
+    cbc.setNumberBeforeTrust(100);
+  } else if (ncols <= 300) {
+    cbc.setNumberBeforeTrust(50);
+  }
+}
+
+// Its default strategy (1): dense or small factorisations of bases of up to 40 rows, and for small
+// models the LP's faster repeated solves.
+void setLpDefaults(OsiClpSolverInterface& clp, bool small) {
+  constexpr int kDenseRows = 40;
+  // The options the cbc program sets for the search (its mipOptions), and dense factorisations.
+  constexpr int kMipOptions = 1057;
+  constexpr int kAllowDense = 1024;
+  clp.setSpecialOptions(kMipOptions | kAllowDense);
+  ClpSimplex& simplex = *clp.getModelPtr();
+  simplex.factorization()->setGoDenseThreshold(kDenseRows);
+  constexpr int kFastSmall = 2048 | 4096;
+  if (small) {
+    simplex.setSpecialOptions(simplex.specialOptions() | kFastSmall);
+  }
+}
+
+}  // namespace
 
 void setCbcSearchDefaults(CbcModel& cbc) {
   constexpr int kFewColumns = 500;
@@ -128,10 +179,17 @@ void setCbcSearchDefaults(CbcModel& cbc) {
   constexpr int kFewRows = 300;
   const bool small = clp->getNumRows() < kFewRows && clp->getNumCols() < kFewColumns;
   clp->setupForRepeatedUse(small ? 2 : 0, 0);
-  // The LP options the cbc program sets for the search (its mipOptions).
-  constexpr int kMipOptions = 1057;
-  clp->setSpecialOptions(kMipOptions);
-  cbc.setSpecialOptions(cbc.specialOptions() | 2);
+  setLpDefaults(*clp, small);
+  setTrust(cbc);
+  // Its default strategy lets Clp search the deep nodes of small models itself, a cheaper node.
+  constexpr int kSmallModel = 500;
+  constexpr int kClpNodesBelowDepth = -12;
+  if (clp->getNumRows() + clp->getNumCols() < kSmallModel) {
+    cbc.setFastNodeDepth(kClpNodesBelowDepth);
+  }
+  // Solutions by a basis (2), and the search of a reduced model where it pays (512).
+  constexpr int kCbcProgramOptions = 2 | 512;
+  cbc.setSpecialOptions(cbc.specialOptions() | kCbcProgramOptions);
 }
 
 }  // namespace xprs_engine

@@ -69,6 +69,9 @@ void Progress::node(const CbcModel& model) {
   events_.fire(event, std::vector<double>(x, x + model_.ncols));
 }
 
+namespace {
+
+// The objective's value at x, without its constant.
 double objectiveAt(const ColumnModel& model, const std::vector<double>& x) {
   double value = 0.0;
   for (std::size_t j = 0; j < x.size(); ++j) {
@@ -77,27 +80,57 @@ double objectiveAt(const ColumnModel& model, const std::vector<double>& x) {
   return value;
 }
 
-void MipEvents::offerNewSolution() {
-  const double* best = model_->bestSolution();
-  const double value = model_->getMinimizationObjValue();
+}  // namespace
+
+void SearchSolutions::offer(const CbcModel& search, std::vector<double> x, double value) {
+  offered_ = true;
+  offeredValue_ = value;
+  offeredX_ = x;
+  progress_->offerIncumbent(search, std::move(x), value);
+}
+
+// Cbc's value decides whether to look: mapping a solution back costs LP solves.
+void SearchSolutions::look(CbcModel& search) {
+  const double* best = search.bestSolution();
+  const double value = search.getMinimizationObjValue();
   if (best == nullptr || value >= lastSeen_) {
     return;
   }
   lastSeen_ = value;
   std::vector<double> x = preprocessing_->active()
-                              ? preprocessing_->bestInModel(*model_)
-                              : std::vector<double>(best, best + given_->ncols);
-  if (incumbentFailure(*given_, x.data())) {
-    return;  // the search's end says why
+                              ? preprocessing_->bestInModel(search)
+                              : std::vector<double>(best, best + model_->ncols);
+  const double objective = objectiveAt(*model_, x);
+  if (!improves(objective) || incumbentFailure(*model_, x.data())) {
+    return;  // a failure: the search's end says why
   }
-  const double objective = objectiveAt(*given_, x);
-  progress_->offerIncumbent(*model_, std::move(x), objective);
+  offer(search, std::move(x), objective);
+}
+
+std::vector<double> SearchSolutions::answer(CbcModel& search, std::string& failure) {
+  if (search.bestSolution() == nullptr) {
+    return offeredX_;
+  }
+  std::vector<double> x = preprocessing_->active()
+                              ? preprocessing_->bestInModel(search)
+                              : std::vector<double>(search.bestSolution(),
+                                                    search.bestSolution() + model_->ncols);
+  const double objective = objectiveAt(*model_, x);
+  if (!improves(objective)) {
+    return offeredX_;
+  }
+  if (auto why = incumbentFailure(*model_, x.data())) {
+    failure = *why;
+    return {};
+  }
+  offer(search, x, objective);
+  return x;
 }
 
 CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
   CbcModel* search = model_;
   if (search == progress_->watched()) {
-    offerNewSolution();
+    solutions_->look(*search);
     if (whichEvent == node) {
       progress_->node(*search);
     }

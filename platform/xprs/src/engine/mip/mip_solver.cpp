@@ -17,7 +17,6 @@
 
 #include "cbc_defaults.h"
 #include "engine/mip_module.h"
-#include "incumbent_check.h"
 #include "mip_events.h"
 #include "preprocessing.h"
 
@@ -90,6 +89,9 @@ std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& s
                                 Progress& progress) {
   ClpSimplex& clp = *solver.getModelPtr();
   solver.setSolveOptions(withoutSignalHandler(ClpSolve()));
+  // The cbc program's perturbation, which the search's LPs keep.
+  constexpr int kCbcPerturbation = 50;
+  clp.setPerturbation(kCbcPerturbation);
   const LpEvents events(progress);
   clp.passInEventHandler(&events);
   applyLimits(clp, settings);
@@ -243,32 +245,18 @@ Found foundOf(const CbcModel& cbc) {
   return solution ? Found::Feasible : Found::None;
 }
 
-// The search's best solution in the model's columns.
-std::vector<double> bestSolutionOf(CbcModel& cbc, const ColumnModel& model,
-                                   const Preprocessing& preprocessing) {
-  if (preprocessing.active()) {
-    return preprocessing.bestInModel(cbc);
-  }
-  const double* best = cbc.bestSolution();
-  return {best, best + model.ncols};
-}
-
 // The search's outcome, its best solution checked against the model: a solution that fails the
 // check is not reported, and the run ends not solved, with the reason.
-Solved outcomeOf(CbcModel& cbc, const ColumnModel& model, const Preprocessing& preprocessing,
-                 Progress& progress, RootUse root) {
+Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& progress,
+                 RootUse root) {
   Solved solved;
   solved.stop = stopOf(cbc, progress);
   solved.found = foundOf(cbc);
-  if (cbc.bestSolution() != nullptr) {
-    std::vector<double> x = bestSolutionOf(cbc, model, preprocessing);
-    if (auto failure = incumbentFailure(model, x.data())) {
-      solved.failure = "The best solution the search found fails the model's conditions: " +
-                       *failure + ".";
-    } else {
-      progress.offerIncumbent(cbc, x, objectiveAt(model, x));
-      solved.x = std::move(x);
-    }
+  std::string failure;
+  solved.x = solutions.answer(cbc, failure);
+  if (!failure.empty()) {
+    solved.failure = "The best solution the search found fails the model's conditions: " +
+                     failure + ".";
   }
   if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
     solved.bestBound = cbc.getBestPossibleObjValue();
@@ -311,7 +299,9 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
     }
   }
   CbcModel cbc(preprocessing.active() ? preprocessing.processed() : solver);
-  MipEvents events(progress, model, preprocessing);
+  const double increment = cutoffIncrement(solver, settings);
+  SearchSolutions solutions(progress, model, preprocessing, increment);
+  MipEvents events(progress, solutions);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
   cbc.solver()->passInMessageHandler(&quietLp);
@@ -332,10 +322,10 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
     addCbcHeuristics(cbc);
   }
   setCbcSearchDefaults(cbc);
-  setLimits(cbc, settings, cutoffIncrement(solver, settings), root);
+  setLimits(cbc, settings, increment, root);
   offerStarts(cbc, solver, model, settings, preprocessing);
   cbc.branchAndBound();
-  Solved solved = outcomeOf(cbc, model, preprocessing, progress, root);
+  Solved solved = outcomeOf(cbc, solutions, progress, root);
   progress.watch(nullptr);
   return solved;
 }
