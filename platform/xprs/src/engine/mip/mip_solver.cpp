@@ -186,14 +186,26 @@ void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnMod
   }
 }
 
-// Cbc takes a value within its integer tolerance of an integer as integral, and rounds it so in the
+// The size of a row's side: its larger finite bound, at least 1.
+double rowSize(const ColumnModel& model, std::size_t row) {
+  double size = 1.0;
+  for (const double bound : {model.rowLower[row], model.rowUpper[row]}) {
+    if (std::abs(bound) < COIN_DBL_MAX) {
+      size = std::max(size, std::abs(bound));
+    }
+  }
+  return size;
+}
+
+// Cbc takes a value within its integer tolerance of an integer as integral and rounds it in the
 // solution it reports: a column with the coefficient a moves its rows by up to a times the
-// tolerance. Where that is more than the rows' feasibility tolerance, the tolerance is made so
-// small that a node whose LP leans on such a fraction branches instead (down to what the LP's own
-// accuracy allows).
+// tolerance, and a node whose LP leaned on that fraction may have cut off better solutions (a
+// coefficient of 1e8 at 1e-8). Where a row could move by more than a thousandth of its size, the
+// tolerance is made small enough that such a node branches instead, down to what the LP's own
+// accuracy allows.
 double integerTolerance(const ColumnModel& model) {
   constexpr double kCbcDefault = 1e-6;
-  constexpr double kRowTolerance = 1e-6;
+  constexpr double kRowShare = 1e-3;
   constexpr double kLeast = 1e-10;
   double tolerance = kCbcDefault;
   const CoinPackedMatrix& matrix = model.matrix;
@@ -204,10 +216,8 @@ double integerTolerance(const ColumnModel& model) {
     const CoinBigIndex start = matrix.getVectorStarts()[j];
     for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
       const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
-      const double rhs = std::max(std::abs(model.rowLower[row]) < COIN_DBL_MAX ? std::abs(model.rowLower[row]) : 0.0,
-                                  std::abs(model.rowUpper[row]) < COIN_DBL_MAX ? std::abs(model.rowUpper[row]) : 0.0);
-      const double allowed = kRowTolerance * std::max(1.0, rhs) / std::abs(matrix.getElements()[k]);
-      tolerance = std::min(tolerance, allowed);
+      const double share = kRowShare * rowSize(model, row) / std::abs(matrix.getElements()[k]);
+      tolerance = std::min(tolerance, share);
     }
   }
   return std::max(kLeast, tolerance);
