@@ -137,8 +137,8 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {"market_split.lp", "maxtime=1 maxnode=200000", "time limit (7)", "feasible (6)",
        std::nullopt},
       // The root's feasibility pump finds a solution before the limit, as cbc's does (1136).
-      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)",
-       "feasible (6)", std::nullopt},
+      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "feasible (6)",
+       std::nullopt},
       // Solutions enumerated: the link's settings for it leave nothing to warn about.
       {"production.lp", "solnpoolpop=2", "solution (0)", "optimal (0)", 24.5},
   };

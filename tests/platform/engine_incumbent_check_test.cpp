@@ -51,7 +51,8 @@ TEST(IncumbentCheck, NamesTheFirstConditionAPointFails) {
       {"the row's bound missed slightly", {0, 0.999, 0, 0, 0, 0}, "row 0"},
       {"a fractional integer column", {0.5, 0, 0, 0, 0, 0}, "integer column 0"},
       {"a column above its bound", {1, 4.01, 0, 0, 0, 0}, "column 1"},
-      {"semi-continuous between 0 and its lower bound", {1, 0, 1, 0, 0, 0},
+      {"semi-continuous between 0 and its lower bound",
+       {1, 0, 1, 0, 0, 0},
        "semi-continuous column 2"},
       {"two members of a set of type 1", {1, 0, 0, 1, 0, 1}, "set 0"},
   };

@@ -58,8 +58,8 @@ std::vector<SolveCase> solveCases() {
       {"MIP with a coefficient of 1e8", dataFile("big_coefficient_mip.lp"), nullptr, 0, 1, kMip,
        1.0},
       {"MIP with a coefficient of 1e8, presolve off", dataFile("big_coefficient_mip.lp"),
-       [](XPRSprob prob) { ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0); }, 0, 1,
-       kMip, 1.0},
+       [](XPRSprob prob) { ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0); }, 0, 1, kMip,
+       1.0},
       // cbc lseu.mps -solve: "Objective value: 1120.00000000", 24 nodes
       {"MIP optimal (lseu sample)", sampleFile("lseu.mps"), nullptr, 0, 1, kMip, 1120.0},
       {"MIP node limit (lseu sample)", sampleFile("lseu.mps"),

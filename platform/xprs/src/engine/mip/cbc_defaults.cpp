@@ -86,14 +86,11 @@ void addCbcCutGenerators(CbcModel& cbc) {
   twomir.setAway(0.01);
   CglZeroHalf zeroHalf;
   // Cbc keeps copies of the generators.
-  for (const Generator& generator : {Generator{&probing, "Probing", 0, 5},
-                                     Generator{&gomory, "Gomory", 0, 3},
-                                     Generator{&knapsack, "Knapsack", -2, 1},
-                                     Generator{&clique, "Clique", 0, 0},
-                                     Generator{&rounding, "MixedIntegerRounding2", 0, 2},
-                                     Generator{&flow, "FlowCover", 0, 2},
-                                     Generator{&twomir, "TwoMirCuts", 1, 4},
-                                     Generator{&zeroHalf, "ZeroHalf", 2, 5}}) {
+  for (const Generator& generator :
+       {Generator{&probing, "Probing", 0, 5}, Generator{&gomory, "Gomory", 0, 3},
+        Generator{&knapsack, "Knapsack", -2, 1}, Generator{&clique, "Clique", 0, 0},
+        Generator{&rounding, "MixedIntegerRounding2", 0, 2}, Generator{&flow, "FlowCover", 0, 2},
+        Generator{&twomir, "TwoMirCuts", 1, 4}, Generator{&zeroHalf, "ZeroHalf", 2, 5}}) {
     addGenerator(cbc, generator);
   }
   cbc.cutGenerator(cbc.numberCutGenerators() - 1)->setNeedsRefresh(true);
@@ -110,15 +107,15 @@ void addCbcHeuristics(CbcModel& cbc) {
   };
   // What the cbc program sets in its table before it reads its arguments (CbcMain0, then the
   // start of CbcMain1).
-  for (CbcOrClpParameterType on : {CBC_PARAM_STR_ROUNDING, CBC_PARAM_STR_FPUMP,
-                                   CBC_PARAM_STR_GREEDY, CBC_PARAM_STR_DIVINGC,
-                                   CBC_PARAM_STR_RINS}) {
+  for (CbcOrClpParameterType on :
+       {CBC_PARAM_STR_ROUNDING, CBC_PARAM_STR_FPUMP, CBC_PARAM_STR_GREEDY, CBC_PARAM_STR_DIVINGC,
+        CBC_PARAM_STR_RINS}) {
     option(on, "on");
   }
   for (CbcOrClpParameterType off :
        {CBC_PARAM_STR_COMBINE, CBC_PARAM_STR_CROSSOVER2, CBC_PARAM_STR_PIVOTANDCOMPLEMENT,
-        CBC_PARAM_STR_PIVOTANDFIX, CBC_PARAM_STR_RANDROUND, CBC_PARAM_STR_NAIVE,
-        CBC_PARAM_STR_DINS, CBC_PARAM_STR_RENS, CBC_PARAM_STR_LOCALTREE}) {
+        CBC_PARAM_STR_PIVOTANDFIX, CBC_PARAM_STR_RANDROUND, CBC_PARAM_STR_NAIVE, CBC_PARAM_STR_DINS,
+        CBC_PARAM_STR_RENS, CBC_PARAM_STR_LOCALTREE}) {
     option(off, "off");
   }
   constexpr int kPumpTune = 1005043;

@@ -57,8 +57,7 @@ std::optional<std::string> columnFailure(const ColumnModel& model, const double*
   for (const SemiContinuous& column : model.semiContinuous) {
     semiContinuous[static_cast<std::size_t>(column.col)] = 1;
     const double value = x[column.col];
-    if (!within(value, 0.0, 0.0, 0.0) &&
-        !within(value, 0.0, column.lower, column.upper)) {
+    if (!within(value, 0.0, 0.0, 0.0) && !within(value, 0.0, column.lower, column.upper)) {
       return "semi-continuous column " + std::to_string(column.col) + " is " + number(value) +
              ", neither 0 nor within " + number(column.lower) + " to " + number(column.upper);
     }

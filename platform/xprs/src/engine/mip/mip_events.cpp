@@ -111,10 +111,10 @@ std::vector<double> SearchSolutions::answer(CbcModel& search, std::string& failu
   if (search.bestSolution() == nullptr) {
     return offeredX_;
   }
-  std::vector<double> x = preprocessing_->active()
-                              ? preprocessing_->bestInModel(search)
-                              : std::vector<double>(search.bestSolution(),
-                                                    search.bestSolution() + model_->ncols);
+  std::vector<double> x =
+      preprocessing_->active()
+          ? preprocessing_->bestInModel(search)
+          : std::vector<double>(search.bestSolution(), search.bestSolution() + model_->ncols);
   const double objective = objectiveAt(*model_, x);
   if (!improves(objective)) {
     return offeredX_;

@@ -19,9 +19,11 @@ namespace xprs_engine {
 // increment the caller asked for (Cbc's heuristics take their own steps).
 class SearchSolutions {
  public:
-  SearchSolutions(Progress& progress, const ColumnModel& model,
-                  const Preprocessing& preprocessing, double increment)
-      : progress_(&progress), model_(&model), preprocessing_(&preprocessing),
+  SearchSolutions(Progress& progress, const ColumnModel& model, const Preprocessing& preprocessing,
+                  double increment)
+      : progress_(&progress),
+        model_(&model),
+        preprocessing_(&preprocessing),
         increment_(increment) {}
   // A new best solution of search since the last look.
   void look(CbcModel& search);

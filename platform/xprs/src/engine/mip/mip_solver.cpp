@@ -129,7 +129,7 @@ double cutoffIncrement(const OsiClpSolverInterface& solver, const Settings& sett
                   settings.relativeCutoff * std::abs(solver.getObjValue()));
 }
 
-// What the root LP used of the limits.
+// What the root LP and preprocessing used of the limits.
 struct RootUse {
   int iterations = 0;
   double seconds = 0.0;
@@ -265,8 +265,8 @@ Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& prog
   std::string failure;
   solved.x = solutions.answer(cbc, failure);
   if (!failure.empty()) {
-    solved.failure = "The best solution the search found fails the model's conditions: " +
-                     failure + ".";
+    solved.failure =
+        "The best solution the search found fails the model's conditions: " + failure + ".";
   }
   if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
     solved.bestBound = cbc.getBestPossibleObjValue();
@@ -297,17 +297,22 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
   }
-  const std::chrono::duration<double> rootSeconds = std::chrono::steady_clock::now() - start;
-  const RootUse root{solver.getIterationCount(), rootSeconds.count()};
-  // Preprocessing renames the columns the caller hears each node's LP point in.
+  const auto secondsSinceStart = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Preprocessing renames the columns the caller hears each node's LP point in; it has what is
+  // left of the time limit, and is skipped where none is, as in the cbc program.
   Preprocessing preprocessing;
-  if (settings.presolve && !progress.listensToNodes()) {
-    const double seconds = settings.timeLimit > 0 ? settings.timeLimit - root.seconds : 0.0;
-    if (preprocessing.run(solver, model, !settings.mipStarts.empty(), seconds, &quietLp) ==
-        Preprocessing::Outcome::Infeasible) {
-      return infeasibleByPreprocessing(root);
+  const double secondsLeft = settings.timeLimit - secondsSinceStart();
+  if (settings.presolve && !progress.listensToNodes() &&
+      (settings.timeLimit <= 0 || secondsLeft > 0)) {
+    if (preprocessing.run(solver, model, !settings.mipStarts.empty(),
+                          settings.timeLimit > 0 ? secondsLeft : 0.0,
+                          &quietLp) == Preprocessing::Outcome::Infeasible) {
+      return infeasibleByPreprocessing(RootUse{solver.getIterationCount(), 0.0});
     }
   }
+  const RootUse root{solver.getIterationCount(), secondsSinceStart()};
   CbcModel cbc(preprocessing.active() ? preprocessing.processed() : solver);
   const double increment = cutoffIncrement(solver, settings);
   SearchSolutions solutions(progress, model, preprocessing, increment);

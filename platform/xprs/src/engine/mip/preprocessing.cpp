@@ -53,8 +53,8 @@ Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
   if (seconds > 0) {
     process_->setTimeLimit(seconds, true);
   }
-  processed_ = process_->preProcessNonDefault(
-      *copy_, kMakeEquality, kPasses, kTuning | (hasStart ? kKeepDuplicateColumns : 0));
+  processed_ = process_->preProcessNonDefault(*copy_, kMakeEquality, kPasses,
+                                              kTuning | (hasStart ? kKeepDuplicateColumns : 0));
   copy_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
   if (processed_ == nullptr) {
     process_.reset();
