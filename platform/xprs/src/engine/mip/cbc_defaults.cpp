@@ -184,6 +184,8 @@ void setCbcSearchDefaults(CbcModel& cbc) {
   if (clp->getNumRows() + clp->getNumCols() < kSmallModel) {
     cbc.setFastNodeDepth(kClpNodesBelowDepth);
   }
+  // Quiet LPs, which Clp's own search of those nodes asks before it prints.
+  clp->setHintParam(OsiDoReducePrint, true, OsiHintTry);
   // Solutions by a basis (2), and the search of a reduced model where it pays (512).
   constexpr int kCbcProgramOptions = 2 | 512;
   cbc.setSpecialOptions(cbc.specialOptions() | kCbcProgramOptions);
