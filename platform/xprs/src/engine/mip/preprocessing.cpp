@@ -5,7 +5,6 @@
 #include <CbcModel.hpp>
 #include <CglProbing.hpp>
 
-#include <algorithm>
 #include <cmath>
 
 namespace xprs_engine {
