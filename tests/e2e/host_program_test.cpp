@@ -121,8 +121,10 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {kSamples + "p0033.mps", "", "solution (0)", "optimal (0)", 3089.0},
       {kSamples + "lseu.mps", "", "solution (0)", "optimal (0)", 1120.0},
       {kSamples + "exmip1.mps", "", "solution (0)", "optimal (0)", 3.23684211, 1e-6},
-      // One node is not enough for lseu (cbc needs 24).
-      {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "none", std::nullopt},
+      // One node is not enough to prove lseu's optimum (cbc needs 24); the root's heuristics find
+      // a solution, as cbc -maxN 1 -solve does ("Stopped on node limit", objective 1136).
+      {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "feasible (6)",
+       std::nullopt},
       {"infeasible.lp", "", "infeasible (1)", "none", std::nullopt},
       {"unbounded.lp", "", "unbounded (3)", "none", std::nullopt},
       // cbc mip_unbounded.mps -solve: "Problem is unbounded".
@@ -140,7 +142,8 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
        std::nullopt},
       {"market_split.lp", "maxtime=1 maxnode=200000", "time limit (7)", "feasible (6)",
        std::nullopt},
-      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "none",
+      // The root's feasibility pump finds a solution before the limit, as cbc's does (1136).
+      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "feasible (6)",
        std::nullopt},
       // Solutions enumerated: the link's settings for it leave nothing to warn about.
       {"production.lp", "solnpoolpop=2", "solution (0)", "optimal (0)", 24.5},
