@@ -1020,7 +1020,7 @@ TEST_F(HostSolutionFile, ASolveWithoutValuesLeavesTheFileAsItWas) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {dataFile("infeasible.lp"), "infeasible (1)"},
       {dataFile("unbounded.lp"), "unbounded (3)"},
-      {kSamples + "lseu.mps lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)"},
+      {kSamples + "lseu.mps lpiterlimit=1", "iteration limit (6)"},
   };
   std::ofstream(path("old.sol")) << kOldSolution;
   for (const auto& [arguments, status] : cases) {
