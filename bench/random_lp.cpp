@@ -6,9 +6,11 @@
 //   rows) at random unit costs; supply exceeds demand, so that it is feasible and bounded;
 // - ranged transport: as many sources as sinks, each shipping to a few of them, its own sink
 //   among them, with a supply between 0.7 and 1.3 times that sink's demand (ranged rows), so that
-//   it is feasible (each source serves its own sink) and bounded.
+//   it is feasible (each source serves its own sink) and bounded;
+// - tall: a packing LP of 200 columns and rows of 3 entries each (a third as many rows as
+//   non-zeros), a model read mostly as rows.
 //
-// Usage: random_lp [--transport | --ranged-transport] <non-zeros> <file.mps>
+// Usage: random_lp [--transport | --ranged-transport | --tall] <non-zeros> <file.mps>
 
 #include <CoinFinite.hpp>
 #include <CoinMpsIO.hpp>
@@ -66,6 +68,43 @@ RandomLp makeLp(long nonZeros) {
   lp.colUpper.assign(static_cast<std::size_t>(lp.cols), 1.0);
   for (int j = 0; j < lp.cols; ++j)
     lp.objective.push_back(-cost(random));  // MPS minimises: the negated profit
+  return lp;
+}
+
+constexpr int kTallColumns = 200;
+constexpr int kTallEntriesPerRow = 3;
+
+// Each row's entries in distinct columns drawn from all of them; a bound between a quarter and
+// the whole of the row's entries at their upper bounds, so that many rows bind.
+RandomLp makeTallLp(long nonZeros) {
+  RandomLp lp;
+  lp.rows = static_cast<int>(nonZeros / kTallEntriesPerRow);
+  lp.cols = kTallColumns;
+  std::mt19937 random(kSeed);
+  std::uniform_int_distribution<int> column(0, kTallColumns - 1);
+  std::uniform_real_distribution<double> coefficient(0.1, 1.0);
+  std::uniform_real_distribution<double> share(0.25, 1.0);
+  std::uniform_real_distribution<double> cost(1.0, 10.0);
+  for (int i = 0; i < lp.rows; ++i) {
+    lp.starts.push_back(static_cast<int>(lp.indices.size()));
+    const auto first = lp.indices.end() - lp.indices.begin();
+    double full = 0.0;
+    while (lp.indices.size() - static_cast<std::size_t>(first) < kTallEntriesPerRow) {
+      const int col = column(random);
+      if (std::find(lp.indices.begin() + first, lp.indices.end(), col) != lp.indices.end())
+        continue;
+      lp.indices.push_back(col);
+      lp.values.push_back(coefficient(random));
+      full += lp.values.back();
+    }
+    lp.rowLower.push_back(-COIN_DBL_MAX);
+    lp.rowUpper.push_back(share(random) * full);
+  }
+  lp.starts.push_back(static_cast<int>(lp.indices.size()));
+  lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
+  lp.colUpper.assign(static_cast<std::size_t>(lp.cols), 1.0);
+  for (int j = 0; j < lp.cols; ++j)
+    lp.objective.push_back(-cost(random));
   return lp;
 }
 
@@ -163,8 +202,10 @@ int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
   const bool transport = kind == "--transport";
   const bool ranged = kind == "--ranged-transport";
-  if (argc != 3 && !transport && !ranged) {
-    std::fprintf(stderr, "Usage: %s [--transport | --ranged-transport] <non-zeros> <file.mps>\n",
+  const bool tall = kind == "--tall";
+  if (argc != 3 && !transport && !ranged && !tall) {
+    std::fprintf(stderr,
+                 "Usage: %s [--transport | --ranged-transport | --tall] <non-zeros> <file.mps>\n",
                  argv[0]);
     return 1;
   }
@@ -172,6 +213,7 @@ int main(int argc, char** argv) {
   const long nonZeros = std::stol(argv[first]);
   const RandomLp lp = ranged      ? makeRangedTransport(nonZeros)
                       : transport ? makeTransport(nonZeros)
+                      : tall      ? makeTallLp(nonZeros)
                                   : makeLp(nonZeros);
   // Packing rows are stored row by row, transport columns column by column.
   const bool columnOrdered = transport || ranged;
@@ -183,6 +225,9 @@ int main(int argc, char** argv) {
   writer.setMpsData(matrix, COIN_DBL_MAX, lp.colLower.data(), lp.colUpper.data(),
                     lp.objective.data(), nullptr, lp.rowLower.data(), lp.rowUpper.data(), nullptr,
                     nullptr);
-  writer.setProblemName(ranged ? "ranged_transport" : transport ? "transport" : "random_lp");
+  writer.setProblemName(ranged      ? "ranged_transport"
+                        : transport ? "transport"
+                        : tall      ? "tall_lp"
+                                    : "random_lp");
   return writer.writeMps(argv[first + 1]) == 0 ? 0 : 1;
 }

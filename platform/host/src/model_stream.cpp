@@ -164,24 +164,41 @@ struct RowBatch {
   }
 };
 
-// A row's entries as they arrive, each checked.
-void takeEntries(WireReader& in, std::int32_t claimedLength, kelRec::Row& row,
-                 const kelRec& model) {
-  // A row has at most one entry per column, which bounds what a broken stream can ask for.
-  if (claimedLength < 0 || static_cast<std::size_t>(claimedLength) > model.columns.size()) {
+// The count of all rows' entries, which bounds what the rows can claim.
+std::size_t takeEntryCount(WireReader& in) {
+  const auto count = in.get<std::int64_t>();
+  if (count < 0) {
+    throw WireEnd();
+  }
+  return static_cast<std::size_t>(count);
+}
+
+// A row's entries as they arrive, at the end of the model's row entries, each checked. Of
+// entryCount in all, the entries take room once, however many rows there are.
+void takeEntries(WireReader& in, std::int32_t claimedLength, std::size_t entryCount,
+                 kelRec& model) {
+  kelRec::RowEntries& entries = model.rowEntries;
+  const std::size_t first = entries.columns.size();
+  // A row has at most one entry per column, and none beyond the count of all: that bounds what a
+  // broken stream can ask for.
+  if (claimedLength < 0 || static_cast<std::size_t>(claimedLength) > model.columns.size() ||
+      static_cast<std::size_t>(claimedLength) > entryCount - first) {
     throw WireEnd();
   }
   const auto length = static_cast<std::size_t>(claimedLength);
-  row.columns.resize(length);
-  row.values.resize(length);
-  in.getArray(row.columns.data(), length);
-  in.getArray(row.values.data(), length);
+  roomForBatch(entries.columns, length, entryCount);
+  roomForBatch(entries.values, length, entryCount);
+  entries.columns.resize(first + length);
+  entries.values.resize(first + length);
+  in.getArray(entries.columns.data() + first, length);
+  in.getArray(entries.values.data() + first, length);
+  entries.starts.push_back(first + length);
   const std::size_t columnCount = model.columns.size();
-  for (std::size_t k = 0; k < length; ++k) {
-    requireColumn(static_cast<std::size_t>(row.columns[k]), columnCount);
-    requireFinite(row.values[k], [&] {
-      return "the coefficient of column " + nameText(model.columns[row.columns[k]].name) +
-             " in row " + nameText(row.name);
+  for (std::size_t k = first; k < first + length; ++k) {
+    requireColumn(static_cast<std::size_t>(entries.columns[k]), columnCount);
+    requireFinite(entries.values[k], [&] {
+      return "the coefficient of column " + nameText(model.columns[entries.columns[k]].name) +
+             " in row " + nameText(model.rows.back().name);
     });
   }
 }
@@ -263,12 +280,17 @@ void ColumnSection::take(WireReader& in, double infinity, kelRec& model) {
 
 void RowSection::take(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
+  const std::size_t entryCount = takeEntryCount(in);
   reserveClaimed(model.rows, count);
+  reserveClaimed(model.rowEntries.starts, count + 1);
+  reserveClaimed(model.rowEntries.columns, entryCount);
+  reserveClaimed(model.rowEntries.values, entryCount);
   auto batch = std::make_unique<RowBatch>();
   for (std::size_t first = 0; first < count; first += kStreamBatch) {
     const std::size_t size = streamBatchSize(first, count);
     batch->read(in, size);
     roomForBatch(model.rows, size, count);
+    roomForBatch(model.rowEntries.starts, size, count + 1);
     for (std::size_t k = 0; k < size; ++k) {
       kelRec::Row& row = model.rows.emplace_back();
       row.name = in.getChars(batch->nameLengths[k]);
@@ -277,8 +299,11 @@ void RowSection::take(WireReader& in, double infinity, kelRec& model) {
       requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
       requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });
       setBounds(row, fromCoin(batch->lower[k], infinity), fromCoin(batch->upper[k], infinity));
-      takeEntries(in, batch->lengths[k], row, model);
+      takeEntries(in, batch->lengths[k], entryCount, model);
     }
+  }
+  if (model.rowEntries.columns.size() != entryCount) {
+    throw WireEnd();
   }
 }
 

@@ -80,8 +80,9 @@ class ColumnSection {
   static void take(WireReader& in, double infinity, kelRec& model);
 };
 
-// Per batch: lower bounds, upper bounds, entry counts, name lengths, then per row its name, its
-// entries' columns and their coefficients.
+// The count of all entries, then per batch: lower bounds, upper bounds, entry counts, name
+// lengths, then per row its name, its entries' columns and their coefficients. They are taken
+// into one array of starts, one of columns and one of coefficients.
 class RowSection {
  public:
   template <typename Reader>
@@ -183,6 +184,7 @@ void RowSection::write(const Reader& reader, WireWriter& out) {
   const auto& byRow = *reader.getMatrixByRow();
   const auto count = static_cast<std::size_t>(reader.getNumRows());
   out.put<std::int32_t>(reader.getNumRows());
+  out.put<std::int64_t>(byRow.getNumElements());
   for (std::size_t first = 0; first < count; first += kStreamBatch) {
     const std::size_t size = streamBatchSize(first, count);
     out.putArray(reader.getRowLower() + first, size);

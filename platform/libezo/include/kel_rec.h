@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The host's model as the host-side library receives it through readyAPI, and the room for the
@@ -39,14 +41,29 @@ struct kelRec {
     ColumnType type = ColumnType::kContinuous;
   };
 
+  // A row's name and bounds; its entries are in rowEntries.
   struct Row {
     std::string name;
     RowSense sense = RowSense::kGreaterEqual;
     double rhs = 0.0;
     double range = 0.0;
-    // Entry k is values[k] times column columns[k]; entries keep their order.
+  };
+
+  // The rows' entries one row after the other, as model readers hold them: row i's entries are
+  // k = starts[i] .. starts[i + 1] - 1, entry k being values[k] times column columns[k]; entries
+  // keep their order. starts holds one more than there are rows, starts[0] being 0.
+  struct RowEntries {
+    std::vector<std::size_t> starts{0};
     std::vector<int> columns;
     std::vector<double> values;
+
+    std::size_t lengthOf(std::size_t i) const { return starts[i + 1] - starts[i]; }
+    std::span<const int> columnsOf(std::size_t i) const {
+      return std::span<const int>(columns).subspan(starts[i], lengthOf(i));
+    }
+    std::span<const double> valuesOf(std::size_t i) const {
+      return std::span<const double>(values).subspan(starts[i], lengthOf(i));
+    }
   };
 
   // value * x[first] * x[second] in the objective; first may equal second.
@@ -109,6 +126,7 @@ struct kelRec {
   std::string name;
   std::vector<Column> columns;
   std::vector<Row> rows;
+  RowEntries rowEntries;
   std::string objectiveName;
   // One coefficient per column, or empty for a zero linear objective.
   std::vector<double> objective;
@@ -157,6 +175,15 @@ struct kelRec {
   }
   std::string_view rowName(std::size_t i) const {
     return freed() ? rowNames[i] : std::string_view(rows[i].name);
+  }
+
+  // Appends a row and its entries, for hosts that build a model row by row.
+  void addRow(Row row, const std::vector<int>& entryColumns,
+              const std::vector<double>& entryValues) {
+    rows.push_back(std::move(row));
+    rowEntries.columns.insert(rowEntries.columns.end(), entryColumns.begin(), entryColumns.end());
+    rowEntries.values.insert(rowEntries.values.end(), entryValues.begin(), entryValues.end());
+    rowEntries.starts.push_back(rowEntries.columns.size());
   }
 
   Results results;

@@ -186,6 +186,7 @@ void freeLoadedDataIfAsked(kelRec& model) {
   model.rowNames = std::move(rowNames);
   std::vector<kelRec::Column>().swap(model.columns);
   std::vector<kelRec::Row>().swap(model.rows);
+  model.rowEntries = kelRec::RowEntries();
   model.loadedData = kelRec::LoadedData::kFreed;
 }
 
