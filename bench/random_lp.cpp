@@ -7,10 +7,13 @@
 // - ranged transport: as many sources as sinks, each shipping to a few of them, its own sink
 //   among them, with a supply between 0.7 and 1.3 times that sink's demand (ranged rows), so that
 //   it is feasible (each source serves its own sink) and bounded;
+// - ranged: the packing LP with a lower bound of a quarter of the upper one on a third of its rows
+//   drawn at random (RANGES), so that ranged rows lie scattered among the others; x = 0.5 meets
+//   every row, so that it stays feasible;
 // - tall: a packing LP of 200 columns and rows of 3 entries each (a third as many rows as
 //   non-zeros), a model read mostly as rows.
 //
-// Usage: random_lp [--transport | --ranged-transport | --tall] <non-zeros> <file.mps>
+// Usage: random_lp [--ranged | --transport | --ranged-transport | --tall] <non-zeros> <file.mps>
 
 #include <CoinFinite.hpp>
 #include <CoinMpsIO.hpp>
@@ -40,7 +43,7 @@ struct RandomLp {
   std::vector<double> colLower, colUpper, objective, rowLower, rowUpper;
 };
 
-RandomLp makeLp(long nonZeros) {
+RandomLp makeLp(long nonZeros, bool ranged) {
   RandomLp lp;
   lp.rows = static_cast<int>(nonZeros / kEntriesPerRow);
   lp.cols = lp.rows * kColumnsPerRow;
@@ -48,6 +51,7 @@ RandomLp makeLp(long nonZeros) {
   std::uniform_int_distribution<int> offset(0, kWindow - 1);
   std::uniform_real_distribution<double> coefficient(0.1, 1.0);
   std::uniform_real_distribution<double> cost(1.0, 10.0);
+  std::bernoulli_distribution rangedRow(1.0 / 3);
   for (int i = 0; i < lp.rows; ++i) {
     lp.starts.push_back(static_cast<int>(lp.indices.size()));
     const auto first = lp.indices.end() - lp.indices.begin();
@@ -59,9 +63,10 @@ RandomLp makeLp(long nonZeros) {
       lp.indices.push_back(col);
       lp.values.push_back(coefficient(random));
     }
-    lp.rowLower.push_back(-COIN_DBL_MAX);
     // Most of the row's entries at their upper bound fit: a part of the rows binds.
-    lp.rowUpper.push_back(kEntriesPerRow * 0.55 * kFill);
+    const double upper = kEntriesPerRow * 0.55 * kFill;
+    lp.rowLower.push_back(ranged && rangedRow(random) ? 0.25 * upper : -COIN_DBL_MAX);
+    lp.rowUpper.push_back(upper);
   }
   lp.starts.push_back(static_cast<int>(lp.indices.size()));
   lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
@@ -203,9 +208,11 @@ int main(int argc, char** argv) {
   const bool transport = kind == "--transport";
   const bool ranged = kind == "--ranged-transport";
   const bool tall = kind == "--tall";
-  if (argc != 3 && !transport && !ranged && !tall) {
+  const bool rangedPacking = kind == "--ranged";
+  if (argc != 3 && !transport && !ranged && !tall && !rangedPacking) {
     std::fprintf(stderr,
-                 "Usage: %s [--transport | --ranged-transport | --tall] <non-zeros> <file.mps>\n",
+                 "Usage: %s [--ranged | --transport | --ranged-transport | --tall] <non-zeros> "
+                 "<file.mps>\n",
                  argv[0]);
     return 1;
   }
@@ -214,7 +221,7 @@ int main(int argc, char** argv) {
   const RandomLp lp = ranged      ? makeRangedTransport(nonZeros)
                       : transport ? makeTransport(nonZeros)
                       : tall      ? makeTallLp(nonZeros)
-                                  : makeLp(nonZeros);
+                                  : makeLp(nonZeros, rangedPacking);
   // Packing rows are stored row by row, transport columns column by column.
   const bool columnOrdered = transport || ranged;
   const CoinPackedMatrix matrix(columnOrdered, columnOrdered ? lp.rows : lp.cols,
@@ -227,7 +234,8 @@ int main(int argc, char** argv) {
                     nullptr);
   writer.setProblemName(ranged      ? "ranged_transport"
                         : transport ? "transport"
-                        : tall      ? "tall_lp"
-                                    : "random_lp");
+                        : tall          ? "tall_lp"
+                        : rangedPacking ? "ranged_lp"
+                                        : "random_lp");
   return writer.writeMps(argv[first + 1]) == 0 ? 0 : 1;
 }
