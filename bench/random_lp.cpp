@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
   writer.setMpsData(matrix, COIN_DBL_MAX, lp.colLower.data(), lp.colUpper.data(),
                     lp.objective.data(), nullptr, lp.rowLower.data(), lp.rowUpper.data(), nullptr,
                     nullptr);
-  writer.setProblemName(ranged      ? "ranged_transport"
-                        : transport ? "transport"
+  writer.setProblemName(ranged          ? "ranged_transport"
+                        : transport     ? "transport"
                         : tall          ? "tall_lp"
                         : rangedPacking ? "ranged_lp"
                                         : "random_lp");

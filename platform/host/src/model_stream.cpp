@@ -210,6 +210,46 @@ std::string stemOf(const std::string& path) {
 
 }  // namespace
 
+RowArrays rowArraysOf(const CoinPackedMatrix& byRow) {
+  return {byRow.getVectorStarts(), byRow.getVectorLengths(), byRow.getIndices(),
+          byRow.getElements(), byRow.getNumElements()};
+}
+
+// One pass counts each row's entries, one puts each entry at its row's next place.
+RowCopy::RowCopy(const CoinPackedMatrix& byColumn)
+    : starts_(static_cast<std::size_t>(byColumn.getNumRows()) + 1),
+      lengths_(static_cast<std::size_t>(byColumn.getNumRows())),
+      indices_(static_cast<std::size_t>(byColumn.getNumElements())),
+      elements_(static_cast<std::size_t>(byColumn.getNumElements())) {
+  const CoinBigIndex* columnStarts = byColumn.getVectorStarts();
+  const int* columnLengths = byColumn.getVectorLengths();
+  const int* rows = byColumn.getIndices();
+  const double* values = byColumn.getElements();
+  const int columnCount = byColumn.getNumCols();
+  for (int j = 0; j < columnCount; ++j) {
+    for (CoinBigIndex k = columnStarts[j]; k < columnStarts[j] + columnLengths[j]; ++k) {
+      ++lengths_[static_cast<std::size_t>(rows[k])];
+    }
+  }
+  for (std::size_t i = 0; i < lengths_.size(); ++i) {
+    starts_[i + 1] = starts_[i] + lengths_[i];
+    lengths_[i] = 0;
+  }
+  for (int j = 0; j < columnCount; ++j) {
+    for (CoinBigIndex k = columnStarts[j]; k < columnStarts[j] + columnLengths[j]; ++k) {
+      const auto i = static_cast<std::size_t>(rows[k]);
+      const auto at = static_cast<std::size_t>(starts_[i] + lengths_[i]++);
+      indices_[at] = j;
+      elements_[at] = values[k];
+    }
+  }
+}
+
+RowArrays RowCopy::arrays() const {
+  return {starts_.data(), lengths_.data(), indices_.data(), elements_.data(),
+          static_cast<CoinBigIndex>(indices_.size())};
+}
+
 void ModelHeader::write(WireWriter& out) const {
   out.put(Outcome::kModel);
   out.putText(problemName);
