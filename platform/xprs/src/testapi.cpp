@@ -274,6 +274,17 @@ void limitConvexityTest(std::size_t factorEntries, double operations) {
   xprs_engine::replaceRunBudget(budget);
 }
 
+void limitNames(std::size_t chars) {
+  xprs_impl::setNameLimit(chars);
+}
+
+void failStoreReallocation(int nth) {
+  if (nth < 1) {
+    throw std::invalid_argument("Injection needs nth >= 1.");
+  }
+  xprs_impl::reallocationsBeforeFailure = nth - 1;
+}
+
 void injectFailure(std::string_view function, int nth, int code, std::string text) {
   if (nth < 1 || code == 0) {
     throw std::invalid_argument("Injection needs nth >= 1 and a code.");
@@ -352,6 +363,8 @@ void reset() {
   xprs_impl::setJournalling(true);
   setMipModulePath("");
   limitConvexityTest(0, 0.0);
+  limitNames(0);
+  xprs_impl::reallocationsBeforeFailure = -1;
 }
 
 }  // namespace xprs_test
