@@ -64,6 +64,7 @@ kelRec hostModel(const Arrays& arrays) {
     row.sense = kelRec::RowSense::kLessEqual;
     row.rhs = arrays.rhs[static_cast<std::size_t>(r)];
   }
+  model.rowNames.ends.assign(kRows, 0);  // no row is named
   model.rowEntries.starts.assign(arrays.starts.begin(), arrays.starts.end());
   model.rowEntries.columns = arrays.columns;
   model.rowEntries.values = arrays.values;

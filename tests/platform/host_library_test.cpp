@@ -126,7 +126,8 @@ TEST_F(HostLibraryTest, VariablesCarryTheirTypesBoundsAndNames) {
 
 TEST_F(HostLibraryTest, NamesAreLeftOutUnlessEveryItemHasOne) {
   model.columns[2].name.clear();
-  model.rows[0].name.clear();
+  setRows(model, {{"", Sense::kLessEqual, 10, 0, {0, 1}, {1, 1}},
+                  {"need", Sense::kGreaterEqual, 1, 0, {1, 2}, {1, 1}}});
   ASSERT_EQ(solve(), tovi::kOk);
   EXPECT_TRUE(solver->variables->names.empty());
   EXPECT_TRUE(solver->rows->names.empty());
@@ -558,6 +559,8 @@ TEST_F(HostLibraryTest, ReadyRejectsAnInconsistentModelAndKeepsTheModelItHad) {
        "The rows' entries end at 11; there are 10."},
       {"start beyond the next", [](kelRec& m) { m.rowEntries.starts[2] = 7; },
        "Row 2 (bal) ends before it starts."},
+      {"names and rows differ", [](kelRec& m) { m.rowNames.ends.pop_back(); },
+       "The rows have 4 names; the model has 5 rows."},
       {"NaN coefficient", [](kelRec& m) { m.rowEntries.values[0] = std::nan(""); },
        "Row 0 (cap) holds a NaN"},
       {"NaN bound", [](kelRec& m) { m.columns[4].upper = std::nan(""); },

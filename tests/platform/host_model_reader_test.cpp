@@ -101,7 +101,7 @@ TEST(HostModelReader, FixedMpsGivesColumnsRowsOfEverySenseAndTheObjectiveConstan
   EXPECT_THAT(model.rows,
               ElementsAre(RowIs(Sense::kLessEqual, 4, 0), RowIs(Sense::kGreaterEqual, 1, 0),
                           RowIs(Sense::kEqual, 7, 0), RowIs(Sense::kRanged, 5, 3)));
-  EXPECT_EQ(model.rows[2].name, "MYEQN");
+  EXPECT_EQ(model.rowName(2), "MYEQN");
   EXPECT_THAT(model.rowEntries.columnsOf(2), ElementsAre(1, 2));
   EXPECT_THAT(model.rowEntries.valuesOf(2), ElementsAre(-1, 1));
   EXPECT_TRUE(model.quadraticObjective.empty());
@@ -133,7 +133,7 @@ TEST(HostModelReader, FreeMpsTakesLongNames) {
   EXPECT_EQ(model.name, "free_format_example");
   EXPECT_THAT(columnNames(model), ElementsAre("ship_from_plant_a", "ship_from_plant_b"));
   ASSERT_EQ(model.rows.size(), 3u);
-  EXPECT_EQ(model.rows[0].name, "capacity_of_plant");
+  EXPECT_EQ(model.rowName(0), "capacity_of_plant");
   EXPECT_THAT(model.rows[2], RowIs(Sense::kEqual, 1, 0));
   EXPECT_THAT(model.columns[1], BoundsAre(0, 3));
 }
@@ -263,7 +263,7 @@ TEST(HostModelReader, ColumnsAndRowsOfManyBatchesArriveInPlaceAtTheirSize) {
   }
   for (int i = 0; i < File::kRows; ++i) {
     const kelRec::Row& row = model.rows[i];
-    EXPECT_EQ(row.name, File::rowName(i));
+    EXPECT_EQ(model.rowName(i), File::rowName(i));
     EXPECT_THAT(row, RowIs(Sense::kLessEqual, i, 0)) << i;
     std::vector<int> columns;
     std::vector<double> values;

@@ -177,6 +177,7 @@ void writeOneRowModel(std::int64_t entryCount, const std::vector<std::int32_t>& 
   const std::vector<double> values(columns.size(), 1.0);
   out.put<std::int32_t>(1);
   out.put(entryCount);
+  out.put<std::int64_t>(1);  // the characters of the row's name
   out.putArray(zeros, 1);
   out.putArray(ones, 1);
   out.put(length);

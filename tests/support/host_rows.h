@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kel_rec.h"
@@ -16,15 +15,16 @@ struct HostRow {
   std::vector<double> values;
 };
 
-inline void addRow(kelRec& model, HostRow row) {
-  model.addRow({std::move(row.name), row.sense, row.rhs, row.range}, row.columns, row.values);
+inline void addRow(kelRec& model, const HostRow& row) {
+  model.addRow({row.sense, row.rhs, row.range}, row.name, row.columns, row.values);
 }
 
 // The model's rows and their entries, replaced by these.
-inline void setRows(kelRec& model, std::vector<HostRow> rows) {
+inline void setRows(kelRec& model, const std::vector<HostRow>& rows) {
   model.rows.clear();
+  model.rowNames = kelRec::NameTable();
   model.rowEntries = kelRec::RowEntries();
-  for (HostRow& row : rows) {
-    addRow(model, std::move(row));
+  for (const HostRow& row : rows) {
+    addRow(model, row);
   }
 }

@@ -164,8 +164,19 @@ struct RowBatch {
   }
 };
 
-// The count of all rows' entries, which bounds what the rows can claim.
-std::size_t takeEntryCount(WireReader& in) {
+// A row's name, at the end of the rows' names.
+void takeRowName(WireReader& in, std::uint32_t length, kelRec::NameTable& names) {
+  const std::string name = in.getChars(length);
+  if (!names.fits(name)) {
+    throw FileFault("its rows' names take more than " +
+                    std::to_string(kelRec::NameTable::kMaxChars) + " characters.");
+  }
+  names.append(name);
+}
+
+// The count of all rows' entries, which bounds what the rows can claim, or of their names'
+// characters.
+std::size_t takeTotal(WireReader& in) {
   const auto count = in.get<std::int64_t>();
   if (count < 0) {
     throw WireEnd();
@@ -198,7 +209,7 @@ void takeEntries(WireReader& in, std::int32_t claimedLength, std::size_t entryCo
     requireColumn(static_cast<std::size_t>(entries.columns[k]), columnCount);
     requireFinite(entries.values[k], [&] {
       return "the coefficient of column " + nameText(model.columns[entries.columns[k]].name) +
-             " in row " + nameText(model.rows.back().name);
+             " in row " + nameText(model.rowNames[model.rowNames.size() - 1]);
     });
   }
 }
@@ -320,8 +331,13 @@ void ColumnSection::take(WireReader& in, double infinity, kelRec& model) {
 
 void RowSection::take(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
-  const std::size_t entryCount = takeEntryCount(in);
+  const std::size_t entryCount = takeTotal(in);
+  // Names have the room their count claims; unlike entries, their characters are not checked
+  // against it: each arrives whole with its length.
+  const std::size_t nameChars = takeTotal(in);
+  model.rowNames.chars.reserve(std::min(nameChars, kClaimedBytes));
   reserveClaimed(model.rows, count);
+  reserveClaimed(model.rowNames.ends, count);
   reserveClaimed(model.rowEntries.starts, count + 1);
   reserveClaimed(model.rowEntries.columns, entryCount);
   reserveClaimed(model.rowEntries.values, entryCount);
@@ -330,11 +346,13 @@ void RowSection::take(WireReader& in, double infinity, kelRec& model) {
     const std::size_t size = streamBatchSize(first, count);
     batch->read(in, size);
     roomForBatch(model.rows, size, count);
+    roomForBatch(model.rowNames.ends, size, count);
     roomForBatch(model.rowEntries.starts, size, count + 1);
     for (std::size_t k = 0; k < size; ++k) {
       kelRec::Row& row = model.rows.emplace_back();
-      row.name = in.getChars(batch->nameLengths[k]);
-      const auto where = [&row] { return "row " + nameText(row.name); };
+      takeRowName(in, batch->nameLengths[k], model.rowNames);
+      const std::string_view name = model.rowNames[model.rowNames.size() - 1];
+      const auto where = [name] { return "row " + nameText(name); };
       // Unchecked, a NaN bound would leave the row free.
       requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
       requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });

@@ -85,9 +85,9 @@ class ColumnSection {
   static void take(WireReader& in, double infinity, kelRec& model);
 };
 
-// The count of all entries, then per batch: lower bounds, upper bounds, entry counts, name
-// lengths, then per row its name, its entries' columns and their coefficients. They are taken
-// into one array of starts, one of columns and one of coefficients.
+// The count of all entries and that of all names' characters, then per batch: lower bounds, upper
+// bounds, entry counts, name lengths, then per row its name, its entries' columns and their
+// coefficients. They are taken into one array of starts, one of columns and one of coefficients.
 class RowSection {
  public:
   template <typename Reader>
@@ -222,6 +222,11 @@ void RowSection::write(const Reader& reader, WireWriter& out) {
   const auto count = static_cast<std::size_t>(reader.getNumRows());
   out.put<std::int32_t>(reader.getNumRows());
   out.put<std::int64_t>(rows.entryCount);
+  std::int64_t nameChars = 0;
+  for (int i = 0; i < reader.getNumRows(); ++i) {
+    nameChars += static_cast<std::int64_t>(std::string_view(reader.rowName(i)).size());
+  }
+  out.put(nameChars);
   for (std::size_t first = 0; first < count; first += kStreamBatch) {
     const std::size_t size = streamBatchSize(first, count);
     out.putArray(reader.getRowLower() + first, size);

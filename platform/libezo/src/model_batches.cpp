@@ -299,12 +299,13 @@ void forEachRowBatch(const kelRec& model, const RowLayout& layout, std::uint64_t
       continue;
     }
     const RowParts::Entries entries = parts.entriesOf(model, i, space, variables);
+    const std::string_view name = model.rowName(i);
     if (layout.upper[i] < 0) {
-      parts.add(entries, constraintTypeCode(row.sense), row.rhs, row.name);
+      parts.add(entries, constraintTypeCode(row.sense), row.rhs, std::string(name));
     } else {
-      parts.add(entries, kGreaterEqualCode, row.rhs, row.name);
+      parts.add(entries, kGreaterEqualCode, row.rhs, std::string(name));
       parts.add(entries, kLessEqualCode, row.rhs + row.range,
-                row.name.empty() ? "" : row.name + "_upper");
+                name.empty() ? "" : std::string(name) + "_upper");
     }
     if (parts.types.size() >= kRowsPerBatch) {
       partsLeft -= static_cast<int>(parts.types.size());

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovi {
 
 namespace {
 
-std::string rowText(std::size_t i, const kelRec::Row& row) {
+// Row i, with its name where it has one.
+std::string rowText(const kelRec& model, std::size_t i) {
   std::string text = "Row " + std::to_string(i);
-  return row.name.empty() ? text : text + " (" + row.name + ")";
+  const std::string_view name = i < model.rowNames.size() ? model.rowNames[i] : "";
+  return name.empty() ? text : text + " (" + std::string(name) + ")";
 }
 
 // The message is built only for a failure: the checks run once per entry of the model.
@@ -77,16 +80,21 @@ void checkColumns(const kelRec& model) {
   }
 }
 
-void checkRow(std::size_t i, const kelRec::Row& row) {
-  const auto where = [&] { return rowText(i, row); };
+void checkRow(const kelRec& model, std::size_t i) {
+  const kelRec::Row& row = model.rows[i];
+  const auto where = [&] { return rowText(model, i); };
   require(isKnownSense(row.sense), [&] { return where() + " has an unknown sense."; });
   require(!std::isnan(row.rhs), [&] { return where() + " has a NaN right-hand side."; });
   require(row.sense != kelRec::RowSense::kRanged || row.range >= 0.0,
           [&] { return where() + " has a negative or NaN range."; });
 }
 
-// The starts are checked before any row's entries are read through them.
-void checkEntryArrays(const kelRec& model) {
+// The names and starts are checked before any row's are read through them.
+void checkRowArrays(const kelRec& model) {
+  require(model.rowNames.size() == model.rows.size(), [&] {
+    return "The rows have " + std::to_string(model.rowNames.size()) + " names; the model has " +
+           std::to_string(model.rows.size()) + " rows.";
+  });
   const kelRec::RowEntries& entries = model.rowEntries;
   require(entries.columns.size() == entries.values.size(), [&] {
     return "The rows' entries have " + std::to_string(entries.columns.size()) + " columns but " +
@@ -104,20 +112,20 @@ void checkEntryArrays(const kelRec& model) {
   });
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     require(entries.starts[i] <= entries.starts[i + 1],
-            [&] { return rowText(i, model.rows[i]) + " ends before it starts."; });
+            [&] { return rowText(model, i) + " ends before it starts."; });
   }
 }
 
 void checkRows(const kelRec& model) {
-  checkEntryArrays(model);
+  checkRowArrays(model);
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
-    checkRow(i, model.rows[i]);
+    checkRow(model, i);
   }
   const kelRec::RowEntries& entries = model.rowEntries;
   const auto rowOf = [&](std::size_t k) {
     const auto after = std::upper_bound(entries.starts.begin(), entries.starts.end(), k);
     const auto i = static_cast<std::size_t>(after - entries.starts.begin()) - 1;
-    return rowText(i, model.rows[i]);
+    return rowText(model, i);
   };
   for (std::size_t k = 0; k < entries.columns.size(); ++k) {
     requireColumn(entries.columns[k], model.columns.size(), [&] { return rowOf(k); });
