@@ -61,13 +61,13 @@ kelRec hostModel(const Arrays& arrays) {
   model.rows.resize(kRows);
   for (int r = 0; r < kRows; ++r) {
     kelRec::Row& row = model.rows[static_cast<std::size_t>(r)];
-    const auto first = arrays.starts[static_cast<std::size_t>(r)];
-    const auto last = arrays.starts[static_cast<std::size_t>(r) + 1];
     row.sense = kelRec::RowSense::kLessEqual;
     row.rhs = arrays.rhs[static_cast<std::size_t>(r)];
-    row.columns.assign(arrays.columns.begin() + first, arrays.columns.begin() + last);
-    row.values.assign(arrays.values.begin() + first, arrays.values.begin() + last);
   }
+  model.rowNames.ends.assign(kRows, 0);  // no row is named
+  model.rowEntries.starts.assign(arrays.starts.begin(), arrays.starts.end());
+  model.rowEntries.columns = arrays.columns;
+  model.rowEntries.values = arrays.values;
   return model;
 }
 

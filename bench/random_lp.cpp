@@ -6,9 +6,14 @@
 //   rows) at random unit costs; supply exceeds demand, so that it is feasible and bounded;
 // - ranged transport: as many sources as sinks, each shipping to a few of them, its own sink
 //   among them, with a supply between 0.7 and 1.3 times that sink's demand (ranged rows), so that
-//   it is feasible (each source serves its own sink) and bounded.
+//   it is feasible (each source serves its own sink) and bounded;
+// - ranged: the packing LP with a lower bound of a quarter of the upper one on a third of its rows
+//   drawn at random (RANGES), so that ranged rows lie scattered among the others; x = 0.5 meets
+//   every row, so that it stays feasible;
+// - tall: a packing LP of 200 columns and rows of 3 entries each (a third as many rows as
+//   non-zeros), a model read mostly as rows.
 //
-// Usage: random_lp [--transport | --ranged-transport] <non-zeros> <file.mps>
+// Usage: random_lp [--ranged | --transport | --ranged-transport | --tall] <non-zeros> <file.mps>
 
 #include <CoinFinite.hpp>
 #include <CoinMpsIO.hpp>
@@ -38,7 +43,7 @@ struct RandomLp {
   std::vector<double> colLower, colUpper, objective, rowLower, rowUpper;
 };
 
-RandomLp makeLp(long nonZeros) {
+RandomLp makeLp(long nonZeros, bool ranged) {
   RandomLp lp;
   lp.rows = static_cast<int>(nonZeros / kEntriesPerRow);
   lp.cols = lp.rows * kColumnsPerRow;
@@ -46,6 +51,7 @@ RandomLp makeLp(long nonZeros) {
   std::uniform_int_distribution<int> offset(0, kWindow - 1);
   std::uniform_real_distribution<double> coefficient(0.1, 1.0);
   std::uniform_real_distribution<double> cost(1.0, 10.0);
+  std::bernoulli_distribution rangedRow(1.0 / 3);
   for (int i = 0; i < lp.rows; ++i) {
     lp.starts.push_back(static_cast<int>(lp.indices.size()));
     const auto first = lp.indices.end() - lp.indices.begin();
@@ -57,15 +63,53 @@ RandomLp makeLp(long nonZeros) {
       lp.indices.push_back(col);
       lp.values.push_back(coefficient(random));
     }
-    lp.rowLower.push_back(-COIN_DBL_MAX);
     // Most of the row's entries at their upper bound fit: a part of the rows binds.
-    lp.rowUpper.push_back(kEntriesPerRow * 0.55 * kFill);
+    const double upper = kEntriesPerRow * 0.55 * kFill;
+    lp.rowLower.push_back(ranged && rangedRow(random) ? 0.25 * upper : -COIN_DBL_MAX);
+    lp.rowUpper.push_back(upper);
   }
   lp.starts.push_back(static_cast<int>(lp.indices.size()));
   lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
   lp.colUpper.assign(static_cast<std::size_t>(lp.cols), 1.0);
   for (int j = 0; j < lp.cols; ++j)
     lp.objective.push_back(-cost(random));  // MPS minimises: the negated profit
+  return lp;
+}
+
+constexpr int kTallColumns = 200;
+constexpr int kTallEntriesPerRow = 3;
+
+// Each row's entries in distinct columns drawn from all of them; a bound between a quarter and
+// the whole of the row's entries at their upper bounds, so that many rows bind.
+RandomLp makeTallLp(long nonZeros) {
+  RandomLp lp;
+  lp.rows = static_cast<int>(nonZeros / kTallEntriesPerRow);
+  lp.cols = kTallColumns;
+  std::mt19937 random(kSeed);
+  std::uniform_int_distribution<int> column(0, kTallColumns - 1);
+  std::uniform_real_distribution<double> coefficient(0.1, 1.0);
+  std::uniform_real_distribution<double> share(0.25, 1.0);
+  std::uniform_real_distribution<double> cost(1.0, 10.0);
+  for (int i = 0; i < lp.rows; ++i) {
+    lp.starts.push_back(static_cast<int>(lp.indices.size()));
+    const auto first = lp.indices.end() - lp.indices.begin();
+    double full = 0.0;
+    while (lp.indices.size() - static_cast<std::size_t>(first) < kTallEntriesPerRow) {
+      const int col = column(random);
+      if (std::find(lp.indices.begin() + first, lp.indices.end(), col) != lp.indices.end())
+        continue;
+      lp.indices.push_back(col);
+      lp.values.push_back(coefficient(random));
+      full += lp.values.back();
+    }
+    lp.rowLower.push_back(-COIN_DBL_MAX);
+    lp.rowUpper.push_back(share(random) * full);
+  }
+  lp.starts.push_back(static_cast<int>(lp.indices.size()));
+  lp.colLower.assign(static_cast<std::size_t>(lp.cols), 0.0);
+  lp.colUpper.assign(static_cast<std::size_t>(lp.cols), 1.0);
+  for (int j = 0; j < lp.cols; ++j)
+    lp.objective.push_back(-cost(random));
   return lp;
 }
 
@@ -163,8 +207,12 @@ int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
   const bool transport = kind == "--transport";
   const bool ranged = kind == "--ranged-transport";
-  if (argc != 3 && !transport && !ranged) {
-    std::fprintf(stderr, "Usage: %s [--transport | --ranged-transport] <non-zeros> <file.mps>\n",
+  const bool tall = kind == "--tall";
+  const bool rangedPacking = kind == "--ranged";
+  if (argc != 3 && !transport && !ranged && !tall && !rangedPacking) {
+    std::fprintf(stderr,
+                 "Usage: %s [--ranged | --transport | --ranged-transport | --tall] <non-zeros> "
+                 "<file.mps>\n",
                  argv[0]);
     return 1;
   }
@@ -172,7 +220,8 @@ int main(int argc, char** argv) {
   const long nonZeros = std::stol(argv[first]);
   const RandomLp lp = ranged      ? makeRangedTransport(nonZeros)
                       : transport ? makeTransport(nonZeros)
-                                  : makeLp(nonZeros);
+                      : tall      ? makeTallLp(nonZeros)
+                                  : makeLp(nonZeros, rangedPacking);
   // Packing rows are stored row by row, transport columns column by column.
   const bool columnOrdered = transport || ranged;
   const CoinPackedMatrix matrix(columnOrdered, columnOrdered ? lp.rows : lp.cols,
@@ -183,6 +232,10 @@ int main(int argc, char** argv) {
   writer.setMpsData(matrix, COIN_DBL_MAX, lp.colLower.data(), lp.colUpper.data(),
                     lp.objective.data(), nullptr, lp.rowLower.data(), lp.rowUpper.data(), nullptr,
                     nullptr);
-  writer.setProblemName(ranged ? "ranged_transport" : transport ? "transport" : "random_lp");
+  writer.setProblemName(ranged          ? "ranged_transport"
+                        : transport     ? "transport"
+                        : tall          ? "tall_lp"
+                        : rangedPacking ? "ranged_lp"
+                                        : "random_lp");
   return writer.writeMps(argv[first + 1]) == 0 ? 0 : 1;
 }

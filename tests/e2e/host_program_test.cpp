@@ -30,6 +30,7 @@
 #include "model_reader.h"
 #include "report.h"
 #include "support/cover_model.h"
+#include "support/host_rows.h"
 #include "tovi/link.h"
 #include "tovi/result_code.h"
 #include "xprs_testapi.h"
@@ -440,7 +441,7 @@ kelRec convexQp() {
   for (const char* name : {"x", "y", "z"}) {
     model.columns.push_back({name, -10.0, 10.0, kelRec::ColumnType::kContinuous});
   }
-  model.rows.push_back({"total", kelRec::RowSense::kGreaterEqual, 3.0, 0.0, {0, 1, 2}, {1, 1, 1}});
+  addRow(model, {"total", kelRec::RowSense::kGreaterEqual, 3.0, 0.0, {0, 1, 2}, {1, 1, 1}});
   model.quadraticObjective = {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0},
                               {0, 1, 1.8}, {1, 2, 1.8}, {0, 2, 1.8}};
   return model;

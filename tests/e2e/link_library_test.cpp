@@ -22,6 +22,7 @@
 #include "ezo/idx/lib/range.h"
 #include "ezo/opt/tags.h"
 #include "kel_rec.h"
+#include "support/host_rows.h"
 #include "tovi/entry_points.h"
 #include "tovi/link.h"
 #include "tovi/result_code.h"
@@ -43,7 +44,7 @@ class LinkLibraryTest : public ::testing::Test {
 kelRec tinyModel() {
   kelRec model;
   model.columns = {{"x", 0, 4}, {"y", 0, 4}};
-  model.rows = {{"cover", kelRec::RowSense::kGreaterEqual, 1, 0, {0, 1}, {1, 1}}};
+  setRows(model, {{"cover", kelRec::RowSense::kGreaterEqual, 1, 0, {0, 1}, {1, 1}}});
   model.objective = {1, 2};
   return model;
 }
@@ -169,7 +170,7 @@ TEST_F(LinkLibraryTest, ReadyAndCallSolverHandBackWhatTheLinkReturns) {
   tovi::Link* link = nullptr;
   ASSERT_EQ(library.create(&link, nullptr, 0), 0);
   kelRec bad = tinyModel();
-  bad.rows[0].columns[1] = 7;
+  bad.rowEntries.columns[1] = 7;
   EXPECT_EQ(library.readyAPI(link, &bad), tovi::kModelError);
   EXPECT_THAT(bad.results.message, HasSubstr("refers to column 7"));
 

@@ -12,6 +12,7 @@
 
 #include "e2e/link_library.h"
 #include "kel_rec.h"
+#include "support/host_rows.h"
 #include "tovi/link.h"
 #include "tovi/result_code.h"
 #include "xprs_testapi.h"
@@ -47,7 +48,7 @@ kelRec marketSplit(int m, std::uint64_t seed) {
     model.columns.push_back({"x" + std::to_string(j), 0, 1, kelRec::ColumnType::kBinary});
   }
   for (int i = 0; i < m; ++i) {
-    kelRec::Row row{"split" + std::to_string(i), kelRec::RowSense::kEqual, 0, 0, {}, {}};
+    HostRow row{"split" + std::to_string(i), kelRec::RowSense::kEqual, 0, 0, {}, {}};
     int sum = 0;
     for (int j = 0; j < n; ++j) {
       const int a = numbers.next(100);
@@ -56,7 +57,7 @@ kelRec marketSplit(int m, std::uint64_t seed) {
       sum += a;
     }
     row.rhs = sum / 2;
-    model.rows.push_back(std::move(row));
+    addRow(model, std::move(row));
   }
   return model;
 }
@@ -72,7 +73,7 @@ Knapsack knapsack(std::uint64_t seed) {
   Numbers numbers(seed);
   Knapsack k;
   k.model.maximise = true;
-  kelRec::Row capacity{"capacity", kelRec::RowSense::kLessEqual, 0, 0, {}, {}};
+  HostRow capacity{"capacity", kelRec::RowSense::kLessEqual, 0, 0, {}, {}};
   std::vector<int> weights, values;
   for (int j = 0; j < kItems; ++j) {
     weights.push_back(10 + numbers.next(90));
@@ -84,7 +85,7 @@ Knapsack knapsack(std::uint64_t seed) {
   }
   const int limit = 300 + numbers.next(300);
   capacity.rhs = limit;
-  k.model.rows.push_back(std::move(capacity));
+  addRow(k.model, std::move(capacity));
   std::vector<int> best(static_cast<std::size_t>(limit) + 1, 0);
   for (int j = 0; j < kItems; ++j) {
     const auto w = static_cast<std::size_t>(weights[static_cast<std::size_t>(j)]);

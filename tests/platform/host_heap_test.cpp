@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "heap_settings.h"
+#include "support/host_rows.h"
 
 namespace {
 
@@ -121,11 +122,8 @@ TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
 TEST(HostHeapModel, ACopyCountsTheEntriesWithTheirColumnsTheColumnsBoundsAndCostsAndTheRowsBounds) {
   kelRec model;
   model.columns.resize(3);
-  model.rows.resize(2);
-  model.rows[0].columns = {0, 1};
-  model.rows[0].values = {1.0, 2.0};
-  model.rows[1].columns = {2};
-  model.rows[1].values = {3.0};
+  setRows(model, {{"", kelRec::RowSense::kLessEqual, 0, 0, {0, 1}, {1.0, 2.0}},
+                  {"", kelRec::RowSense::kLessEqual, 0, 0, {2}, {3.0}}});
   EXPECT_EQ(host::solverCopyBytes(model), 3 * 12 + 3 * 24 + 2 * 16);
 }
 

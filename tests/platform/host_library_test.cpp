@@ -17,6 +17,7 @@
 #include "ezo/opt/exception.h"
 #include "kel_rec.h"
 #include "recording_solver.h"
+#include "support/host_rows.h"
 #include "tovi/link.h"
 
 namespace {
@@ -37,11 +38,11 @@ kelRec smallModel() {
                    {"b", -1, 3, Type::kBinary},
                    {"s", 2, 6, Type::kSemiContinuous},
                    {"t", 1, 9, Type::kSemiInteger}};
-  model.rows = {{"cap", Sense::kLessEqual, 10, 0, {0, 1}, {1, 1}},
-                {"need", Sense::kGreaterEqual, 1, 0, {1, 2}, {1, 1}},
-                {"bal", Sense::kEqual, 2, 0, {3, 0}, {1, -1}},
-                {"band", Sense::kRanged, 1, 3, {0, 3, 4}, {1, 1, 1}},
-                {"note", Sense::kFree, 0, 0, {0}, {1}}};
+  setRows(model, {{"cap", Sense::kLessEqual, 10, 0, {0, 1}, {1, 1}},
+                  {"need", Sense::kGreaterEqual, 1, 0, {1, 2}, {1, 1}},
+                  {"bal", Sense::kEqual, 2, 0, {3, 0}, {1, -1}},
+                  {"band", Sense::kRanged, 1, 3, {0, 3, 4}, {1, 1, 1}},
+                  {"note", Sense::kFree, 0, 0, {0}, {1}}});
   model.objectiveName = "cost";
   model.objective = {1, 2, 0, 3, 0};
   model.objectiveConstant = 5;
@@ -125,7 +126,8 @@ TEST_F(HostLibraryTest, VariablesCarryTheirTypesBoundsAndNames) {
 
 TEST_F(HostLibraryTest, NamesAreLeftOutUnlessEveryItemHasOne) {
   model.columns[2].name.clear();
-  model.rows[0].name.clear();
+  setRows(model, {{"", Sense::kLessEqual, 10, 0, {0, 1}, {1, 1}},
+                  {"need", Sense::kGreaterEqual, 1, 0, {1, 2}, {1, 1}}});
   ASSERT_EQ(solve(), tovi::kOk);
   EXPECT_TRUE(solver->variables->names.empty());
   EXPECT_TRUE(solver->rows->names.empty());
@@ -152,11 +154,11 @@ TEST_F(HostLibraryTest, RangedRowBecomesALowerAndAnUpperRowAndFreeRowsAreLeftOut
 
 // A large model goes over in several row batches; a ranged row keeps its two parts in one.
 TEST_F(HostLibraryTest, RowsGoOverInBatchesWhosePositionsFollowOneAnother) {
-  model.rows.clear();
+  setRows(model, {});
   constexpr int kRowCount = 12000;
   for (int r = 0; r < kRowCount; ++r) {
     const Sense sense = r == 4999 ? Sense::kRanged : Sense::kGreaterEqual;
-    model.rows.push_back({"", sense, static_cast<double>(r), 1, {r % 5}, {1}});
+    addRow(model, {"", sense, static_cast<double>(r), 1, {r % 5}, {1}});
   }
   solver->script.primal = {1, 2, 1, 3, 0};
   for (int part = 0; part <= kRowCount; ++part) {
@@ -217,7 +219,7 @@ TEST_F(HostLibraryTest, SetsReachTheSetAdderWithMembersTypesAndWeights) {
 }
 
 TEST_F(HostLibraryTest, AModelWithoutSetsOrBoundedRowsCallsNoAdderForThem) {
-  model.rows = {{"note", Sense::kFree, 0, 0, {0}, {1}}};
+  setRows(model, {{"note", Sense::kFree, 0, 0, {0}, {1}}});
   ASSERT_EQ(solve(), tovi::kOk);
   EXPECT_FALSE(solver->rows);
   EXPECT_THAT(solver->calls, ::testing::Not(::testing::Contains(HasSubstr("sos_domain"))));
@@ -316,7 +318,7 @@ TEST_F(HostLibraryTest, ResultsAreReadThroughTheDomainsAndRangedRowsCombined) {
   solver->script.primal = {1, 2, 1, 3, 0};
   solver->script.reducedCosts = {0, 0, 0.5, 0, 1};
   solver->script.columnBasis = {3, 3, 1, 3, 1};
-  model.rows.push_back({"band2", Sense::kRanged, 0, 2, {1}, {1}});
+  addRow(model, {"band2", Sense::kRanged, 0, 2, {1}, {1}});
   // Row parts: cap, need, bal, band (lower, upper), band2 (lower, upper).
   solver->script.duals = {0.5, 0, -1, 0, -2, 1.5, 0};
   solver->script.rowBasis = {2, 3, 1, 3, 2, 1, 3};
@@ -543,12 +545,24 @@ struct ModelFault {
 TEST_F(HostLibraryTest, ReadyRejectsAnInconsistentModelAndKeepsTheModelItHad) {
   ASSERT_EQ(link.readyAPI(&model), tovi::kOk);
   const std::vector<ModelFault> cases = {
-      {"column out of range", [](kelRec& m) { m.rows[1].columns[1] = 5; },
+      // Row 1's second entry.
+      {"column out of range", [](kelRec& m) { m.rowEntries.columns[3] = 5; },
        "Row 1 (need) refers to column 5; the model has 5 columns."},
-      {"negative column", [](kelRec& m) { m.rows[0].columns[0] = -1; }, "refers to column -1"},
-      {"entries and coefficients differ", [](kelRec& m) { m.rows[2].values.pop_back(); },
-       "Row 2 (bal) has 2 columns but 1 coefficients."},
-      {"NaN coefficient", [](kelRec& m) { m.rows[0].values[0] = std::nan(""); }, "holds a NaN"},
+      {"negative column", [](kelRec& m) { m.rowEntries.columns[0] = -1; }, "refers to column -1"},
+      {"entries and coefficients differ", [](kelRec& m) { m.rowEntries.values.pop_back(); },
+       "The rows' entries have 10 columns but 9 coefficients."},
+      {"starts and rows differ", [](kelRec& m) { m.rowEntries.starts.pop_back(); },
+       "The rows' entries have 5 starts; the model has 5 rows"},
+      {"first start", [](kelRec& m) { m.rowEntries.starts[0] = 1; },
+       "The rows' entries do not start at 0."},
+      {"last start", [](kelRec& m) { m.rowEntries.starts.back() = 11; },
+       "The rows' entries end at 11; there are 10."},
+      {"start beyond the next", [](kelRec& m) { m.rowEntries.starts[2] = 7; },
+       "Row 2 (bal) ends before it starts."},
+      {"names and rows differ", [](kelRec& m) { m.rowNames.ends.pop_back(); },
+       "The rows have 4 names; the model has 5 rows."},
+      {"NaN coefficient", [](kelRec& m) { m.rowEntries.values[0] = std::nan(""); },
+       "Row 0 (cap) holds a NaN"},
       {"NaN bound", [](kelRec& m) { m.columns[4].upper = std::nan(""); },
        "Column 4 has a NaN bound."},
       {"unknown column type", [](kelRec& m) { m.columns[1].type = static_cast<Type>(9); },

@@ -50,6 +50,7 @@ extern "C" int memfd_create(const char* name, unsigned int flags) noexcept {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using Type = kelRec::ColumnType;
 using Sense = kelRec::RowSense;
@@ -100,11 +101,31 @@ TEST(HostModelReader, FixedMpsGivesColumnsRowsOfEverySenseAndTheObjectiveConstan
   EXPECT_THAT(model.rows,
               ElementsAre(RowIs(Sense::kLessEqual, 4, 0), RowIs(Sense::kGreaterEqual, 1, 0),
                           RowIs(Sense::kEqual, 7, 0), RowIs(Sense::kRanged, 5, 3)));
-  EXPECT_EQ(model.rows[2].name, "MYEQN");
-  EXPECT_THAT(model.rows[2].columns, ElementsAre(1, 2));
-  EXPECT_THAT(model.rows[2].values, ElementsAre(-1, 1));
+  EXPECT_EQ(model.rowName(2), "MYEQN");
+  EXPECT_THAT(model.rowEntries.columnsOf(2), ElementsAre(1, 2));
+  EXPECT_THAT(model.rowEntries.valuesOf(2), ElementsAre(-1, 1));
   EXPECT_TRUE(model.quadraticObjective.empty());
   EXPECT_TRUE(model.sets.empty());
+}
+
+// Rows without entries, first, between others and last, keep their places in the entries' starts.
+TEST(HostModelReader, RowsWithoutEntriesHoldNoEntriesInTheirPlace) {
+  const std::string path =
+      ::testing::TempDir() + "empty_rows_" + std::to_string(::getpid()) + ".mps";
+  {
+    std::ofstream file(path);
+    file << "NAME EMPTYROWS\nROWS\n N COST\n L E0\n L R1\n G E2\n L R3\n E E4\nCOLUMNS\n"
+            " X COST 1 R1 2\n X R3 4\n Y R1 3\nRHS\n RHS R1 5 R3 6\nENDATA\n";
+  }
+  const kelRec model = host::readModel(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(model.rows.size(), 5u);
+  EXPECT_THAT(model.rowEntries.starts, ElementsAre(0, 0, 2, 2, 3, 3));
+  EXPECT_THAT(model.rowEntries.columnsOf(1), ElementsAre(0, 1));
+  EXPECT_THAT(model.rowEntries.valuesOf(1), ElementsAre(2, 3));
+  EXPECT_THAT(model.rowEntries.columnsOf(3), ElementsAre(0));
+  EXPECT_THAT(model.rowEntries.valuesOf(3), ElementsAre(4));
+  EXPECT_THAT(model.rows[4], RowIs(Sense::kEqual, 0, 0));
 }
 
 TEST(HostModelReader, FreeMpsTakesLongNames) {
@@ -112,7 +133,7 @@ TEST(HostModelReader, FreeMpsTakesLongNames) {
   EXPECT_EQ(model.name, "free_format_example");
   EXPECT_THAT(columnNames(model), ElementsAre("ship_from_plant_a", "ship_from_plant_b"));
   ASSERT_EQ(model.rows.size(), 3u);
-  EXPECT_EQ(model.rows[0].name, "capacity_of_plant");
+  EXPECT_EQ(model.rowName(0), "capacity_of_plant");
   EXPECT_THAT(model.rows[2], RowIs(Sense::kEqual, 1, 0));
   EXPECT_THAT(model.columns[1], BoundsAre(0, 3));
 }
@@ -242,7 +263,7 @@ TEST(HostModelReader, ColumnsAndRowsOfManyBatchesArriveInPlaceAtTheirSize) {
   }
   for (int i = 0; i < File::kRows; ++i) {
     const kelRec::Row& row = model.rows[i];
-    EXPECT_EQ(row.name, File::rowName(i));
+    EXPECT_EQ(model.rowName(i), File::rowName(i));
     EXPECT_THAT(row, RowIs(Sense::kLessEqual, i, 0)) << i;
     std::vector<int> columns;
     std::vector<double> values;
@@ -250,13 +271,16 @@ TEST(HostModelReader, ColumnsAndRowsOfManyBatchesArriveInPlaceAtTheirSize) {
       columns.push_back(j);
       values.push_back(j + 2);
     }
-    EXPECT_EQ(row.columns, columns) << i;
-    EXPECT_EQ(row.values, values) << i;
+    EXPECT_THAT(model.rowEntries.columnsOf(i), ElementsAreArray(columns)) << i;
+    EXPECT_THAT(model.rowEntries.valuesOf(i), ElementsAreArray(values)) << i;
   }
   // Nothing is held beyond the model: it stays beside the solver all the solve.
   EXPECT_EQ(model.columns.capacity(), model.columns.size());
   EXPECT_EQ(model.objective.capacity(), model.objective.size());
   EXPECT_EQ(model.rows.capacity(), model.rows.size());
+  EXPECT_EQ(model.rowEntries.starts.capacity(), model.rowEntries.starts.size());
+  EXPECT_EQ(model.rowEntries.columns.capacity(), model.rowEntries.columns.size());
+  EXPECT_EQ(model.rowEntries.values.capacity(), model.rowEntries.values.size());
 }
 
 TEST(HostModelReader, TheFirstFaultOfAFileOfManyBatchesIsTheOneReported) {

@@ -31,6 +31,7 @@
 #include "report.h"
 #include "run_end.h"
 #include "solution_file.h"
+#include "support/host_rows.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST(HostPrintableText, EscapesWhatATerminalWouldActOnAndCutsLongTextShort) {
 kelRec solvedModel() {
   kelRec model;
   model.columns = {{"x", 0, 4}, {"", 0, 4}, {"z", 0, 4}};
-  model.rows = {{"cap", kelRec::RowSense::kLessEqual, 4, 0, {0, 1}, {1, 1}},
-                {"", kelRec::RowSense::kFree, 0, 0, {2}, {1}}};
+  setRows(model, {{"cap", kelRec::RowSense::kLessEqual, 4, 0, {0, 1}, {1, 1}},
+                  {"", kelRec::RowSense::kFree, 0, 0, {2}, {1}}});
   model.results.solveStatus = 0;
   model.results.solutionStatus = 0;
   model.results.hasSolution = true;

@@ -1,8 +1,10 @@
 // The byte stream between the host program's reading child and the program: values arrive as
 // written however the pipe splits them, a stream that stops early is reported as such instead of
 // being taken for a model, and one that never ends is given up when its watch says so.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <CoinMpsIO.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "input_error.h"
+#include "model_stream.h"
 #include "model_wire.h"
+#include "read_fault.h"
 
 namespace {
 
@@ -150,6 +155,71 @@ TEST(ModelWire, AStreamThatStopsEarlyEndsTheReadWithoutTakingWhatItClaims) {
     EXPECT_THROW(cut.read(in), host::WireEnd) << cut.what;
     EXPECT_EQ(in.writerClosed(), cut.reachesTheEnd) << cut.what;
   }
+}
+
+// A model of two columns and one row as a reader's stream, the row's entries as given, under a
+// count of all entries that may differ from them.
+void writeOneRowModel(std::int64_t entryCount, const std::vector<std::int32_t>& columns,
+                      host::WireWriter& out) {
+  host::ModelHeader{"one_row", "cost", false, 0.0, 1e30}.write(out);
+  const double zeros[2] = {0, 0};
+  const double ones[2] = {1, 1};
+  const char types[2] = {0, 0};
+  const std::uint32_t nameLengths[2] = {1, 1};
+  out.put<std::int32_t>(2);
+  out.putArray(zeros, 2);
+  out.putArray(ones, 2);
+  out.putArray(ones, 2);
+  out.putArray(types, 2);
+  out.putArray(nameLengths, 2);
+  out.putChars("xy");
+  const auto length = static_cast<std::int32_t>(columns.size());
+  const std::vector<double> values(columns.size(), 1.0);
+  out.put<std::int32_t>(1);
+  out.put(entryCount);
+  out.put<std::int64_t>(1);  // the characters of the row's name
+  out.putArray(zeros, 1);
+  out.putArray(ones, 1);
+  out.put(length);
+  out.put<std::uint32_t>(1);
+  out.putChars("r");
+  out.putArray(columns.data(), columns.size());
+  out.putArray(values.data(), values.size());
+  host::SetSection::write<CoinSet>(0, nullptr, out);
+  host::QuadraticSection::write(nullptr, 2, out);
+  host::ReadExtent{}.write(out);
+  host::ObjsenseTrailer::write(host::ObjsenseMax::kNotIgnored, out);
+}
+
+kelRec takeOneRowModel(std::int64_t entryCount, const std::vector<std::int32_t>& columns) {
+  Pipe pipe;
+  std::thread writer([&] {
+    host::WireWriter out(pipe.writeEnd());
+    writeOneRowModel(entryCount, columns, out);
+    out.flush();
+    pipe.closeWriteEnd();
+  });
+  CountingWatch watch;
+  host::WireReader in(pipe.readEnd(), watch);
+  struct Join {
+    std::thread& thread;
+    ~Join() { thread.join(); }
+  } join{writer};
+  return host::takeModelStream(in, host::ModelFormat::kMps, "one_row.mps");
+}
+
+// The count of all entries bounds the rows' claims, and the rows must bring exactly that many.
+TEST(ModelStream, RowsBringTheirEntriesCountNoMoreNoFewer) {
+  const kelRec model = takeOneRowModel(2, {1, 0});
+  EXPECT_THAT(model.rowEntries.starts, ::testing::ElementsAre(0, 2));
+  EXPECT_THAT(model.rowEntries.columns, ::testing::ElementsAre(1, 0));
+  const kelRec empty = takeOneRowModel(0, {});
+  EXPECT_THAT(empty.rowEntries.starts, ::testing::ElementsAre(0, 0));
+  EXPECT_THROW(takeOneRowModel(1, {1, 0}), host::WireEnd);
+  EXPECT_THROW(takeOneRowModel(3, {1, 0}), host::WireEnd);
+  EXPECT_THROW(takeOneRowModel(-1, {}), host::WireEnd);
+  // More entries than columns in one row.
+  EXPECT_THROW(takeOneRowModel(3, {1, 0, 1}), host::WireEnd);
 }
 
 TEST(ModelWire, AWriterThatNeitherWritesNorEndsIsGivenUpWhenTheWatchSays) {

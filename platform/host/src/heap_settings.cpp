@@ -57,10 +57,7 @@ void prepareHeap() {
 }
 
 std::size_t solverCopyBytes(const kelRec& model) {
-  std::size_t entries = 0;
-  for (const kelRec::Row& row : model.rows) {
-    entries += row.columns.size();
-  }
+  const std::size_t entries = model.rowEntries.columns.size();
   return entries * (sizeof(double) + sizeof(int)) + model.columns.size() * 3 * sizeof(double) +
          model.rows.size() * 2 * sizeof(double);
 }

@@ -164,24 +164,52 @@ struct RowBatch {
   }
 };
 
-// A row's entries as they arrive, each checked.
-void takeEntries(WireReader& in, std::int32_t claimedLength, kelRec::Row& row,
-                 const kelRec& model) {
-  // A row has at most one entry per column, which bounds what a broken stream can ask for.
-  if (claimedLength < 0 || static_cast<std::size_t>(claimedLength) > model.columns.size()) {
+// A row's name, at the end of the rows' names.
+void takeRowName(WireReader& in, std::uint32_t length, kelRec::NameTable& names) {
+  const std::string name = in.getChars(length);
+  if (!names.fits(name)) {
+    throw FileFault("its rows' names take more than " +
+                    std::to_string(kelRec::NameTable::kMaxChars) + " characters.");
+  }
+  names.append(name);
+}
+
+// The count of all rows' entries, which bounds what the rows can claim, or of their names'
+// characters.
+std::size_t takeTotal(WireReader& in) {
+  const auto count = in.get<std::int64_t>();
+  if (count < 0) {
+    throw WireEnd();
+  }
+  return static_cast<std::size_t>(count);
+}
+
+// A row's entries as they arrive, at the end of the model's row entries, each checked. Of
+// entryCount in all, the entries take room once, however many rows there are.
+void takeEntries(WireReader& in, std::int32_t claimedLength, std::size_t entryCount,
+                 kelRec& model) {
+  kelRec::RowEntries& entries = model.rowEntries;
+  const std::size_t first = entries.columns.size();
+  // A row has at most one entry per column, and none beyond the count of all: that bounds what a
+  // broken stream can ask for.
+  if (claimedLength < 0 || static_cast<std::size_t>(claimedLength) > model.columns.size() ||
+      static_cast<std::size_t>(claimedLength) > entryCount - first) {
     throw WireEnd();
   }
   const auto length = static_cast<std::size_t>(claimedLength);
-  row.columns.resize(length);
-  row.values.resize(length);
-  in.getArray(row.columns.data(), length);
-  in.getArray(row.values.data(), length);
+  roomForBatch(entries.columns, length, entryCount);
+  roomForBatch(entries.values, length, entryCount);
+  entries.columns.resize(first + length);
+  entries.values.resize(first + length);
+  in.getArray(entries.columns.data() + first, length);
+  in.getArray(entries.values.data() + first, length);
+  entries.starts.push_back(first + length);
   const std::size_t columnCount = model.columns.size();
-  for (std::size_t k = 0; k < length; ++k) {
-    requireColumn(static_cast<std::size_t>(row.columns[k]), columnCount);
-    requireFinite(row.values[k], [&] {
-      return "the coefficient of column " + nameText(model.columns[row.columns[k]].name) +
-             " in row " + nameText(row.name);
+  for (std::size_t k = first; k < first + length; ++k) {
+    requireColumn(static_cast<std::size_t>(entries.columns[k]), columnCount);
+    requireFinite(entries.values[k], [&] {
+      return "the coefficient of column " + nameText(model.columns[entries.columns[k]].name) +
+             " in row " + nameText(model.rowNames[model.rowNames.size() - 1]);
     });
   }
 }
@@ -192,6 +220,46 @@ std::string stemOf(const std::string& path) {
 }
 
 }  // namespace
+
+RowArrays rowArraysOf(const CoinPackedMatrix& byRow) {
+  return {byRow.getVectorStarts(), byRow.getVectorLengths(), byRow.getIndices(),
+          byRow.getElements(), byRow.getNumElements()};
+}
+
+// One pass counts each row's entries, one puts each entry at its row's next place.
+RowCopy::RowCopy(const CoinPackedMatrix& byColumn)
+    : starts_(static_cast<std::size_t>(byColumn.getNumRows()) + 1),
+      lengths_(static_cast<std::size_t>(byColumn.getNumRows())),
+      indices_(static_cast<std::size_t>(byColumn.getNumElements())),
+      elements_(static_cast<std::size_t>(byColumn.getNumElements())) {
+  const CoinBigIndex* columnStarts = byColumn.getVectorStarts();
+  const int* columnLengths = byColumn.getVectorLengths();
+  const int* rows = byColumn.getIndices();
+  const double* values = byColumn.getElements();
+  const int columnCount = byColumn.getNumCols();
+  for (int j = 0; j < columnCount; ++j) {
+    for (CoinBigIndex k = columnStarts[j]; k < columnStarts[j] + columnLengths[j]; ++k) {
+      ++lengths_[static_cast<std::size_t>(rows[k])];
+    }
+  }
+  for (std::size_t i = 0; i < lengths_.size(); ++i) {
+    starts_[i + 1] = starts_[i] + lengths_[i];
+    lengths_[i] = 0;
+  }
+  for (int j = 0; j < columnCount; ++j) {
+    for (CoinBigIndex k = columnStarts[j]; k < columnStarts[j] + columnLengths[j]; ++k) {
+      const auto i = static_cast<std::size_t>(rows[k]);
+      const auto at = static_cast<std::size_t>(starts_[i] + lengths_[i]++);
+      indices_[at] = j;
+      elements_[at] = values[k];
+    }
+  }
+}
+
+RowArrays RowCopy::arrays() const {
+  return {starts_.data(), lengths_.data(), indices_.data(), elements_.data(),
+          static_cast<CoinBigIndex>(indices_.size())};
+}
 
 void ModelHeader::write(WireWriter& out) const {
   out.put(Outcome::kModel);
@@ -263,22 +331,37 @@ void ColumnSection::take(WireReader& in, double infinity, kelRec& model) {
 
 void RowSection::take(WireReader& in, double infinity, kelRec& model) {
   const std::size_t count = in.getCount();
+  const std::size_t entryCount = takeTotal(in);
+  // Names have the room their count claims; unlike entries, their characters are not checked
+  // against it: each arrives whole with its length.
+  const std::size_t nameChars = takeTotal(in);
+  model.rowNames.chars.reserve(std::min(nameChars, kClaimedBytes));
   reserveClaimed(model.rows, count);
+  reserveClaimed(model.rowNames.ends, count);
+  reserveClaimed(model.rowEntries.starts, count + 1);
+  reserveClaimed(model.rowEntries.columns, entryCount);
+  reserveClaimed(model.rowEntries.values, entryCount);
   auto batch = std::make_unique<RowBatch>();
   for (std::size_t first = 0; first < count; first += kStreamBatch) {
     const std::size_t size = streamBatchSize(first, count);
     batch->read(in, size);
     roomForBatch(model.rows, size, count);
+    roomForBatch(model.rowNames.ends, size, count);
+    roomForBatch(model.rowEntries.starts, size, count + 1);
     for (std::size_t k = 0; k < size; ++k) {
       kelRec::Row& row = model.rows.emplace_back();
-      row.name = in.getChars(batch->nameLengths[k]);
-      const auto where = [&row] { return "row " + nameText(row.name); };
+      takeRowName(in, batch->nameLengths[k], model.rowNames);
+      const std::string_view name = model.rowNames[model.rowNames.size() - 1];
+      const auto where = [name] { return "row " + nameText(name); };
       // Unchecked, a NaN bound would leave the row free.
       requireNumber(batch->lower[k], [&] { return "the lower bound of " + where(); });
       requireNumber(batch->upper[k], [&] { return "the upper bound of " + where(); });
       setBounds(row, fromCoin(batch->lower[k], infinity), fromCoin(batch->upper[k], infinity));
-      takeEntries(in, batch->lengths[k], row, model);
+      takeEntries(in, batch->lengths[k], entryCount, model);
     }
+  }
+  if (model.rowEntries.columns.size() != entryCount) {
+    throw WireEnd();
   }
 }
 

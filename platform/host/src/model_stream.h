@@ -12,14 +12,19 @@
 // left), each batch array by array, so that neither side makes a call per number.
 #pragma once
 
+#include <CoinMpsIO.hpp>
+#include <CoinPackedMatrix.hpp>
 #include <CoinTypes.hpp>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "kel_rec.h"
 #include "model_wire.h"
@@ -80,8 +85,9 @@ class ColumnSection {
   static void take(WireReader& in, double infinity, kelRec& model);
 };
 
-// Per batch: lower bounds, upper bounds, entry counts, name lengths, then per row its name, its
-// entries' columns and their coefficients.
+// The count of all entries and that of all names' characters, then per batch: lower bounds, upper
+// bounds, entry counts, name lengths, then per row its name, its entries' columns and their
+// coefficients. They are taken into one array of starts, one of columns and one of coefficients.
 class RowSection {
  public:
   template <typename Reader>
@@ -177,26 +183,64 @@ void ColumnSection::write(const Reader& reader, WireWriter& out) {
   }
 }
 
-// The reader builds its row copy of the matrix only now, while the program takes the columns.
+// A matrix's rows as arrays: row i's entries are k = starts[i] .. starts[i] + lengths[i] - 1.
+struct RowArrays {
+  const CoinBigIndex* starts = nullptr;
+  const int* lengths = nullptr;
+  const int* indices = nullptr;
+  const double* elements = nullptr;
+  CoinBigIndex entryCount = 0;
+};
+
+RowArrays rowArraysOf(const CoinPackedMatrix& byRow);
+
+// The rows of a column-ordered matrix, in column order within each row, in four plain arrays:
+// what CoinPackedMatrix's row copy holds, without its spare room and passes.
+class RowCopy {
+ public:
+  explicit RowCopy(const CoinPackedMatrix& byColumn);
+  RowArrays arrays() const;
+
+ private:
+  std::vector<CoinBigIndex> starts_;
+  std::vector<int> lengths_;
+  std::vector<int> indices_;
+  std::vector<double> elements_;
+};
+
+// The reader's row copy of the matrix is made only now, while the program takes the columns:
+// CoinLpIO holds its matrix by rows, CoinMpsIO by columns.
 template <typename Reader>
 void RowSection::write(const Reader& reader, WireWriter& out) {
-  const auto& byRow = *reader.getMatrixByRow();
+  std::optional<RowCopy> copy;
+  RowArrays rows;
+  if constexpr (std::is_same_v<Reader, CoinMpsIO>) {
+    rows = copy.emplace(*reader.getMatrixByCol()).arrays();
+  } else {
+    rows = rowArraysOf(*reader.getMatrixByRow());
+  }
   const auto count = static_cast<std::size_t>(reader.getNumRows());
   out.put<std::int32_t>(reader.getNumRows());
+  out.put<std::int64_t>(rows.entryCount);
+  std::int64_t nameChars = 0;
+  for (int i = 0; i < reader.getNumRows(); ++i) {
+    nameChars += static_cast<std::int64_t>(std::string_view(reader.rowName(i)).size());
+  }
+  out.put(nameChars);
   for (std::size_t first = 0; first < count; first += kStreamBatch) {
     const std::size_t size = streamBatchSize(first, count);
     out.putArray(reader.getRowLower() + first, size);
     out.putArray(reader.getRowUpper() + first, size);
-    out.putArray(byRow.getVectorLengths() + first, size);
+    out.putArray(rows.lengths + first, size);
     const auto names = stream_detail::writeNameLengths(
         first, size, [&reader](int i) { return reader.rowName(i); }, out);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t i = first + k;
-      const CoinBigIndex start = byRow.getVectorStarts()[i];
-      const auto length = static_cast<std::size_t>(byRow.getVectorLengths()[i]);
+      const CoinBigIndex start = rows.starts[i];
+      const auto length = static_cast<std::size_t>(rows.lengths[i]);
       out.putChars(names[k]);
-      out.putArray(byRow.getIndices() + start, length);
-      out.putArray(byRow.getElements() + start, length);
+      out.putArray(rows.indices + start, length);
+      out.putArray(rows.elements + start, length);
     }
   }
 }

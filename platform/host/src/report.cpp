@@ -180,10 +180,7 @@ std::string statusLegend(std::size_t width) {
 }
 
 std::string modelSummary(const kelRec& model) {
-  std::size_t nonZeros = 0;
-  for (const kelRec::Row& row : model.rows) {
-    nonZeros += row.columns.size();
-  }
+  const std::size_t nonZeros = model.rowEntries.columns.size();
   return "Model " + printable(model.name, kShownName) + " has " + std::to_string(model.rowCount()) +
          " rows, " + std::to_string(model.columnCount()) + " columns and " +
          std::to_string(nonZeros) + " non-zeros";

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +41,28 @@ struct kelRec {
     ColumnType type = ColumnType::kContinuous;
   };
 
+  // A row's bounds; its name is in rowNames, its entries in rowEntries.
   struct Row {
-    std::string name;
     RowSense sense = RowSense::kGreaterEqual;
     double rhs = 0.0;
     double range = 0.0;
-    // Entry k is values[k] times column columns[k]; entries keep their order.
+  };
+
+  // The rows' entries one row after the other, as model readers hold them: row i's entries are
+  // k = starts[i] .. starts[i + 1] - 1, entry k being values[k] times column columns[k]; entries
+  // keep their order. starts holds one more than there are rows, starts[0] being 0.
+  struct RowEntries {
+    std::vector<std::size_t> starts{0};
     std::vector<int> columns;
     std::vector<double> values;
+
+    std::size_t lengthOf(std::size_t i) const { return starts[i + 1] - starts[i]; }
+    std::span<const int> columnsOf(std::size_t i) const {
+      return std::span<const int>(columns).subspan(starts[i], lengthOf(i));
+    }
+    std::span<const double> valuesOf(std::size_t i) const {
+      return std::span<const double>(values).subspan(starts[i], lengthOf(i));
+    }
   };
 
   // value * x[first] * x[second] in the objective; first may equal second.
@@ -109,6 +125,7 @@ struct kelRec {
   std::string name;
   std::vector<Column> columns;
   std::vector<Row> rows;
+  RowEntries rowEntries;
   std::string objectiveName;
   // One coefficient per column, or empty for a zero linear objective.
   std::vector<double> objective;
@@ -132,13 +149,27 @@ struct kelRec {
       const std::size_t begin = k == 0 ? 0 : ends[k - 1];
       return std::string_view(chars).substr(begin, ends[k] - begin);
     }
+    // Whether the name fits beside those the table holds.
+    bool fits(std::string_view name) const { return name.size() <= kMaxChars - chars.size(); }
+    // Throws std::length_error for a name that does not fit.
+    void append(std::string_view name) {
+      if (!fits(name)) {
+        throw std::length_error("More characters of names than a name table holds.");
+      }
+      chars += name;
+      ends.push_back(static_cast<std::uint32_t>(chars.size()));
+    }
   };
+
+  // The rows' names, one per row (empty for a row without one), in one block rather than one
+  // string per row: a model of many short rows holds little else per row.
+  NameTable rowNames;
 
   // What becomes of the columns and rows once the solver has them. A host that solves a model
   // once and then reads only names, counts and the objective asks for them to be freed before the
   // solve starts, so that they do not sit beside the solver's copies: only their names stay, in
-  // columnNames and rowNames. Such a model is not loaded again. Names too long for the tables
-  // keep the model whole (kFreeAfterLoad stays).
+  // columnNames and rowNames. Such a model is not loaded again. Column names too long for the
+  // table keep the model whole (kFreeAfterLoad stays).
   enum class LoadedData : std::uint8_t {
     kKept,
     kFreeAfterLoad,
@@ -146,7 +177,6 @@ struct kelRec {
   };
   LoadedData loadedData = LoadedData::kKept;
   NameTable columnNames;  // filled when the columns are freed
-  NameTable rowNames;     // filled when the rows are freed
 
   // Counts and names whether or not the columns and rows were freed.
   bool freed() const { return loadedData == LoadedData::kFreed; }
@@ -155,8 +185,16 @@ struct kelRec {
   std::string_view columnName(std::size_t j) const {
     return freed() ? columnNames[j] : std::string_view(columns[j].name);
   }
-  std::string_view rowName(std::size_t i) const {
-    return freed() ? rowNames[i] : std::string_view(rows[i].name);
+  std::string_view rowName(std::size_t i) const { return rowNames[i]; }
+
+  // Appends a row, its name and its entries, for hosts that build a model row by row.
+  void addRow(Row row, std::string_view rowName, const std::vector<int>& entryColumns,
+              const std::vector<double>& entryValues) {
+    rowNames.append(rowName);
+    rows.push_back(row);
+    rowEntries.columns.insert(rowEntries.columns.end(), entryColumns.begin(), entryColumns.end());
+    rowEntries.values.insert(rowEntries.values.end(), entryValues.begin(), entryValues.end());
+    rowEntries.starts.push_back(rowEntries.columns.size());
   }
 
   Results results;

@@ -10,10 +10,15 @@ ezo::idx::List idList(const std::vector<int>& ids) {
   return ezo::idx::List(std::make_shared<ezo::idx::lib::List>(ids));
 }
 
-HostVector::HostVector(std::vector<double> values)
-    : values_(std::move(values)), positions_(values_.size()) {
-  std::iota(positions_.begin(), positions_.end(), 0);
+HostVector::HostVector(std::vector<double> values) : values_(std::move(values)) {
+  auto positions = std::make_shared<std::vector<int>>(values_.size());
+  std::iota(positions->begin(), positions->end(), 0);
+  positions_ = std::move(positions);
 }
+
+HostVector::HostVector(std::vector<double> values,
+                       std::shared_ptr<const std::vector<int>> positions)
+    : values_(std::move(values)), positions_(std::move(positions)) {}
 
 ezo::math::VectorData<double> HostVector::data() const {
   return data(ezo::math::kDenseVector);
@@ -38,7 +43,7 @@ ezo::math::VectorData<double> explicitData(std::uint8_t form, const std::vector<
 }  // namespace
 
 ezo::math::VectorData<double> HostVector::data(std::uint8_t form) const {
-  return explicitData(form, values_, positions_);
+  return explicitData(form, values_, *positions_);
 }
 
 ezo::math::Vector<double> hostVector(std::vector<double> values) {
@@ -53,18 +58,6 @@ std::shared_ptr<const std::vector<int>> DensePositions::of(std::size_t length) {
     positions = std::move(made);
   }
   return positions;
-}
-
-LentVector::LentVector(const std::vector<double>& values,
-                       std::shared_ptr<const std::vector<int>> positions)
-    : values_(&values), positions_(std::move(positions)) {}
-
-ezo::math::VectorData<double> LentVector::data() const {
-  return data(ezo::math::kDenseVector);
-}
-
-ezo::math::VectorData<double> LentVector::data(std::uint8_t form) const {
-  return explicitData(form, *values_, *positions_);
 }
 
 HostMatrix::HostMatrix(std::int32_t rowCount, std::int32_t columnCount, std::vector<int> rows,

@@ -161,22 +161,24 @@ ezo::idx::List ContainerMap<Base>::ids() const {
 }
 
 // A host vector of explicit values, position k holding values[k]. It hands its values out dense,
-// or sparse with every position stored.
+// or sparse with every position stored: positions 0 .. n - 1, which vectors of one length can
+// share (DensePositions).
 class HostVector : public ezo::math::AbstractVector<double> {
  public:
   explicit HostVector(std::vector<double> values);
+  HostVector(std::vector<double> values, std::shared_ptr<const std::vector<int>> positions);
 
   ezo::math::VectorData<double> data() const override;
   ezo::math::VectorData<double> data(std::uint8_t form) const override;
 
  private:
   std::vector<double> values_;
-  std::vector<int> positions_;
+  std::shared_ptr<const std::vector<int>> positions_;
 };
 
 ezo::math::Vector<double> hostVector(std::vector<double> values);
 
-// Positions 0 .. n - 1 for the sparse form of lent vectors of n values, one array per length
+// Positions 0 .. n - 1 for the sparse form of host vectors of n values, one array per length
 // however many vectors share it.
 class DensePositions {
  public:
@@ -184,20 +186,6 @@ class DensePositions {
 
  private:
   std::map<std::size_t, std::shared_ptr<const std::vector<int>>> byLength_;
-};
-
-// A host vector over values the host lends, position k holding values[k], handed out like
-// HostVector's. The values must outlive it unchanged.
-class LentVector : public ezo::math::AbstractVector<double> {
- public:
-  LentVector(const std::vector<double>& values, std::shared_ptr<const std::vector<int>> positions);
-
-  ezo::math::VectorData<double> data() const override;
-  ezo::math::VectorData<double> data(std::uint8_t form) const override;
-
- private:
-  const std::vector<double>* values_;
-  std::shared_ptr<const std::vector<int>> positions_;
 };
 
 // A host matrix of (row, column, value) entries in the order given; data(form) hands them out

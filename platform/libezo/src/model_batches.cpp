@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -236,7 +237,7 @@ struct RowParts {
   LinearItems items;
   std::vector<int> types;
   std::vector<std::string> names;
-  // Shared by the rows of every batch, which lend their coefficients.
+  // Shared by the rows of every batch.
   std::shared_ptr<DensePositions> positions;
 
   explicit RowParts(std::shared_ptr<DensePositions> positions) : positions(std::move(positions)) {}
@@ -247,12 +248,24 @@ struct RowParts {
     names.reserve(parts);
   }
 
-  void add(const kelRec::Row& row, int type, double bound, std::string name, std::uint64_t space,
-           const ezo::idx::List& variables) {
-    items.add(variablesOf(row.columns, space, variables),
-              ezo::math::Vector<double>(
-                  std::make_shared<LentVector>(row.values, positions->of(row.values.size()))),
-              -bound);
+  // The batch holds its rows' entries for as long as the solver reads it; a ranged row's two parts
+  // share them.
+  struct Entries {
+    Symbol variables;
+    ezo::math::Vector<double> values;
+  };
+
+  Entries entriesOf(const kelRec& model, std::size_t i, std::uint64_t space,
+                    const ezo::idx::List& variables) {
+    const std::span<const int> columns = model.rowEntries.columnsOf(i);
+    const std::span<const double> values = model.rowEntries.valuesOf(i);
+    return {variablesOf(std::vector<int>(columns.begin(), columns.end()), space, variables),
+            ezo::math::Vector<double>(std::make_shared<HostVector>(
+                std::vector<double>(values.begin(), values.end()), positions->of(values.size())))};
+  }
+
+  void add(const Entries& entries, int type, double bound, std::string name) {
+    items.add(entries.variables, entries.values, -bound);
     types.push_back(type);
     names.push_back(std::move(name));
   }
@@ -285,12 +298,14 @@ void forEachRowBatch(const kelRec& model, const RowLayout& layout, std::uint64_t
     if (layout.lowerOrOnly[i] < 0) {
       continue;
     }
+    const RowParts::Entries entries = parts.entriesOf(model, i, space, variables);
+    const std::string_view name = model.rowName(i);
     if (layout.upper[i] < 0) {
-      parts.add(row, constraintTypeCode(row.sense), row.rhs, row.name, space, variables);
+      parts.add(entries, constraintTypeCode(row.sense), row.rhs, std::string(name));
     } else {
-      parts.add(row, kGreaterEqualCode, row.rhs, row.name, space, variables);
-      parts.add(row, kLessEqualCode, row.rhs + row.range,
-                row.name.empty() ? "" : row.name + "_upper", space, variables);
+      parts.add(entries, kGreaterEqualCode, row.rhs, std::string(name));
+      parts.add(entries, kLessEqualCode, row.rhs + row.range,
+                name.empty() ? "" : std::string(name) + "_upper");
     }
     if (parts.types.size() >= kRowsPerBatch) {
       partsLeft -= static_cast<int>(parts.types.size());

@@ -11,8 +11,8 @@
 
 // Turns the host's model into the batches the solver's adders take. Column j of the host is the
 // variable at position j of `variables`, the list the variable adder returned, in index space
-// `space`. The variable and row batches lend the model's columns and rows instead of copying
-// them: such a batch must not outlive the model, nor a change to its columns or rows.
+// `space`. The variable batch lends the model's columns instead of copying them: it must not
+// outlive the model, nor a change to its columns. A row batch holds its rows' entries itself.
 namespace tovi::batch {
 
 // Where each host row goes among the rows handed to the solver: a ranged row becomes a lower

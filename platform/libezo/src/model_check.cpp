@@ -1,16 +1,20 @@
 #include "model_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovi {
 
 namespace {
 
-std::string rowText(std::size_t i, const kelRec::Row& row) {
+// Row i, with its name where it has one.
+std::string rowText(const kelRec& model, std::size_t i) {
   std::string text = "Row " + std::to_string(i);
-  return row.name.empty() ? text : text + " (" + row.name + ")";
+  const std::string_view name = i < model.rowNames.size() ? model.rowNames[i] : "";
+  return name.empty() ? text : text + " (" + std::string(name) + ")";
 }
 
 // The message is built only for a failure: the checks run once per entry of the model.
@@ -76,20 +80,57 @@ void checkColumns(const kelRec& model) {
   }
 }
 
-void checkRow(std::size_t i, const kelRec::Row& row, std::size_t columnCount) {
-  const auto where = [&] { return rowText(i, row); };
+void checkRow(const kelRec& model, std::size_t i) {
+  const kelRec::Row& row = model.rows[i];
+  const auto where = [&] { return rowText(model, i); };
   require(isKnownSense(row.sense), [&] { return where() + " has an unknown sense."; });
-  require(row.columns.size() == row.values.size(), [&] {
-    return where() + " has " + std::to_string(row.columns.size()) + " columns but " +
-           std::to_string(row.values.size()) + " coefficients.";
-  });
-  for (int column : row.columns) {
-    requireColumn(column, columnCount, where);
-  }
-  requireNumbers(row.values, where);
   require(!std::isnan(row.rhs), [&] { return where() + " has a NaN right-hand side."; });
   require(row.sense != kelRec::RowSense::kRanged || row.range >= 0.0,
           [&] { return where() + " has a negative or NaN range."; });
+}
+
+// The names and starts are checked before any row's are read through them.
+void checkRowArrays(const kelRec& model) {
+  require(model.rowNames.size() == model.rows.size(), [&] {
+    return "The rows have " + std::to_string(model.rowNames.size()) + " names; the model has " +
+           std::to_string(model.rows.size()) + " rows.";
+  });
+  const kelRec::RowEntries& entries = model.rowEntries;
+  require(entries.columns.size() == entries.values.size(), [&] {
+    return "The rows' entries have " + std::to_string(entries.columns.size()) + " columns but " +
+           std::to_string(entries.values.size()) + " coefficients.";
+  });
+  require(entries.starts.size() == model.rows.size() + 1, [&] {
+    return "The rows' entries have " + std::to_string(entries.starts.size()) +
+           " starts; the model has " + std::to_string(model.rows.size()) +
+           " rows (one start per row and one for the end).";
+  });
+  require(entries.starts.front() == 0, text("The rows' entries do not start at 0."));
+  require(entries.starts.back() == entries.columns.size(), [&] {
+    return "The rows' entries end at " + std::to_string(entries.starts.back()) + "; there are " +
+           std::to_string(entries.columns.size()) + ".";
+  });
+  for (std::size_t i = 0; i < model.rows.size(); ++i) {
+    require(entries.starts[i] <= entries.starts[i + 1],
+            [&] { return rowText(model, i) + " ends before it starts."; });
+  }
+}
+
+void checkRows(const kelRec& model) {
+  checkRowArrays(model);
+  for (std::size_t i = 0; i < model.rows.size(); ++i) {
+    checkRow(model, i);
+  }
+  const kelRec::RowEntries& entries = model.rowEntries;
+  const auto rowOf = [&](std::size_t k) {
+    const auto after = std::upper_bound(entries.starts.begin(), entries.starts.end(), k);
+    const auto i = static_cast<std::size_t>(after - entries.starts.begin()) - 1;
+    return rowText(model, i);
+  };
+  for (std::size_t k = 0; k < entries.columns.size(); ++k) {
+    requireColumn(entries.columns[k], model.columns.size(), [&] { return rowOf(k); });
+    require(!std::isnan(entries.values[k]), [&] { return rowOf(k) + " holds a NaN."; });
+  }
 }
 
 void checkObjective(const kelRec& model) {
@@ -129,9 +170,7 @@ void checkSets(const kelRec& model) {
 
 void checkModel(const kelRec& model) {
   checkColumns(model);
-  for (std::size_t i = 0; i < model.rows.size(); ++i) {
-    checkRow(i, model.rows[i], model.columns.size());
-  }
+  checkRows(model);
   checkObjective(model);
   checkSets(model);
 }

@@ -169,23 +169,20 @@ kelRec::NameTable namesOf(const std::vector<Item>& items, std::size_t length) {
 }
 
 // The host asked for the columns and rows to go once they are loaded; their names stay for its
-// report, in one block each instead of one string per item, and the objective stays for reading
-// the results.
+// report, the columns' in one block instead of one string per column (the rows' are held so
+// already), and the objective stays for reading the results.
 void freeLoadedDataIfAsked(kelRec& model) {
   if (model.loadedData != kelRec::LoadedData::kFreeAfterLoad) {
     return;
   }
   const std::size_t columnChars = nameLength(model.columns);
-  const std::size_t rowChars = nameLength(model.rows);
-  if (columnChars > kelRec::NameTable::kMaxChars || rowChars > kelRec::NameTable::kMaxChars) {
+  if (columnChars > kelRec::NameTable::kMaxChars) {
     return;
   }
-  kelRec::NameTable columnNames = namesOf(model.columns, columnChars);
-  kelRec::NameTable rowNames = namesOf(model.rows, rowChars);
-  model.columnNames = std::move(columnNames);
-  model.rowNames = std::move(rowNames);
+  model.columnNames = namesOf(model.columns, columnChars);
   std::vector<kelRec::Column>().swap(model.columns);
   std::vector<kelRec::Row>().swap(model.rows);
+  model.rowEntries = kelRec::RowEntries();
   model.loadedData = kelRec::LoadedData::kFreed;
 }
 
