@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -45,23 +46,28 @@ void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-std::size_t pageBytes() {
-  return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+// The anonymous memory a process holds, in bytes: what a fork copies into the child's page
+// tables, so that the child's growth is what it allocated; 0 where unknown.
+std::size_t anonymousBytesOf(const std::string& process) {
+  std::ifstream status("/proc/" + process + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      std::size_t kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes << 10;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
 }
 
-// Resident and virtual size of a process, in bytes; 0 where unknown.
-struct Sizes {
-  std::size_t virtualBytes = 0;
-  std::size_t residentBytes = 0;
-};
-
-Sizes sizesOf(const std::string& process) {
-  std::ifstream statm("/proc/" + process + "/statm");
-  Sizes sizes;
-  statm >> sizes.virtualBytes >> sizes.residentBytes;
-  sizes.virtualBytes *= pageBytes();
-  sizes.residentBytes *= pageBytes();
-  return sizes;
+// The address space the process holds, in bytes; 0 where unknown.
+std::size_t addressSpaceBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // A backstop beside the parent's watch of the resident size: address space beyond twice the
@@ -288,7 +294,7 @@ class ChildWatch {
     if (limits_.memoryBytes == 0) {
       return false;
     }
-    const std::size_t resident = sizesOf(std::to_string(pid_)).residentBytes;
+    const std::size_t resident = anonymousBytesOf(std::to_string(pid_));
     return resident > residentAtStart_ && resident - residentAtStart_ > limits_.memoryBytes;
   }
 
@@ -348,10 +354,11 @@ ChildOutcome runInChild(const std::function<void(ChildWriter&)>& method, const C
   }
   // What the parent's buffers hold would be written again by the child.
   std::fflush(nullptr);
-  const Sizes atStart = sizesOf("self");
+  const std::size_t addressSpace = addressSpaceBytes();
+  const std::size_t anonymous = anonymousBytesOf("self");
   const pid_t pid = ::fork();
   if (pid == 0) {
-    runChild(method, records, printed, atStart.virtualBytes, limits.memoryBytes);
+    runChild(method, records, printed, addressSpace, limits.memoryBytes);
   }
   const int forkError = errno;
   closeFd(records.write);
@@ -362,7 +369,7 @@ ChildOutcome runInChild(const std::function<void(ChildWriter&)>& method, const C
     return {ChildEnd::Crashed,
             std::string("could not be started (fork: ") + std::strerror(forkError) + ")"};
   }
-  ChildWatch watch(pid, records, printed, atStart.residentBytes, limits, receiver);
+  ChildWatch watch(pid, records, printed, anonymous, limits, receiver);
   return watch.watch();
 }
 

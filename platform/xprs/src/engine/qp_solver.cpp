@@ -5,6 +5,7 @@
 #include <ClpEventHandler.hpp>
 #include <CoinMessageHandler.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,13 +74,20 @@ std::optional<MethodPoint> decode(const std::string& bytes, const ClpSimplex& si
   return point;
 }
 
-// What Clp left after a method, in the child.
-MethodPoint pointOf(ClpSimplex& simplex) {
+constexpr int kLimitReached = 3;
+constexpr int kStoppedOnTime = 9;
+
+// What Clp left after a method, in the child. Clp's simplex for a quadratic objective does not
+// tell a stop on time from one on iterations: one at the run's deadline is on time.
+MethodPoint pointOf(ClpSimplex& simplex, const Deadline& runEnd) {
   const int ncols = simplex.numberColumns();
   const int nrows = simplex.numberRows();
   MethodPoint point;
   point.status = simplex.status();
   point.secondaryStatus = simplex.secondaryStatus();
+  if (point.status == kLimitReached && runEnd.passed()) {
+    point.secondaryStatus = kStoppedOnTime;
+  }
   point.iterations = simplex.numberIterations();
   point.x.assign(simplex.getColSolution(), simplex.getColSolution() + ncols);
   point.y.assign(simplex.getRowPrice(), simplex.getRowPrice() + nrows);
@@ -146,8 +154,13 @@ class ChildLog : public CoinMessageHandler {
 
 // The child's Clp logs to the parent and hears nothing of the parent's events, whose callbacks
 // must not run in the child.
-void prepareChild(ClpSimplex& simplex, ChildLog& log) {
-  log.setLogLevel(simplex.logLevel());
+// Clp's own time limit is what is left of the run's, so that it stops where it polls and tells.
+void prepareChild(ClpSimplex& simplex, ChildLog& log, const Deadline& runEnd) {
+  if (simplex.maximumSeconds() > 0) {
+    simplex.setMaximumSeconds(runEnd.secondsLeftOf(0.0));
+  }
+  // Clp tells the size of the barrier's factorisation only where it logs.
+  log.setLogLevel(std::max(1, simplex.logLevel()));
   simplex.passInMessageHandler(&log);
   const ClpEventHandler none;
   simplex.passInEventHandler(&none);
@@ -161,11 +174,12 @@ void runBarrier(ClpSimplex& simplex) {
 }
 
 // The barrier, then the polish of its point, each point sent as it is reached.
-void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, ChildWriter& writer) {
+void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
+                    ChildWriter& writer) {
   ChildLog log(writer);
-  prepareChild(simplex, log);
+  prepareChild(simplex, log, runEnd);
   runBarrier(simplex);
-  const MethodPoint reached = pointOf(simplex);
+  const MethodPoint reached = pointOf(simplex, runEnd);
   writer.record(kPointRecord, encode(reached));
   constexpr int kInfeasible = 1;
   constexpr int kUnbounded = 2;
@@ -179,12 +193,12 @@ void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, ChildWriter& 
 }
 
 // Clp's simplex for a quadratic objective from the bounds.
-void simplexInChild(ClpSimplex& simplex, ChildWriter& writer) {
+void simplexInChild(ClpSimplex& simplex, const Deadline& runEnd, ChildWriter& writer) {
   ChildLog log(writer);
-  prepareChild(simplex, log);
+  prepareChild(simplex, log, runEnd);
   simplex.allSlackBasis(true);
   simplex.primal();
-  writer.record(kPointRecord, encode(pointOf(simplex)));
+  writer.record(kPointRecord, encode(pointOf(simplex, runEnd)));
 }
 
 // Whether x lies within the bounds of the columns and rows, relative to the bounds' size.
@@ -229,8 +243,6 @@ double objectiveAt(const QpData& data, const std::vector<double>& x) {
 // Clp's statuses of a point a method reached.
 constexpr int kInfeasible = 1;
 constexpr int kUnbounded = 2;
-constexpr int kLimitReached = 3;
-constexpr int kStoppedOnTime = 9;
 
 // The points the methods reached, judged in the engine's process: the first that passes the check
 // is the optimum; of the others the feasible point with the least objective is the best.
@@ -420,12 +432,13 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   const auto start = Deadline::Clock::now();
   // A moment past the time limit lets Clp stop on it where it polls and send its point.
   constexpr double kGraceSeconds = 0.25;
+  const Deadline runEnd(start, settings.timeLimit);
   ChildLimits limits;
   limits.deadline = Deadline(start, settings.timeLimit > 0 ? settings.timeLimit + kGraceSeconds : 0);
   Points points(simplex, model);
   std::vector<std::string> notes;
   const ChildOutcome barrier = runMethod(
-      [&](ChildWriter& writer) { barrierInChild(simplex, model, writer); }, limits, simplex,
+      [&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); }, limits, simplex,
       points, progress, budget);
   if (points.optimal()) {
     points.install();
@@ -437,7 +450,7 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   notes.push_back(methodNote("the barrier", barrier, points));
   limits.ownCap = Deadline(Deadline::Clock::now(), budget.simplexSeconds);
   const ChildOutcome fallBack = runMethod(
-      [&](ChildWriter& writer) { simplexInChild(simplex, writer); }, limits, simplex, points,
+      [&](ChildWriter& writer) { simplexInChild(simplex, runEnd, writer); }, limits, simplex, points,
       progress, budget);
   if (points.optimal()) {
     points.install();
