@@ -308,6 +308,31 @@ TEST(EngineQpTest, DegenerateQpsSolveToTheirKnownOptimum) {
   }
 }
 
+// Feasible QPs with bounds and right-hand sides of 1e11 to 1e15 and 9.99e19, on which Clp's barrier
+// asserts (clp -barrier aborts on the first two) or stops at its own iteration limit (the third):
+// each ends optimal at the optimum clp -primal finds, and the process lives on.
+TEST(EngineQpTest, HugeBoundsAndRightHandSidesSolveWithoutAnAbort) {
+  const struct {
+    const char* file;
+    double optimum;  // clp -primal
+  } cases[] = {
+      {"qp_huge_rhs.mps", 0.0},
+      {"qp_huge_bounds.mps", -1.302669189},
+      {"qp_huge_fixed.mps", 0.3075720761},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    XPRSprob prob = engine_test::freshProblem();
+    engine_test::loadMps(prob, engine_test::dataFile(c.file));
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+    EXPECT_EQ(outcome.stop, 0);
+    EXPECT_EQ(outcome.sol, 1);
+    EXPECT_NEAR(outcome.objective, c.optimum, 1e-6);
+    xprs_test::reset();
+  }
+}
+
 // A solved QP's values are as clean as the simplex's: clp quadratic.mps gives X = 0.75, Y = 0.25
 // and the objective 2.375.
 TEST(EngineQpTest, ASolvedQpHasExactValues) {

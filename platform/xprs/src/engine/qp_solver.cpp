@@ -109,9 +109,8 @@ QpData dataOf(const ClpSimplex& simplex, const ColumnModel& model) {
 
 // The polished point with the basis it implies: columns exactly at a bound are at it, the others
 // basic; rows with a dual are at the bound its sign says, the others basic.
-MethodPoint polishedPoint(const PolishedPoint& polished, const QpData& data, int iterations) {
+MethodPoint polishedPoint(const PolishedPoint& polished, const QpData& data) {
   MethodPoint point;
-  point.iterations = iterations;
   point.x = polished.point.x;
   point.y = polished.point.y;
   point.reducedCosts = polished.reducedGradient;
@@ -173,32 +172,44 @@ void runBarrier(ClpSimplex& simplex) {
   simplex.initialSolve(options);
 }
 
-// The barrier, then the polish of its point, each point sent as it is reached.
+// The point a method reached, then its polish, each sent as it is reached; past the run's time
+// limit there is no time for the polish. The polish carries the method's status, for how the
+// method ended, and no iterations of its own.
+void sendPolished(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
+                  ChildWriter& writer) {
+  const MethodPoint reached = pointOf(simplex, runEnd);
+  writer.record(kPointRecord, encode(reached));
+  constexpr int kInfeasible = 1;
+  constexpr int kUnbounded = 2;
+  if (reached.status == kInfeasible || reached.status == kUnbounded || runEnd.passed()) {
+    return;
+  }
+  const QpData data = dataOf(simplex, model);
+  if (auto polished = polish(data, {reached.x, reached.y})) {
+    MethodPoint point = polishedPoint(*polished, data);
+    point.status = reached.status;
+    point.secondaryStatus = reached.secondaryStatus;
+    writer.record(kPointRecord, encode(point));
+  }
+}
+
+// Clp's barrier, without the crossover, which for a quadratic objective is its simplex.
 void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
                     ChildWriter& writer) {
   ChildLog log(writer);
   prepareChild(simplex, log, runEnd);
   runBarrier(simplex);
-  const MethodPoint reached = pointOf(simplex, runEnd);
-  writer.record(kPointRecord, encode(reached));
-  constexpr int kInfeasible = 1;
-  constexpr int kUnbounded = 2;
-  if (reached.status == kInfeasible || reached.status == kUnbounded) {
-    return;
-  }
-  const QpData data = dataOf(simplex, model);
-  if (auto polished = polish(data, {reached.x, reached.y})) {
-    writer.record(kPointRecord, encode(polishedPoint(*polished, data, reached.iterations)));
-  }
+  sendPolished(simplex, model, runEnd, writer);
 }
 
-// Clp's simplex for a quadratic objective from the bounds.
-void simplexInChild(ClpSimplex& simplex, const Deadline& runEnd, ChildWriter& writer) {
+// Clp's simplex for a quadratic objective from the bounds, which may stop short of the optimum.
+void simplexInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
+                    ChildWriter& writer) {
   ChildLog log(writer);
   prepareChild(simplex, log, runEnd);
   simplex.allSlackBasis(true);
   simplex.primal();
-  writer.record(kPointRecord, encode(pointOf(simplex, runEnd)));
+  sendPolished(simplex, model, runEnd, writer);
 }
 
 // Whether x lies within the bounds of the columns and rows, relative to the bounds' size.
@@ -450,7 +461,7 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   notes.push_back(methodNote("the barrier", barrier, points));
   limits.ownCap = Deadline(Deadline::Clock::now(), budget.simplexSeconds);
   const ChildOutcome fallBack = runMethod(
-      [&](ChildWriter& writer) { simplexInChild(simplex, runEnd, writer); }, limits, simplex, points,
+      [&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); }, limits, simplex, points,
       progress, budget);
   if (points.optimal()) {
     points.install();
