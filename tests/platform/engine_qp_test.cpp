@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -377,7 +377,8 @@ TEST(EngineQpTest, TheFactorisationsSizeReachesTheLogNotStandardOutput) {
     if (listening) {
       engine_test::recordMessages(prob, messages);
     }
-    const std::string printed = printedDuring([&] { EXPECT_EQ(engine_test::optimise(prob).sol, 1); });
+    const std::string printed =
+        printedDuring([&] { EXPECT_EQ(engine_test::optimise(prob).sol, 1); });
     EXPECT_EQ(printed, "");
     const bool logged = std::any_of(messages.begin(), messages.end(), [](const auto& message) {
       return message.first.find("elements in sparse Cholesky, flop count") != std::string::npos;

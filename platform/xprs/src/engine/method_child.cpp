@@ -281,9 +281,9 @@ class ChildWatch {
     } else if (limits_.ownCap.passed()) {
       ended_ = ChildOutcome{ChildEnd::OwnCap, "took longer than it is allowed"};
     } else if (overMemory()) {
-      ended_ = ChildOutcome{ChildEnd::OutOfMemory, "went past its memory budget of " +
-                                                       std::to_string(limits_.memoryBytes >> 20) +
-                                                       " MiB"};
+      ended_ = ChildOutcome{
+          ChildEnd::OutOfMemory,
+          "went past its memory budget of " + std::to_string(limits_.memoryBytes >> 20) + " MiB"};
     }
     if (!ended_ && limits_.tick) {
       limits_.tick();
@@ -349,8 +349,8 @@ ChildOutcome runInChild(const std::function<void(ChildWriter&)>& method, const C
   if (!openPipe(records) || !openPipe(printed)) {
     closeFd(records.read);
     closeFd(records.write);
-    return {ChildEnd::Crashed, std::string("could not be started (pipe: ") +
-                                   std::strerror(errno) + ")"};
+    return {ChildEnd::Crashed,
+            std::string("could not be started (pipe: ") + std::strerror(errno) + ")"};
   }
   // What the parent's buffers hold would be written again by the child.
   std::fflush(nullptr);

@@ -292,8 +292,7 @@ class Polish {
     double longest = 1.0;
     Place* blocking = nullptr;
     Place blockedAt = Place::Free;
-    const auto limit = [&](Place& place, double value, double change, double lower,
-                           double upper) {
+    const auto limit = [&](Place& place, double value, double change, double lower, double upper) {
       if (place != Place::Free || change == 0.0) {
         return;
       }

@@ -74,8 +74,11 @@ std::optional<MethodPoint> decode(const std::string& bytes, const ClpSimplex& si
   return point;
 }
 
+// Clp's statuses of a point a method reached.
+constexpr int kInfeasible = 1;
+constexpr int kUnbounded = 2;
 constexpr int kLimitReached = 3;
-constexpr int kStoppedOnTime = 9;
+constexpr int kStoppedOnTime = 9;  // secondary status
 
 // What Clp left after a method, in the child. Clp's simplex for a quadratic objective does not
 // tell a stop on time from one on iterations: one at the run's deadline is on time.
@@ -179,8 +182,6 @@ void sendPolished(ClpSimplex& simplex, const ColumnModel& model, const Deadline&
                   ChildWriter& writer) {
   const MethodPoint reached = pointOf(simplex, runEnd);
   writer.record(kPointRecord, encode(reached));
-  constexpr int kInfeasible = 1;
-  constexpr int kUnbounded = 2;
   if (reached.status == kInfeasible || reached.status == kUnbounded || runEnd.passed()) {
     return;
   }
@@ -251,10 +252,6 @@ double objectiveAt(const QpData& data, const std::vector<double>& x) {
   return value;
 }
 
-// Clp's statuses of a point a method reached.
-constexpr int kInfeasible = 1;
-constexpr int kUnbounded = 2;
-
 // The points the methods reached, judged in the engine's process: the first that passes the check
 // is the optimum; of the others the feasible point with the least objective is the best.
 class Points {
@@ -286,9 +283,7 @@ class Points {
   // Clp's status and secondary status of the last point a method sent.
   std::pair<int, int> lastStatus() const { return last_; }
   bool hasFeasible() const { return best_.has_value(); }
-  const std::optional<std::string>& bestFailure() const {
-    return best_ ? bestFailure_ : failure_;
-  }
+  const std::optional<std::string>& bestFailure() const { return best_ ? bestFailure_ : failure_; }
 
   // Leaves the optimum, or else the best feasible point, in simplex for the run's outcome.
   void install() {
@@ -374,8 +369,7 @@ std::string methodNote(const char* method, const ChildOutcome& outcome, const Po
   if (outcome.end != ChildEnd::Finished) {
     return std::string(method) + " " + outcome.reason;
   }
-  const auto [status, secondary] = points.lastStatus();
-  if (status == kLimitReached) {
+  if (points.lastStatus().first == kLimitReached) {
     return std::string(method) + " stopped at its own iteration limit";
   }
   return std::string(method) + " ended without an optimum";
@@ -401,15 +395,42 @@ std::optional<Stop> userStop(const ChildOutcome& outcome, const Points& points,
   if (secondary == kStoppedOnTime && settings.timeLimit > 0) {
     return Stop::TimeLimit;
   }
-  if (settings.iterationLimit > 0 && points.lastStatus().first == kLimitReached) {
+  if (settings.iterationLimit > 0) {
     return Stop::IterationLimit;
   }
   return std::nullopt;
 }
 
-QpRun stoppedAt(Stop stop, Points& points) {
-  points.install();
-  return {stop, points.hasFeasible() ? Found::Feasible : Found::None, std::nullopt};
+// The run's end where a method settled it: an optimum, or a stop the caller asked for, at the best
+// feasible point.
+std::optional<QpRun> settledBy(const ChildOutcome& outcome, Points& points,
+                               const Settings& settings) {
+  if (points.optimal()) {
+    points.install();
+    return QpRun{Stop::Normal, Found::Optimal, std::nullopt};
+  }
+  if (auto stop = userStop(outcome, points, settings)) {
+    points.install();
+    return QpRun{*stop, points.hasFeasible() ? Found::Feasible : Found::None, std::nullopt};
+  }
+  return std::nullopt;
+}
+
+// Clp's simplex proves a QP infeasible or unbounded as it does an LP.
+std::optional<QpRun> provenBy(const ChildOutcome& outcome, Points& points) {
+  if (outcome.end != ChildEnd::Finished) {
+    return std::nullopt;
+  }
+  switch (points.lastStatus().first) {
+    case kInfeasible:
+      points.install();
+      return QpRun{Stop::Normal, Found::Infeasible, std::nullopt};
+    case kUnbounded:
+      points.install();
+      return QpRun{Stop::Normal, Found::Unbounded, std::nullopt};
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -445,46 +466,29 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   constexpr double kGraceSeconds = 0.25;
   const Deadline runEnd(start, settings.timeLimit);
   ChildLimits limits;
-  limits.deadline = Deadline(start, settings.timeLimit > 0 ? settings.timeLimit + kGraceSeconds : 0);
+  limits.deadline =
+      Deadline(start, settings.timeLimit > 0 ? settings.timeLimit + kGraceSeconds : 0.0);
   Points points(simplex, model);
-  std::vector<std::string> notes;
-  const ChildOutcome barrier = runMethod(
-      [&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); }, limits, simplex,
-      points, progress, budget);
-  if (points.optimal()) {
-    points.install();
-    return {Stop::Normal, Found::Optimal, std::nullopt};
+  const ChildOutcome barrier =
+      runMethod([&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); },
+                limits, simplex, points, progress, budget);
+  if (auto run = settledBy(barrier, points, settings)) {
+    return std::move(*run);
   }
-  if (auto stop = userStop(barrier, points, settings)) {
-    return stoppedAt(*stop, points);
-  }
-  notes.push_back(methodNote("the barrier", barrier, points));
+  const std::string barrierNote = methodNote("the barrier", barrier, points);
   limits.ownCap = Deadline(Deadline::Clock::now(), budget.simplexSeconds);
-  const ChildOutcome fallBack = runMethod(
-      [&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); }, limits, simplex, points,
-      progress, budget);
-  if (points.optimal()) {
-    points.install();
-    return {Stop::Normal, Found::Optimal, std::nullopt};
+  const ChildOutcome fallBack =
+      runMethod([&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); },
+                limits, simplex, points, progress, budget);
+  if (auto run = settledBy(fallBack, points, settings)) {
+    return std::move(*run);
   }
-  if (auto stop = userStop(fallBack, points, settings)) {
-    return stoppedAt(*stop, points);
+  if (auto run = provenBy(fallBack, points)) {
+    return std::move(*run);
   }
-  if (fallBack.end == ChildEnd::Finished) {
-    switch (points.lastStatus().first) {
-      case kInfeasible:
-        points.install();
-        return {Stop::Normal, Found::Infeasible, std::nullopt};
-      case kUnbounded:
-        points.install();
-        return {Stop::Normal, Found::Unbounded, std::nullopt};
-      default:
-        break;
-    }
-  }
-  notes.push_back(methodNote("the simplex", fallBack, points));
-  std::string failure = "The engine could not solve the quadratic objective to optimality: " +
-                        notes[0] + "; " + notes[1];
+  std::string failure =
+      "The engine could not solve the quadratic objective to optimality: " + barrierNote + "; " +
+      methodNote("the simplex", fallBack, points);
   if (const auto& why = points.bestFailure()) {
     failure += "; at the best point its methods found, " + *why;
   }
