@@ -174,6 +174,17 @@ void addGram(Family& f, const std::vector<std::vector<std::pair<int, double>>>& 
   }
 }
 
+// Q = B'B for B of rank rows with ten random entries each.
+void addSparseGram(Family& f, int rank, Numbers& numbers) {
+  std::vector<std::vector<std::pair<int, double>>> b(static_cast<std::size_t>(rank));
+  for (auto& row : b) {
+    for (int k = 0; k < 10; ++k) {
+      row.emplace_back(static_cast<int>(numbers.in(0.0, f.ncols())), numbers.in(-1.0, 1.0));
+    }
+  }
+  addGram(f, b);
+}
+
 Family columns(int n, double lower, double upper, Numbers& numbers) {
   Family f;
   for (int j = 0; j < n; ++j) {
@@ -199,13 +210,7 @@ void oneCoveringRow(Family& f, double rhs) {
 Family degenerate(int n) {
   Numbers numbers(11);
   Family f = columns(n, 0.0, 10.0, numbers);
-  std::vector<std::vector<std::pair<int, double>>> b(static_cast<std::size_t>(n / 5));
-  for (auto& row : b) {
-    for (int k = 0; k < 10; ++k) {
-      row.emplace_back(static_cast<int>(numbers.in(0.0, n)), numbers.in(-1.0, 1.0));
-    }
-  }
-  addGram(f, b);
+  addSparseGram(f, n / 5, numbers);
   std::vector<double> x(static_cast<std::size_t>(n), 0.0);
   for (double& value : x) {
     value = numbers.in(0.0, 1.0) < 0.25 ? numbers.in(1.0, 5.0) : 0.0;
@@ -230,13 +235,7 @@ Family degenerate(int n) {
 Family nullSpace(int n) {
   Numbers numbers(12);
   Family f = columns(n, 0.0, 10.0, numbers);
-  std::vector<std::vector<std::pair<int, double>>> b(static_cast<std::size_t>(n / 10));
-  for (auto& row : b) {
-    for (int k = 0; k < 10; ++k) {
-      row.emplace_back(static_cast<int>(numbers.in(0.0, n)), numbers.in(-1.0, 1.0));
-    }
-  }
-  addGram(f, b);
+  addSparseGram(f, n / 10, numbers);
   oneCoveringRow(f, 0.1 * n);
   return f;
 }

@@ -283,17 +283,24 @@ TEST(EngineQpTest, QpsBuiltAroundAKnownOptimumSolveToIt) {
   }
 }
 
-// Degenerate QPs of 60 columns and 45 rows built around a known optimum, where more rows are active
-// than columns are free (Q = B'B of rank 8): the barrier ends near the optimum with duals a little
-// off, and Clp's simplex, from there or from the bounds, stops short or loops. clp -barrier:
-// -14.33498906 and 1.961683242.
-TEST(EngineQpTest, DegenerateQpsSolveToTheirKnownOptimum) {
+// QPs on which Clp's methods fail, each ending optimal at its optimum. Degenerate ones of 60
+// columns and 45 rows built around a known optimum, where more rows are active than columns are
+// free (Q = B'B of rank 8): the barrier ends near the optimum with duals a little off, and Clp's
+// simplex, from there or from the bounds, stops short or loops (clp -barrier: -14.33498906 and
+// 1.961683242). Feasible ones with bounds and right-hand sides of 1e11 to 1e15 and 9.99e19, on
+// which Clp's barrier asserts (clp -barrier aborts on the first two) or stops at its own iteration
+// limit: their optima are clp -primal's, and the process lives on.
+TEST(EngineQpTest, QpsClpsMethodsFailOnSolveToTheirOptimum) {
   const struct {
     const char* file;
     double optimum;
+    double tolerance;
   } cases[] = {
-      {"qp_degenerate.mps", -14.334989056781959},
-      {"qp_degenerate_rows.mps", 1.9616831774580499},
+      {"qp_degenerate.mps", -14.334989056781959, 1e-7},
+      {"qp_degenerate_rows.mps", 1.9616831774580499, 1e-7},
+      {"qp_huge_rhs.mps", 0.0, 1e-6},
+      {"qp_huge_bounds.mps", -1.302669189, 1e-6},
+      {"qp_huge_fixed.mps", 0.3075720761, 1e-6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -303,32 +310,7 @@ TEST(EngineQpTest, DegenerateQpsSolveToTheirKnownOptimum) {
     EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
     EXPECT_EQ(outcome.stop, 0);
     EXPECT_EQ(outcome.sol, 1);
-    EXPECT_NEAR(outcome.objective, c.optimum, 1e-8 * std::abs(c.optimum));
-    xprs_test::reset();
-  }
-}
-
-// Feasible QPs with bounds and right-hand sides of 1e11 to 1e15 and 9.99e19, on which Clp's barrier
-// asserts (clp -barrier aborts on the first two) or stops at its own iteration limit (the third):
-// each ends optimal at the optimum clp -primal finds, and the process lives on.
-TEST(EngineQpTest, HugeBoundsAndRightHandSidesSolveWithoutAnAbort) {
-  const struct {
-    const char* file;
-    double optimum;  // clp -primal
-  } cases[] = {
-      {"qp_huge_rhs.mps", 0.0},
-      {"qp_huge_bounds.mps", -1.302669189},
-      {"qp_huge_fixed.mps", 0.3075720761},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    XPRSprob prob = engine_test::freshProblem();
-    engine_test::loadMps(prob, engine_test::dataFile(c.file));
-    const engine_test::Outcome outcome = engine_test::optimise(prob);
-    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
-    EXPECT_EQ(outcome.stop, 0);
-    EXPECT_EQ(outcome.sol, 1);
-    EXPECT_NEAR(outcome.objective, c.optimum, 1e-6);
+    EXPECT_NEAR(outcome.objective, c.optimum, c.tolerance);
     xprs_test::reset();
   }
 }

@@ -383,43 +383,45 @@ class Polish {
     CoinPackedMatrix columns(true, 0, 0);
     columns.setDimensions(static_cast<int>(x_.size()), 0);
     std::vector<double> lower, upper;
-    std::vector<int> rowOf, colOf;
+    // A multiplier, added with its column by append where value is at a bound: not negative at
+    // the lower bound, not positive at the upper one, free where both are one.
+    const auto addIfAtBound = [&](double value, double lowerBound, double upperBound,
+                                  const auto& append) {
+      const bool atLower = at(value, lowerBound);
+      const bool atUpper = at(value, upperBound);
+      if (!atLower && !atUpper) {
+        return false;
+      }
+      append();
+      lower.push_back(atLower && !atUpper ? 0.0 : -COIN_DBL_MAX);
+      upper.push_back(atUpper && !atLower ? 0.0 : COIN_DBL_MAX);
+      return true;
+    };
+    std::vector<int> rowOf;
     const SparseMatrix rowsByColumn = a_.transpose();
     for (Eigen::Index i = 0; i < r.size(); ++i) {
       const auto k = static_cast<std::size_t>(i);
-      const bool atLower = at(r[i], data_.rowLower[k]);
-      const bool atUpper = at(r[i], data_.rowUpper[k]);
-      if (!atLower && !atUpper) {
-        continue;
+      const auto appendRow = [&] {
+        std::vector<int> indices;
+        std::vector<double> values;
+        for (SparseMatrix::InnerIterator it(rowsByColumn, i); it; ++it) {
+          indices.push_back(static_cast<int>(it.row()));
+          values.push_back(it.value());
+        }
+        columns.appendCol(static_cast<int>(indices.size()), indices.data(), values.data());
+      };
+      if (addIfAtBound(r[i], data_.rowLower[k], data_.rowUpper[k], appendRow)) {
+        rowOf.push_back(static_cast<int>(i));
       }
-      std::vector<int> indices;
-      std::vector<double> values;
-      for (SparseMatrix::InnerIterator it(rowsByColumn, i); it; ++it) {
-        indices.push_back(static_cast<int>(it.row()));
-        values.push_back(it.value());
-      }
-      columns.appendCol(static_cast<int>(indices.size()), indices.data(), values.data());
-      lower.push_back(atLower ? 0.0 : -COIN_DBL_MAX);
-      upper.push_back(atUpper ? 0.0 : COIN_DBL_MAX);
-      if (atLower && atUpper) {
-        lower.back() = -COIN_DBL_MAX;
-        upper.back() = COIN_DBL_MAX;
-      }
-      rowOf.push_back(static_cast<int>(i));
     }
     for (Eigen::Index j = 0; j < x_.size(); ++j) {
       const auto k = static_cast<std::size_t>(j);
-      const bool atLower = at(x_[j], data_.colLower[k]);
-      const bool atUpper = at(x_[j], data_.colUpper[k]);
-      if (!atLower && !atUpper) {
-        continue;
-      }
-      const int index = static_cast<int>(j);
-      const double one = 1.0;
-      columns.appendCol(1, &index, &one);
-      lower.push_back(atLower && !atUpper ? 0.0 : -COIN_DBL_MAX);
-      upper.push_back(atUpper && !atLower ? 0.0 : COIN_DBL_MAX);
-      colOf.push_back(index);
+      const auto appendColumn = [&] {
+        const int index = static_cast<int>(j);
+        const double one = 1.0;
+        columns.appendCol(1, &index, &one);
+      };
+      addIfAtBound(x_[j], data_.colLower[k], data_.colUpper[k], appendColumn);
     }
     const std::vector<double> cost(lower.size(), 0.0);
     ClpSimplex lp;
