@@ -111,6 +111,9 @@ void closeFd(int& fd) {
   ::dup2(printed.write, STDERR_FILENO);
   closeFd(printed.write);
   std::signal(SIGPIPE, SIG_IGN);
+  // Ctrl+C at a terminal reaches the whole process group: the parent, whose handlers decide,
+  // ends the child.
+  std::signal(SIGINT, SIG_IGN);
   if (budget > 0) {
     limitAddressSpace(inherited, budget);
   }

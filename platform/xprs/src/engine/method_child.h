@@ -32,11 +32,12 @@ class ChildWriter {
 
 // What the parent watches the child against.
 struct ChildLimits {
-  Deadline deadline;            // the run's time limit
-  Deadline ownCap;              // the method's own time cap
-  std::function<bool()> stop;   // an interrupt
-  std::function<void()> tick;   // called about every poll, in the parent
-  std::size_t memoryBytes = 0;  // resident memory the child may add to what it inherited
+  Deadline deadline;           // the run's time limit
+  Deadline ownCap;             // the method's own time cap
+  std::function<bool()> stop;  // an interrupt
+  std::function<void()> tick;  // called about every poll, in the parent
+  // Anonymous memory the child may add to what it inherited; 0 for any.
+  std::size_t memoryBytes = 0;
 };
 
 enum class ChildEnd {

@@ -23,7 +23,7 @@ namespace xprs_engine {
 // What the quadratic methods may use beyond the run's own limits.
 struct QpBudget {
   // Resident memory a method's process may add to what it started with.
-  std::size_t memoryBytes = std::size_t{1536} << 20;
+  std::size_t memoryBytes = std::size_t{1} << 30;
   // Multiply-adds of one factorisation of the barrier, as Clp predicts them before it starts.
   double factorOperations = 2e10;
   // Seconds the simplex from the bounds may take where the run has no time limit, or more.
