@@ -130,6 +130,12 @@ void closeFd(int& fd) {
   ::_exit(status);
 }
 
+std::string bytesText(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  return bytes >= kMebibyte ? std::to_string(bytes / kMebibyte) + " MiB"
+                            : std::to_string(bytes >> 10) + " KiB";
+}
+
 std::string signalText(int signal) {
   const char* name = ::sigabbrev_np(signal);
   return "stopped on signal " + std::to_string(signal) +
@@ -284,9 +290,8 @@ class ChildWatch {
     } else if (limits_.ownCap.passed()) {
       ended_ = ChildOutcome{ChildEnd::OwnCap, "took longer than it is allowed"};
     } else if (overMemory()) {
-      ended_ = ChildOutcome{
-          ChildEnd::OutOfMemory,
-          "went past its memory budget of " + std::to_string(limits_.memoryBytes >> 20) + " MiB"};
+      ended_ = ChildOutcome{ChildEnd::OutOfMemory,
+                            "went past its memory budget of " + bytesText(limits_.memoryBytes)};
     }
     if (!ended_ && limits_.tick) {
       limits_.tick();

@@ -364,6 +364,15 @@ ChildOutcome runMethod(const std::function<void(ChildWriter&)>& method, ChildLim
   return runInChild(method, limits, receiver);
 }
 
+// A method the engine ended, or that ended itself abnormally, is told in the log as it happens.
+void tellEnded(Progress& progress, const char* method, const ChildOutcome& outcome) {
+  const bool abnormal = outcome.end == ChildEnd::OwnCap || outcome.end == ChildEnd::Refused ||
+                        outcome.end == ChildEnd::OutOfMemory || outcome.end == ChildEnd::Crashed;
+  if (abnormal) {
+    progress.message((std::string(method) + " " + outcome.reason + ".").c_str(), 'W');
+  }
+}
+
 // Why a method gave no optimum, for the reason a run that found none gives.
 std::string methodNote(const char* method, const ChildOutcome& outcome, const Points& points) {
   if (outcome.end != ChildEnd::Finished) {
@@ -472,6 +481,7 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   const ChildOutcome barrier =
       runMethod([&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); },
                 limits, simplex, points, progress, budget);
+  tellEnded(progress, "Clp's barrier", barrier);
   if (auto run = settledBy(barrier, points, settings)) {
     return std::move(*run);
   }
@@ -480,6 +490,7 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   const ChildOutcome fallBack =
       runMethod([&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); },
                 limits, simplex, points, progress, budget);
+  tellEnded(progress, "Clp's simplex", fallBack);
   if (auto run = settledBy(fallBack, points, settings)) {
     return std::move(*run);
   }
