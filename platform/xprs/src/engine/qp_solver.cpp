@@ -283,6 +283,7 @@ class Points {
   // Clp's status and secondary status of the last point a method sent.
   std::pair<int, int> lastStatus() const { return last_; }
   bool hasFeasible() const { return best_.has_value(); }
+  // Why the best feasible point, or else the last point, is not optimal.
   const std::optional<std::string>& bestFailure() const { return best_ ? bestFailure_ : failure_; }
 
   // Leaves the optimum, or else the best feasible point, in simplex for the run's outcome.
@@ -501,7 +502,9 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
       "The engine could not solve the quadratic objective to optimality: " + barrierNote + "; " +
       methodNote("the simplex", fallBack, points);
   if (const auto& why = points.bestFailure()) {
-    failure += "; at the best point its methods found, " + *why;
+    failure += (points.hasFeasible() ? "; at the best point its methods found, "
+                                     : "; at the last point its methods reached, ") +
+               *why;
   }
   points.install();
   return {Stop::Normal, Found::None, failure + "."};
