@@ -23,10 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e/link_library.h"
 #include "kel_rec.h"
+#include "link_library.h"
 #include "model_reader.h"
 #include "report.h"
+#include "support/cover_model.h"
+#include "tovi/link.h"
+#include "tovi/result_code.h"
+#include "xprs_testapi.h"
 
 namespace {
 
@@ -115,8 +121,10 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {kSamples + "p0033.mps", "", "solution (0)", "optimal (0)", 3089.0},
       {kSamples + "lseu.mps", "", "solution (0)", "optimal (0)", 1120.0},
       {kSamples + "exmip1.mps", "", "solution (0)", "optimal (0)", 3.23684211, 1e-6},
-      // One node is not enough for lseu (cbc needs 24).
-      {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "none", std::nullopt},
+      // One node is not enough to prove lseu's optimum (cbc needs 24); the root's heuristics find
+      // a solution, as cbc -maxN 1 -solve does ("Stopped on node limit", objective 1136).
+      {kSamples + "lseu.mps", "maxnode=1 MIPRELSTOP=0", "node limit (8)", "feasible (6)",
+       std::nullopt},
       {"infeasible.lp", "", "infeasible (1)", "none", std::nullopt},
       {"unbounded.lp", "", "unbounded (3)", "none", std::nullopt},
       // cbc mip_unbounded.mps -solve: "Problem is unbounded".
@@ -134,7 +142,8 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
        std::nullopt},
       {"market_split.lp", "maxtime=1 maxnode=200000", "time limit (7)", "feasible (6)",
        std::nullopt},
-      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "none",
+      // The root's feasibility pump finds a solution before the limit, as cbc's does (1136).
+      {kSamples + "lseu.mps", "lpiterlimit=100 MIPRELSTOP=0", "iteration limit (6)", "feasible (6)",
        std::nullopt},
       // Solutions enumerated: the link's settings for it leave nothing to warn about.
       {"production.lp", "solnpoolpop=2", "solution (0)", "optimal (0)", 24.5},
@@ -422,6 +431,46 @@ TEST(HostProgram, AModelTheSolverCannotSolveEndsWithTheReasonAndAStatusOfItsOwn)
       << run.output;
 }
 
+// min x^2 + y^2 + z^2 + 1.8 (xy + yz + xz) subject to x + y + z >= 3: convex (Q's eigenvalues 5.6,
+// 0.2 and 0.2), optimal at x = y = z = 1 with 8.4 by symmetry (the gradient, 5.6 for each column,
+// is the row's dual times its coefficients). Q's rows are not dominant, so the convexity test
+// factorises it.
+kelRec convexQp() {
+  kelRec model;
+  for (const char* name : {"x", "y", "z"}) {
+    model.columns.push_back({name, -10.0, 10.0, kelRec::ColumnType::kContinuous});
+  }
+  model.rows.push_back({"total", kelRec::RowSense::kGreaterEqual, 3.0, 0.0, {0, 1, 2}, {1, 1, 1}});
+  model.quadraticObjective = {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0},
+                              {0, 1, 1.8}, {1, 2, 1.8}, {0, 2, 1.8}};
+  return model;
+}
+
+// Where the convexity test's budget (here made too small for any factor) leaves Q's convexity
+// unsettled, the optimum found is told to the host as locally optimal, from the optimiser's
+// attributes through the link to the program's status line.
+TEST(HostProgram, AnOptimumWithoutTheConvexityCertificateIsReportedLocallyOptimal) {
+  const e2e_test::LinkLibrary library;
+  ASSERT_TRUE(library.complete()) << dlerror();
+  tovi::Link* link = nullptr;
+  ASSERT_EQ(library.create(&link, nullptr, 0), 0);
+  kelRec model = convexQp();
+  EXPECT_EQ(library.readyAPI(link, &model), tovi::kOk) << model.results.message;
+  xprs_test::limitConvexityTest(1, 1e10);
+  ::testing::internal::CaptureStdout();  // the solve log
+  EXPECT_EQ(library.callSolver(link), tovi::kOk) << model.results.message;
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  xprs_test::limitConvexityTest(0, 0.0);  // the default budget again
+  library.free(&link);
+  EXPECT_THAT(log, HasSubstr("The convexity of the quadratic objective was not established"));
+  std::ostringstream report;
+  host::printReport(model, report);
+  EXPECT_THAT(report.str(),
+              HasSubstr("Solve status: solution (0)\nSolution status: locally optimal (1)\n"));
+  ASSERT_TRUE(model.results.objectiveValue);
+  EXPECT_NEAR(*model.results.objectiveValue, 8.4, 1e-6);
+}
+
 // An option the solver leaves aside is named in one warning line; with no output the log holds
 // only the program's model line and the link's status lines, and the run still solves.
 TEST(HostProgram, IgnoredOptionsAreNamedAndOutputLogZeroSilencesTheSolver) {
@@ -578,29 +627,6 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// An LP of columns each, in pairs, covering one row: large enough that reading, loading and
-// solving each need memory of their own, small enough to solve in a moment.
-void writeCoverModel(const std::string& path, int columns) {
-  std::ofstream file(path);
-  file << "NAME          COVER\nROWS\n N  COST\n";
-  for (int i = 0; i < columns / 2; ++i) {
-    file << " G  R" << i << "\n";
-  }
-  file << "COLUMNS\n";
-  for (int j = 0; j < columns; ++j) {
-    file << "    X" << j << " COST 1 R" << j / 2 << " 1\n";
-  }
-  file << "RHS\n";
-  for (int i = 0; i < columns / 2; ++i) {
-    file << "    RHS R" << i << " 1\n";
-  }
-  file << "BOUNDS\n";
-  for (int j = 0; j < columns; ++j) {
-    file << " UP BND X" << j << " 1\n";
-  }
-  file << "ENDATA\n";
-}
-
 // Memory that runs out ends every run alike, wherever it strikes: not solved (exit status 3), as
 // the optimiser stops for it (stop status 8), with the reason on the last line. The address space
 // is limited in steps from below what the program needs to start up to about what the whole run
@@ -611,7 +637,7 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
     GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
   }
   const std::string model = tempPath("cover.mps");
-  writeCoverModel(model, 20000);
+  support::writeCoverModel(model, 20000);
   std::vector<std::pair<int, FILE*>> runs;
   for (int limitMiB = 16; limitMiB <= 36; ++limitMiB) {
     const std::string command = "ulimit -v " + std::to_string(limitMiB * 1024) + " && " +
@@ -637,13 +663,10 @@ TEST(HostProgram, MemoryThatRunsOutEndsTheRunNotSolvedWithTheReasonWhereverItStr
       ++phases[last.substr(outOfMemory.size())];
     } else if (run.exitStatus == 0) {
       EXPECT_THAT(run.output, HasSubstr("Objective value: 10000\n"));
-    } else if (run.exitStatus == 2) {
+    } else {
       // Too little to load the link library's own libraries: nothing was read yet.
       EXPECT_THAT(last, HasSubstr("dvnhost: Cannot load the link library"));
-    } else {
-      // CoinMpsIO uses some of the memory it asks for without looking whether it got it.
-      EXPECT_THAT(last, HasSubstr("the reader stopped on signal 11 (SIGSEGV)"));
-      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.exitStatus, 2);
     }
   }
   std::remove(model.c_str());
@@ -739,21 +762,22 @@ TEST(HostProgramTerminal, HelpExplainsTheStatusLinesAndTheirNumbers) {
   EXPECT_EQ(run.exitStatus, 0);
   std::string text = run.output;
   std::replace(text.begin(), text.end(), '\n', ' ');
-  EXPECT_EQ(firstMissing(text, {"Statuses. The link's log ends with the optimiser's own two lines:",
-                                "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 "
-                                "normal, 1 time limit, 2 ctrl+c,",
-                                "13 numerical errors, 14 work limit, any other number unknown",
-                                "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not "
-                                "available, 1 optimal, 2 feasible, 3 infeasible, 4 unbounded.",
-                                "Then dvnhost prints the two the link hands to the host",
-                                "\"Solve status: <text> (<n>)\", the outcome: 0 solution, 1 "
-                                "infeasible, 2 locally infeasible, 3 unbounded,",
-                                "13 unknown, 14 interrupted, 17 no solution; 13 and 17 mean that "
-                                "the model was not solved.",
-                                "\"Solution status: <text> (<n>)\", the solution's kind: 0 "
-                                "optimal, 1 locally optimal, 6 feasible; none without a solution.",
-                                "Exit status: 0"}),
-            std::nullopt)
+  EXPECT_EQ(
+      firstMissing(text, {"Statuses. The link's log ends with the optimiser's own two lines:",
+                          "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 "
+                          "normal, 1 time limit, 2 ctrl+c,",
+                          "13 numerical errors, 14 work limit, any other number unknown",
+                          "\"--- XPRESS sol status: <text> (<n>)\", what it has: 0 not "
+                          "available, 1 optimal, 2 feasible, 3 infeasible, 4 unbounded.",
+                          "Then dvnhost prints the two the link hands to the host",
+                          "\"Solve status: <text> (<n>)\", the outcome: 0 solution, 1 "
+                          "infeasible, 2 locally infeasible, 3 unbounded,",
+                          "13 unknown, 14 interrupted, 17 no solution; 11, 13 and 17 mean that "
+                          "the model was not solved.",
+                          "\"Solution status: <text> (<n>)\", the solution's kind: 0 "
+                          "optimal, 1 locally optimal, 6 feasible; none without a solution.",
+                          "Exit status: 0"}),
+      std::nullopt)
       << run.output;
 }
 
@@ -795,6 +819,22 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
         "\": it is a directory.\n"},
        notRead,
        ""},
+      {missingModel + " --time-limit -5",
+       1,
+       {"dvnhost: --time-limit -5: out of range; --time-limit takes a number of at least 0.\n"},
+       notRead,
+       ""},
+      {missingModel + " --relative-gap 1e400",
+       1,
+       {"dvnhost: --relative-gap 1e400: out of range; --relative-gap takes a number of at least "
+        "0.\n"},
+       notRead,
+       ""},
+      {missingModel + " --solution ''",
+       1,
+       {"dvnhost: Cannot write the solution file \"\": the name is empty.\n"},
+       notRead,
+       ""},
       // Once they pass, the model is what fails.
       {missingModel + " maxnode=5 --solution " + tempPath("checked.sol"),
        1,
@@ -834,7 +874,7 @@ TEST(HostProgramTerminal, TheSolutionFileIsKeptUntilTheSolutionReplacesIt) {
   close(reader);
   EXPECT_EQ(refused.exitStatus, 1) << refused.output;
   EXPECT_THAT(refused.output, HasSubstr("dvnhost: Cannot write the solution file \"" + fifo +
-                                        "\": it is not a regular file.\n"));
+                                        "\": it is a pipe, not a regular file.\n"));
   std::remove(fifo.c_str());
 }
 
@@ -869,9 +909,9 @@ const std::string kOldSolution = "an earlier run's solution\n";
 TEST_F(HostSolutionFile, AFailedWriteLeavesTheExistingFileAndNothingElse) {
   std::ofstream(path("old.sol")) << kOldSolution;
   for (const std::string name : {"old.sol", "new.sol"}) {
-    // 512 bytes are less than the solution file of afiro; the signal would end the program.
-    const HostRun run = runCommand("trap '' XFSZ; ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) +
-                                   " " + kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
+    // 512 bytes are less than the solution file of afiro.
+    const HostRun run = runCommand("ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) + " " +
+                                   kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
     SCOPED_TRACE(run.output);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(lastLineOf(run.output),
@@ -931,6 +971,8 @@ TEST_F(HostSolutionFile, TheModelFileAndADanglingLinkAreRefusedBeforeTheModelIsR
       {path("model_link.sol"), "it is the model file"},
       {path("model_hard_link.sol"), "it is the model file"},
       {path("dangling.sol"), "it is a dangling symbolic link"},
+      // The program's output goes to a pipe here.
+      {"/dev/stdout", "it is a pipe, not a regular file"},
   };
   for (const auto& [solution, reason] : cases) {
     const HostRun run = runHost(model + " --solution " + solution);
@@ -970,6 +1012,39 @@ TEST_F(HostSolutionFile, ValuesReadBackAsTheSameNumbers) {
   EXPECT_THAT(run.output, HasSubstr("\nx = 1000000000000001\ny = 0.30000000000000004\n"));
   EXPECT_THAT(fileText(path("large.sol")),
               HasSubstr("\nx 1000000000000001 - -\ny 0.30000000000000004 - -\n"));
+}
+
+// A solve that ends without values leaves an existing solution file as it was, ends well and says
+// last that no file was written, and why.
+TEST_F(HostSolutionFile, ASolveWithoutValuesLeavesTheFileAsItWas) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dataFile("infeasible.lp"), "infeasible (1)"},
+      {dataFile("unbounded.lp"), "unbounded (3)"},
+      {kSamples + "lseu.mps lpiterlimit=1", "iteration limit (6)"},
+  };
+  std::ofstream(path("old.sol")) << kOldSolution;
+  for (const auto& [arguments, status] : cases) {
+    const HostRun run = runHost(arguments + " --solution " + path("old.sol"));
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(lastLineOf(run.output),
+              "dvnhost: No solution file was written: the solve ended without a solution (solve "
+              "status " +
+                  status + "). The existing file is unchanged.");
+    EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+    EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
+  }
+}
+
+// The limit flags at the ends of their ranges are taken by the link too: the program's ranges
+// for them are the optimiser's.
+TEST(HostProgramTerminal, TheLimitFlagsAtTheEndsOfTheirRangesAreTaken) {
+  const HostRun run = runHost(dataFile("ranged_lp.mps") +
+                              " --iteration-limit 2147483647 --node-limit 2147483647 --threads "
+                              "2147483647 --time-limit 0 --relative-gap 0 --absolute-gap 0 "
+                              "--cutoff -1.7976931348623157e+308");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Solve status: "));
 }
 
 // Data that the optimiser refuses while the model is loaded is bad input (exit status 1), told

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -150,6 +151,19 @@ Terms arrow(int n, double corner) {
   return terms;
 }
 
+// A block of entries of about 1e4 and, apart from it, a 2 x 2 block with 1e-4 on its diagonal and
+// ratio * 1e-4 beside it: indefinite for a ratio above 1, by far less than the large block's scale.
+Terms scaledApart(double ratio) {
+  Terms terms;
+  terms.add(0, 0, 1e4);
+  terms.add(1, 1, 2e4);
+  terms.add(0, 1, 1.2e4);
+  terms.add(2, 2, 1e-4);
+  terms.add(3, 3, 1e-4);
+  terms.add(2, 3, ratio * 1e-4);
+  return terms;
+}
+
 struct LargeCase {
   std::string what;
   int columns;
@@ -164,6 +178,8 @@ TEST(EngineConvexityTest, LargeObjectivesAreJudgedAtTheirSize) {
       {"path Laplacian, first entry lowered by 1e-3", 2000, pathLaplacian(2000, 1.0 - 1e-3), false},
       {"arrow, corner 500", 500, arrow(500, 500.0), true},
       {"arrow, corner 498", 500, arrow(500, 498.0), false},
+      {"small semidefinite block beside a large one", 4, scaledApart(0.999), true},
+      {"small indefinite block beside a large one", 4, scaledApart(1.001), false},
   };
   for (const LargeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,37 +302,88 @@ TEST(ConvexityBudgetTest, ThePollStopsTheTestInsideABlock) {
 }
 
 constexpr int kOptimalSolution = 1;
+constexpr int kLocalOptimisation = 2;  // a nonlinear one: its optimum is a local one
 const std::string kUnsettled =
     "The convexity of the quadratic objective was not established: its test would take more "
     "memory or work than it is allowed. The solution found is locally optimal; it is not known to "
     "be the global optimum.";
 
-// Beyond the test's budget, the run solves without the certificate, says so in a warning, and
-// reports what it found as locally optimal. The columns are fixed at 1, the one feasible point.
-TEST(EngineConvexityTest, AnObjectiveBeyondTheBudgetIsSolvedWithoutTheCertificate) {
-  constexpr int kColumns = 1000;
+constexpr int kGraphColumns = 1000;
+
+// The random graph's objective over columns fixed at 1, the one feasible point, with a convexity
+// test whose budget the graph's block is beyond.
+XPRSprob beyondTheBudget(const std::vector<xprs_test::QuadTerm>& graph) {
   XPRSprob prob = engine_test::freshProblem();
   xprs_test::limitConvexityTest(5000, 1e10);
-  const std::vector<double> cost(kColumns, 1.0), bound(kColumns, 1.0);
-  ASSERT_EQ(XPRSaddcols64(prob, kColumns, 0, cost.data(), nullptr, nullptr, nullptr, bound.data(),
-                          bound.data()),
+  const std::vector<double> cost(kGraphColumns, 1.0), bound(kGraphColumns, 1.0);
+  EXPECT_EQ(XPRSaddcols64(prob, kGraphColumns, 0, cost.data(), nullptr, nullptr, nullptr,
+                          bound.data(), bound.data()),
             0);
   Terms terms;
-  for (const auto& term : randomGraph(kColumns)) {
+  for (const auto& term : graph) {
     terms.add(term.col1, term.col2, term.coef);
   }
-  ASSERT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(terms.coefs.size()), terms.col1.data(),
+  EXPECT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(terms.coefs.size()), terms.col1.data(),
                            terms.col2.data(), terms.coefs.data()),
             0);
+  return prob;
+}
+
+// Beyond the test's budget, the run solves without the certificate, says so in a warning, and
+// reports what it found as locally optimal: optimal after a nonlinear optimisation.
+TEST(EngineConvexityTest, AnObjectiveBeyondTheBudgetIsSolvedWithoutTheCertificate) {
+  XPRSprob prob = beyondTheBudget(randomGraph(kGraphColumns));
   Messages messages;
   recordMessages(prob, messages);
   const engine_test::Outcome outcome = engine_test::optimise(prob);
   EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
   EXPECT_EQ(outcome.stop, 0);
   EXPECT_EQ(outcome.sol, kOptimalSolution);
-  EXPECT_THAT(engine_test::solution(prob, kColumns),
+  EXPECT_EQ(outcome.type, kLocalOptimisation);
+  EXPECT_THAT(engine_test::solution(prob, kGraphColumns),
               ::testing::Each(::testing::DoubleNear(1.0, 1e-9)));
   EXPECT_THAT(messages, ::testing::Contains(std::make_pair(kUnsettled, kWarningMessage)));
+  xprs_test::reset();
+}
+
+struct WrongDiagonalCase {
+  std::string what;
+  std::vector<xprs_test::QuadTerm> terms;
+  int sense;
+};
+
+// The graph's terms with its first diagonal entry changed by change.
+template <typename Change>
+std::vector<xprs_test::QuadTerm> firstDiagonal(std::vector<xprs_test::QuadTerm> terms,
+                                               Change change) {
+  const auto diagonal = std::find_if(terms.begin(), terms.end(),
+                                     [](const auto& term) { return term.col1 == term.col2; });
+  change(terms, diagonal);
+  return terms;
+}
+
+// A diagonal entry below zero where Q is minimised (above where it is maximised), or zero in a row
+// with other entries, shows that Q is not convex whatever its size: such a Q is refused before the
+// solve even where the test's budget could not settle the rest.
+TEST(EngineConvexityTest, ADiagonalEntryOfTheWrongSignIsRefusedBeyondTheBudget) {
+  const std::vector<xprs_test::QuadTerm> graph = randomGraph(kGraphColumns);
+  const std::vector<WrongDiagonalCase> cases = {
+      {"a negative diagonal entry",
+       firstDiagonal(graph, [](auto&, auto diagonal) { diagonal->coef = -diagonal->coef; }),
+       XPRS_OBJ_MINIMIZE},
+      {"a zero diagonal entry beside off-diagonal ones",
+       firstDiagonal(graph, [](auto& terms, auto diagonal) { terms.erase(diagonal); }),
+       XPRS_OBJ_MINIMIZE},
+      {"positive diagonal entries, maximised", graph, XPRS_OBJ_MAXIMIZE},
+  };
+  for (const WrongDiagonalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    XPRSprob prob = beyondTheBudget(c.terms);
+    ASSERT_EQ(XPRSchgobjsense(prob, c.sense), 0);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(engine_test::lastErrorOf(prob), refusal(1, c.sense));
+    EXPECT_EQ(outcome.stop, kErrorStop);
+  }
   xprs_test::reset();
 }
 

@@ -283,8 +283,21 @@ struct RefusalCase {
   std::string reason;
 };
 
+// c2 holds while binary z is 1: -5 <= x - y + 2w <= 5 with w in [-9e19, 0] needs -1.8e20 z in
+// the big-M form of its lower side, the row that follows the stored ones.
+void addIndicatorOfHugeBigM(XPRSprob prob) {
+  const double obj[] = {0.0, 0.0}, lb[] = {0.0, -9e19}, ub[] = {1.0, 0.0}, coef = 2.0;
+  const xprs_int64_t starts[] = {0, 0};
+  const int c2 = 1, z = 2, activeAtOne = 1;
+  ASSERT_EQ(XPRSaddcols64(prob, 2, 1, obj, starts, &c2, &coef, lb, ub), 0);
+  ASSERT_EQ(XPRSchgcoltype(prob, 1, &z, "B"), 0);
+  ASSERT_EQ(XPRSsetindicators(prob, 1, &c2, &z, &activeAtOne), 0);
+}
+
 std::vector<RefusalCase> refusalCases() {
   const int y = 1;
+  const std::string bigMReason =
+      "The big-M form of indicator row c2 needs the coefficient -1.8e+20 for column C2" + kLimit;
   return {
       {"objectives blended by their weights",
        {Kind::Lp, Position::Objective, 1.0, true},
@@ -294,19 +307,22 @@ std::vector<RefusalCase> refusalCases() {
          ASSERT_EQ(XPRSsetobjdblcontrol(prob, 1, XPRS_OBJECTIVE_WEIGHT, 1e10), 0);
        },
        "The weighted objectives give column y the coefficient 1e+25" + kLimit},
-      // c2 holds while binary z is 1: -5 <= x - y + 2w <= 5 with w in [-9e19, 0] needs -1.8e20 z in
-      // the big-M form of its lower side, the row that follows the stored ones.
       {"big-M form of an indicator row",
        {Kind::Lp, Position::Objective, 1.0, true},
+       addIndicatorOfHugeBigM,
+       bigMReason},
+      // Two rows x in [-1, 1] after the stored ones, one ranged row for the solver: the translated
+      // rows after them are one fewer than the stored ones.
+      {"big-M form of an indicator row after a range pair",
+       {Kind::Lp, Position::Objective, 1.0, true},
        [](XPRSprob prob) {
-         const double obj[] = {0.0, 0.0}, lb[] = {0.0, -9e19}, ub[] = {1.0, 0.0}, coef = 2.0;
-         const xprs_int64_t starts[] = {0, 0};
-         const int c2 = 1, z = 2, activeAtOne = 1;
-         ASSERT_EQ(XPRSaddcols64(prob, 2, 1, obj, starts, &c2, &coef, lb, ub), 0);
-         ASSERT_EQ(XPRSchgcoltype(prob, 1, &z, "B"), 0);
-         ASSERT_EQ(XPRSsetindicators(prob, 1, &c2, &z, &activeAtOne), 0);
+         addIndicatorOfHugeBigM(prob);
+         const xprs_int64_t starts[] = {0, 1};
+         const int cols[] = {0, 0};
+         const double coefs[] = {1.0, 1.0}, rhs[] = {-1.0, 1.0};
+         ASSERT_EQ(XPRSaddrows64(prob, 2, 2, "GL", rhs, nullptr, starts, cols, coefs), 0);
        },
-       "The big-M form of indicator row c2 needs the coefficient -1.8e+20 for column C2" + kLimit},
+       bigMReason},
       // A new column's two entries in c1, each within the limit, sum beyond it.
       {"entries of one row summed",
        {Kind::Lp, Position::Objective, 1.0, true},

@@ -13,10 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/qp_check.h"
 #include "engine_fixture.h"
 #include "support/repeatable_numbers.h"
 
@@ -437,6 +440,44 @@ TEST(EngineQpTest, AMethodPastItsMemoryBudgetEndsTheRunNotSolved) {
   EXPECT_NE(engine_test::lastErrorOf(prob).find("went past its memory budget"), std::string::npos)
       << engine_test::lastErrorOf(prob);
   xprs_test::reset();
+}
+
+struct CheckCase {
+  std::string what;
+  std::vector<double> x;
+  double dual;
+  std::optional<std::string> failure;
+};
+
+// The check of the optimality conditions on min 1e8 x0 - 3 x1 + 0.5 x1^2 subject to x1 >= 1 (the
+// row), x in [0, 10]^2, optimal at x = (0, 3) with the row's dual 0. Column 0's large cost does not
+// loosen the tolerance of a row it is not in, and a value or dual that is not a number fails.
+TEST(QpCheckTest, NotANumberAndAWrongSignBesideALargeUnrelatedCostFail) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<CheckCase> cases = {
+      {"the optimum", {0.0, 3.0}, 0.0, std::nullopt},
+      {"a wrong-sign dual, stationary otherwise",
+       {0.0, 1.0},
+       -2.0,
+       "row 0 is 1, off its upper bound, with dual -2"},
+      {"a value not a number", {0.0, nan}, 0.0, "column 1 is nan"},
+      {"a dual not a number", {0.0, 3.0}, nan, "row 0 has dual nan"},
+  };
+  const int rowOfX1 = 0;
+  const double one = 1.0;
+  const CoinBigIndex starts[] = {0, 0, 1};
+  const int lengths[] = {0, 1};
+  const CoinPackedMatrix matrix(true, 1, 2, 1, &one, &rowOfX1, starts, lengths);
+  const int x1 = 1;
+  const CoinBigIndex qStarts[] = {0, 0, 1};
+  const CoinPackedMatrix quadratic(true, 2, 2, 1, &one, &x1, qStarts, lengths);
+  const double costs[] = {1e8, -3.0}, colLower[] = {0.0, 0.0}, colUpper[] = {10.0, 10.0};
+  const double rowLower[] = {1.0}, rowUpper[] = {COIN_DBL_MAX};
+  const xprs_engine::QpData data{matrix, quadratic, costs, colLower, colUpper, rowLower, rowUpper};
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(xprs_engine::qpOptimalityFailure(data, c.x.data(), &c.dual), c.failure);
+  }
 }
 
 }  // namespace

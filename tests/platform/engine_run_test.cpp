@@ -347,6 +347,19 @@ TEST_F(EngineRunTest, AStopAskedDuringTheRootLpOfAMipEndsItThere) {
   EXPECT_EQ(intAttrib(XPRS_ATTR_NODES), 0);
 }
 
+// The search prints nothing of its own: Clp's search of a small model's deep nodes, which the
+// search hands those nodes to past its 500th, writes each node to standard output unless its LP
+// is told to stay quiet.
+TEST_F(EngineRunTest, TheSearchWritesNothingToStandardOutput) {
+  engine_test::loadLp(prob, std::string(DVN_TEST_DATA_DIR) + "/market_split.lp");
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_MAXNODE, 800), 0);
+  testing::internal::CaptureStdout();
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(outcome.returnCode, 0);
+  EXPECT_EQ(printed.substr(0, 200), "");
+}
+
 struct InterruptPlan {
   std::atomic<bool> atNode{false};
   std::atomic<bool> interrupted{false};

@@ -53,6 +53,13 @@ std::vector<SolveCase> solveCases() {
       {"LP unbounded", dataFile("lp_unbounded.mps"), nullptr, 0, 4, kLinear, std::nullopt},
       // cbc p0033.mps -solve: "Objective value: 3089.00000000"
       {"MIP optimal (p0033 sample)", sampleFile("p0033.mps"), nullptr, 0, 1, kMip, 3089.0},
+      // cbc big_coefficient_mip.lp -solve: "Objective value: 1.00000000"; its relaxation puts the
+      // integer column at 1e-8, which Cbc's default integer tolerance takes as 0 (objective 2).
+      {"MIP with a coefficient of 1e8", dataFile("big_coefficient_mip.lp"), nullptr, 0, 1, kMip,
+       1.0},
+      {"MIP with a coefficient of 1e8, presolve off", dataFile("big_coefficient_mip.lp"),
+       [](XPRSprob prob) { ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, 0), 0); }, 0, 1, kMip,
+       1.0},
       // cbc lseu.mps -solve: "Objective value: 1120.00000000", 24 nodes
       {"MIP optimal (lseu sample)", sampleFile("lseu.mps"), nullptr, 0, 1, kMip, 1120.0},
       {"MIP node limit (lseu sample)", sampleFile("lseu.mps"),
@@ -130,7 +137,9 @@ TEST(EngineSolveTest, ModelsSolveToThePeerProgramsOptimum) {
     }
     int status = -1;
     ASSERT_EQ(XPRSgetsolution(prob, &status, nullptr, 0, 0), 0);
-    EXPECT_EQ(status != 0, c.sol == 1 || c.sol == 2);
+    if (c.sol >= 0) {
+      EXPECT_EQ(status != 0, c.sol == 1 || c.sol == 2);
+    }
   }
   xprs_test::reset();
 }

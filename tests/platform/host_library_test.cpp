@@ -250,7 +250,9 @@ TEST_F(HostLibraryTest, BadOptionsStopBeforeTheSolveWithAnOptionErrorAndAMessage
       {"maxnode", "abc", "Bad value \"abc\" for option \"maxnode\": an integer is expected."},
       {"maxnode", "12.5", "Bad value \"12.5\" for option \"maxnode\": an integer is expected."},
       {"maxnode", "", "Bad value \"\" for option \"maxnode\": an integer is expected."},
-      {"maxnode", "99999999999", "Bad value \"99999999999\" for option \"maxnode\""},
+      // A number its type cannot hold is out of range, not malformed.
+      {"maxnode", "99999999999", "Value \"99999999999\" is out of range for option \"maxnode\"."},
+      {"miprelstop", "1e400", "Value \"1e400\" is out of range for option \"miprelstop\"."},
       {"miprelstop", "nan", "Bad value \"nan\" for option \"miprelstop\": a number is expected."},
       {"typeonly", "1", "Cannot set option \"typeonly\"."},
       // What only the started solver can tell: the range is the one its item takes.

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -25,10 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "heap_settings.h"
 #include "host_reader_seams.h"
 #include "input_error.h"
 #include "kel_rec.h"
 #include "model_reader.h"
+#include "support/cover_model.h"
 
 namespace {
 std::atomic<bool> memoryFilesFail{false};
@@ -438,6 +441,73 @@ TEST_F(HostModelReaderChild, AReaderEndedBySignalIsReportedWithTheSignal) {
                                       " reading this file.");
     expectNothingLeft();
   }
+}
+
+// The bytes of the address space the process uses, read without taking memory.
+rlim_t addressSpaceUsed() {
+  char text[64] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY);
+  if (fd >= 0) {
+    (void)!::read(fd, text, sizeof text - 1);
+    ::close(fd);
+  }
+  return std::strtoull(text, nullptr, 10) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The child's heap as the program sets it up, and its memory held to room bytes more than it
+// holds, whatever room the tests before left free in its heap: that room is taken first (and
+// never given back: the child ends after its read).
+void limitMemoryTo(std::size_t room) {
+  host::prepareHeap();
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = addressSpaceUsed();
+  ::setrlimit(RLIMIT_AS, &limit);
+  constexpr std::size_t kBlock = 64 << 10;
+  while (std::malloc(kBlock) != nullptr) {
+  }
+  limit.rlim_cur = addressSpaceUsed() + room;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// A cover LP of 40,000 columns in a file of its own.
+class CoverFile {
+ public:
+  CoverFile() : path_(::testing::TempDir() + "cover_" + std::to_string(::getpid()) + ".mps") {
+    support::writeCoverModel(path_, 40000);
+  }
+  ~CoverFile() { std::remove(path_.c_str()); }
+  CoverFile(const CoverFile&) = delete;
+  CoverFile& operator=(const CoverFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Memory that runs out in the reader is memory that ran out, wherever it strikes: also where
+// CoinMpsIO uses a block it asked for without looking whether it got it, which faults.
+TEST_F(HostModelReaderChild, MemoryThatRunsOutInTheReaderIsNeverABadFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#endif
+  const CoverFile file;
+  int outOfMemory = 0;
+  for (std::size_t room = 0; room <= (std::size_t{8} << 20); room += 256 << 10) {
+    host::testing::ReaderSeams seams;
+    seams.inChild = [room] { limitMemoryTo(room); };
+    const host::testing::ScopedReaderSeams inPlace(seams);
+    try {
+      host::readModel(file.path());
+    } catch (const std::bad_alloc&) {
+      ++outOfMemory;
+    } catch (const host::InputError& e) {
+      ADD_FAILURE() << room << " bytes: " << e.what();
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+  expectNothingLeft();
 }
 
 TEST_F(HostModelReaderChild, AReaderThatCannotBeStartedIsRefusedNotReadInThisProcess) {

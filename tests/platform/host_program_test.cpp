@@ -2,8 +2,13 @@
 // end of a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +16,8 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +27,7 @@
 #include "input_error.h"
 #include "link_library.h"
 #include "printable_text.h"
+#include "removed_on_signal.h"
 #include "report.h"
 #include "run_end.h"
 #include "solution_file.h"
@@ -68,9 +76,26 @@ TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
       {{"m.mps", "=5"}, "Bad argument \"=5\""},
       {{"m.mps", "--solution"}, "The flag --solution needs a value."},
       {{"m.mps", "--frobnicate", "1"}, "Unknown flag \"--frobnicate\"."},
-      {{"m.mps", "--node-limit", "-3"}, "Bad value \"-3\" for --node-limit."},
-      {{"m.mps", "--time-limit", "soon"}, "Bad value \"soon\" for --time-limit."},
-      {{"m.mps", "--threads", "2.5"}, "Bad value \"2.5\" for --threads."},
+      {{"m.mps", "--time-limit", "soon"},
+       "Bad value \"soon\" for --time-limit: a number is expected."},
+      {{"m.mps", "--threads", "2.5"}, "Bad value \"2.5\" for --threads: an integer is expected."},
+      // Values outside what the flag sets takes, as an option's are refused.
+      {{"m.mps", "--node-limit", "-3"},
+       "--node-limit -3: out of range; --node-limit takes an integer from 0 to 2147483647."},
+      {{"m.mps", "--iteration-limit", "99999999999999999999999"},
+       "--iteration-limit 99999999999999999999999: out of range; --iteration-limit takes an "
+       "integer from 0 to 2147483647."},
+      {{"m.mps", "--time-limit", "-5"},
+       "--time-limit -5: out of range; --time-limit takes a number of at least 0."},
+      {{"m.mps", "--time-limit", "1e400"},
+       "--time-limit 1e400: out of range; --time-limit takes a number of at least 0."},
+      {{"m.mps", "--relative-gap", "-1e-9"},
+       "--relative-gap -1e-9: out of range; --relative-gap takes a number of at least 0."},
+      {{"m.mps", "--absolute-gap", "-1"},
+       "--absolute-gap -1: out of range; --absolute-gap takes a number of at least 0."},
+      {{"m.mps", "--cutoff", "-1e400"},
+       "--cutoff -1e400: out of range; --cutoff takes a number from -1.7976931348623157e+308 to "
+       "1.7976931348623157e+308, or -inf or inf."},
   };
   for (const BadLine& bad : cases) {
     try {
@@ -95,11 +120,36 @@ TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHon
   EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxtime"));
   EXPECT_THAT(usage, HasSubstr("outputlog (and the flags above but --threads)"));
   EXPECT_THAT(usage, HasSubstr("the first 20 non-zero\nprimal values (--all-values prints them"));
+  // The link has no option of the control that sets the check-time callback's interval.
+  EXPECT_THAT(usage, ::testing::Not(HasSubstr("checktimeinterval")));
   // Lines that fit a terminal, the generated status legend's too.
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(line.size(), 92u) << line;
   }
+}
+
+// Every control -h says the engine honours is an option the program takes.
+TEST(HostCommandLine, TheControlsHelpSaysTheEngineHonoursAreOptions) {
+  std::string help = host::usage("dvnhost");
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  const std::size_t from = help.find("It honours ");
+  const std::size_t to = help.find(" (and the flags above", from);
+  ASSERT_NE(to, std::string::npos) << help;
+  std::string names = help.substr(from + 11, to - from - 11);
+  std::replace(names.begin(), names.end(), ',', ' ');
+  const host::LinkLibrary library(DVN_LINK_LIBRARY);
+  host::LinkHandle link(library);
+  std::istringstream words(names);
+  int checked = 0;
+  for (std::string name; words >> name;) {
+    if (name != "and") {
+      ++checked;
+      EXPECT_THAT(link.checkOptions({{name, "x"}}),
+                  HasSubstr("Bad value \"x\" for option \"" + name + "\""));
+    }
+  }
+  EXPECT_GT(checked, 10);
 }
 
 struct PrintableCase {
@@ -306,6 +356,28 @@ TEST(HostReport, StatusTexts) {
   EXPECT_EQ(host::solutionStatusText(std::nullopt), "none");
 }
 
+// The legend names every solve status that ends a run not solved, and no other.
+TEST(HostReport, TheLegendNamesEveryStatusOfAModelNotSolved) {
+  const std::string legend = host::statusLegend(1000);
+  const std::size_t end = legend.find(" mean that the model was not solved.");
+  ASSERT_NE(end, std::string::npos) << legend;
+  std::string named = legend.substr(legend.rfind("; ", end) + 2);
+  named.resize(end - (legend.rfind("; ", end) + 2));
+  std::replace(named.begin(), named.end(), ',', ' ');
+  std::set<int> numbers;
+  std::istringstream words(named);
+  for (std::string word; words >> word;) {
+    if (word != "and") {
+      numbers.insert(std::stoi(word));
+    }
+  }
+  for (int status = 0; status < 32; ++status) {
+    kelRec::Results results;
+    results.solveStatus = status;
+    EXPECT_EQ(host::notSolved(results), numbers.contains(status)) << status << ": " << named;
+  }
+}
+
 struct StoppedCase {
   host::RunStopped stopped;
   int status;
@@ -390,6 +462,210 @@ TEST_F(HostRunEndFolder, AModelNotSolvedEndsWithTheReasonAfterTheTotalTime) {
                                "No solution file was written.\n");
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.sol")));
+}
+
+std::string textOf(const std::string& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+struct OutcomeCase {
+  std::optional<int> solveStatus;
+  std::optional<int> solutionStatus;  // with values where set
+  std::string notWritten;             // why the file was not written; empty: it was
+};
+
+// Only a solve with values replaces a solution file: infeasible, unbounded, or stopped by a limit
+// or Ctrl+C before it found any, the run still ends well, leaves an existing file as it was and
+// says on its last line that no file was written and why.
+TEST_F(HostRunEndFolder, OnlyASolveWithValuesReplacesTheSolutionFile) {
+  const std::string none = "the solve ended without a solution (solve status ";
+  const std::vector<OutcomeCase> cases = {
+      {1, std::nullopt, none + "infeasible (1))"},
+      {3, std::nullopt, none + "unbounded (3))"},
+      {6, std::nullopt, none + "iteration limit (6))"},
+      {7, std::nullopt, none + "time limit (7))"},
+      {14, std::nullopt, none + "interrupted (14))"},
+      {7, 6, ""},
+      {14, 6, ""},
+      {0, 0, ""},
+  };
+  const std::string old = "an earlier run's solution\n";
+  for (const OutcomeCase& c : cases) {
+    for (const bool existed : {true, false}) {
+      SCOPED_TRACE(std::to_string(*c.solveStatus) + (existed ? ", over a file" : ", new file"));
+      std::filesystem::remove(path("out.sol"));
+      if (existed) {
+        std::ofstream(path("out.sol")) << old;
+      }
+      kelRec model = solvedModel();
+      if (!c.solutionStatus) {
+        model.results = {};
+      }
+      model.results.solveStatus = c.solveStatus;
+      model.results.solutionStatus = c.solutionStatus;
+      host::SolutionFile file(path("out.sol"), path("model.mps"));
+      std::ostringstream out;
+      std::ostringstream err;
+      EXPECT_EQ(host::printRunEnd(host::SolveOutcome{model, &file, host::kShownValues,
+                                                     std::chrono::steady_clock::now()},
+                                  out, err),
+                host::kSolved);
+      EXPECT_THAT(out.str(), ::testing::HasSubstr("\nTotal time: "));
+      if (c.notWritten.empty()) {
+        EXPECT_EQ(err.str(), "");
+        EXPECT_THAT(textOf(path("out.sol")), ::testing::StartsWith("Solve status: "));
+        continue;
+      }
+      EXPECT_EQ(err.str(), "dvnhost: No solution file was written: " + c.notWritten + "." +
+                               (existed ? " The existing file is unchanged." : "") + "\n");
+      EXPECT_EQ(std::filesystem::exists(path("out.sol")), existed);
+      EXPECT_EQ(existed ? textOf(path("out.sol")) : "", existed ? old : "");
+    }
+  }
+}
+
+// What can be known of the solution file before the model is read is checked then: a name that
+// names nothing, a path to something that is not a regular file, however it is reached.
+TEST_F(HostRunEndFolder, TheSolutionFileIsRefusedBeforeTheReadForWhatItIs) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string pipeLink = "/proc/self/fd/" + std::to_string(ends[1]);
+  std::filesystem::create_symlink(pipeLink, path("to_pipe.sol"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "the name is empty"},
+      {pipeLink, "it is a pipe, not a regular file"},
+      {path("to_pipe.sol"), "it is a pipe, not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+  };
+  for (const auto& [name, reason] : cases) {
+    try {
+      host::SolutionFile file(name, path("model.mps"));
+      ADD_FAILURE() << name;
+    } catch (const host::InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write the solution file \"" + name + "\": " + reason + ".");
+    }
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// The refusal of a solution file as another user (nobody) sees it, or the empty text when it is
+// taken. As root, a process of its own takes that user's identity first.
+std::string refusalAsAnotherUser(const std::string& solution) {
+  int ends[2];
+  if (::pipe(ends) != 0) {
+    return "no pipe";
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    constexpr uid_t kNobody = 65534;
+    std::string message;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      message = "cannot become nobody";
+    } else {
+      try {
+        host::SolutionFile file(solution, "model.mps");
+      } catch (const host::InputError& e) {
+        message = e.what();
+      }
+    }
+    (void)!::write(ends[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+    message.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return message;
+}
+
+// The file is written beside its place and renamed over it: a folder that takes no new file, or
+// one where only a file's owner may replace it, refuses before the read, naming the folder.
+TEST_F(HostRunEndFolder, AFolderThatCannotTakeTheNewFileIsRefusedBeforeTheRead) {
+  namespace fs = std::filesystem;
+  const bool root = ::geteuid() == 0;
+  fs::create_directories(path("locked"));
+  std::ofstream(path("locked/old.sol")) << "old\n";
+  fs::permissions(path("locked/old.sol"), fs::perms::all);
+  fs::permissions(path("locked"), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+  fs::permissions(path(""), fs::perms::all);
+  if (!root) {
+    fs::permissions(path("locked"), fs::perms::owner_write, fs::perm_options::remove);
+  }
+  EXPECT_EQ(refusalAsAnotherUser(path("locked/old.sol")),
+            "Cannot write the solution file \"" + path("locked/old.sol") + "\": its folder \"" +
+                path("locked") +
+                "\" may not be written (Permission denied); the file is written beside its place "
+                "and renamed over it, so its folder must take a new file.");
+  fs::permissions(path("locked"), fs::perms::owner_all);
+  if (!root) {
+    GTEST_SKIP() << "a file of another user in a sticky folder needs root to be made";
+  }
+  fs::create_directories(path("sticky"));
+  std::ofstream(path("sticky/old.sol")) << "old\n";
+  fs::permissions(path("sticky/old.sol"), fs::perms::all);
+  fs::permissions(path("sticky"), fs::perms::all | fs::perms::sticky_bit);
+  EXPECT_EQ(refusalAsAnotherUser(path("sticky/old.sol")),
+            "Cannot write the solution file \"" + path("sticky/old.sol") +
+                "\": it belongs to another user, and in its folder \"" + path("sticky") +
+                "\" only its owner may replace it (the folder is sticky).");
+  EXPECT_EQ(refusalAsAnotherUser(path("sticky/new.sol")), "");
+}
+
+// How a process that made a file under a name of its own and then got signal ended, and whether
+// the file is still there.
+struct SignalledMaker {
+  int signal;
+  bool renamed;  // the file had been renamed before the signal
+  bool ignored;  // the process was started to ignore the signal
+};
+
+TEST_F(HostRunEndFolder, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
+  const std::vector<SignalledMaker> cases = {
+      {SIGINT, false, false},  {SIGTERM, false, false}, {SIGHUP, false, false},
+      {SIGQUIT, false, false}, {SIGTERM, true, false},  {SIGHUP, false, true},
+  };
+  for (const SignalledMaker& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.renamed ? " after the rename" : "") +
+                 (c.ignored ? " ignored" : ""));
+    const std::string temporary = path("out.sol.tmp");
+    const std::string target = path("out.sol");
+    std::filesystem::remove(temporary);
+    std::filesystem::remove(target);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      if (c.ignored) {
+        ::signal(c.signal, SIG_IGN);
+      }
+      host::RemovedOnSignal removal;
+      removal.make(temporary, [&] { return std::ofstream(temporary).good(); });
+      if (c.renamed) {
+        removal.move([&] { return ::rename(temporary.c_str(), target.c_str()) == 0; });
+      }
+      ::raise(c.signal);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+    EXPECT_EQ(std::filesystem::exists(temporary), c.ignored);
+    EXPECT_EQ(std::filesystem::exists(target), c.renamed);
+  }
 }
 
 }  // namespace

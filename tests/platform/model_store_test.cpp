@@ -208,6 +208,103 @@ TEST_F(ModelStoreTest, ReplacedNamesKeepTheLatest) {
   EXPECT_EQ(model.columns[2].name, "odd");
 }
 
+// Columns into rows that exist move the rows' entries to the end of the pool, which then grows by
+// a factor: the reallocations stay few however many entries come, and every row reads its own,
+// also once the pool has left the heap for a mapping of its own and a solve has packed it.
+TEST_F(ModelStoreTest, ColumnsIntoManyRowsReallocateTheStoreAFewTimes) {
+  constexpr int kRows = 4000;
+  constexpr int kNewColumns = 10;
+  addColumns(1);
+  std::vector<char> types(kRows, 'L');
+  std::vector<xprs_int64_t> starts(kRows);
+  std::vector<int> cols(kRows, 0);
+  std::vector<double> ones(kRows, 1.0);
+  for (int r = 0; r < kRows; ++r)
+    starts[static_cast<std::size_t>(r)] = r;
+  ASSERT_EQ(XPRSaddrows64(prob, kRows, kRows, types.data(), ones.data(), nullptr, starts.data(),
+                          cols.data(), ones.data()),
+            0);
+  // Column c puts c + 2 into every row.
+  std::vector<xprs_int64_t> columnStarts;
+  std::vector<int> rows;
+  std::vector<double> values;
+  for (int c = 0; c < kNewColumns; ++c) {
+    columnStarts.push_back(static_cast<xprs_int64_t>(rows.size()));
+    for (int r = 0; r < kRows; ++r) {
+      rows.push_back(r);
+      values.push_back(c + 2.0);
+    }
+  }
+  xprs_test::failStoreReallocation(64);
+  ASSERT_EQ(XPRSaddcols64(prob, kNewColumns, static_cast<xprs_int64_t>(rows.size()), nullptr,
+                          columnStarts.data(), rows.data(), values.data(), nullptr, nullptr),
+            0)
+      << lastError();
+  std::vector<int> expectedCols = {0};
+  std::vector<double> expectedCoefs = {1.0};
+  for (int c = 0; c < kNewColumns; ++c) {
+    expectedCols.push_back(c + 1);
+    expectedCoefs.push_back(c + 2.0);
+  }
+  const auto expectRows = [&](const char* when) {
+    const auto model = xprs_test::model(prob);
+    ASSERT_EQ(model.rows.size(), static_cast<std::size_t>(kRows)) << when;
+    for (std::size_t r = 0; r < model.rows.size(); ++r) {
+      ASSERT_EQ(model.rows[r].cols, expectedCols) << when << ", row " << r;
+      ASSERT_EQ(model.rows[r].coefs, expectedCoefs) << when << ", row " << r;
+    }
+  };
+  expectRows("as added");
+  int stop = -1, sol = -1;
+  ASSERT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0) << lastError();
+  expectRows("after a solve");
+}
+
+// Names beyond the names' limit (lowered here from 4 GiB) are refused whole: a call naming two
+// rows whose second name does not fit renames neither, and refusals leave the names as they were,
+// so that solves (which pack the names) still work. Characters left unused by replaced names make
+// room once dropped.
+TEST_F(ModelStoreTest, NamesBeyondTheLimitAreRefusedWholeAndChangeNothing) {
+  addColumns(1);
+  for (int r = 0; r < 3; ++r)
+    addRow('L', 1.0, {0}, {1.0});
+  xprs_test::limitNames(64);
+  const auto joined = [](std::vector<std::string> names) {
+    std::string all;
+    for (const auto& name : names)
+      all += name + '\0';
+    return all;
+  };
+  const auto rowNames = [this] {
+    std::vector<std::string> names;
+    for (const auto& row : xprs_test::model(prob).rows)
+      names.push_back(row.name);
+    return names;
+  };
+  const auto solve = [this] {
+    int stop = -1, sol = -1;
+    EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0) << lastError();
+  };
+  const std::string a(25, 'a'), b(5, 'b'), tooLong(40, 'x');
+  // 1 + 26 + 6 characters in use.
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_ROW, joined({a, b}).c_str(), 0, 1), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_NE(XPRSaddnames(prob, XPRS_NAMES_ROW, tooLong.c_str(), 0, 0), 0);
+    EXPECT_EQ(lastError(), "The names of one kind take at most 4 GiB.");
+  }
+  EXPECT_NE(XPRSaddnames(prob, XPRS_NAMES_ROW, joined({"r0", tooLong}).c_str(), 0, 1), 0);
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{a, b, ""}));
+  solve();
+  // Shortened in place: 10 characters unused, kept (fewer than half), then dropped for the 36
+  // characters of row 2's name, which fit only without them.
+  const std::string c(15, 'c'), d(34, 'd');
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_ROW, c.c_str(), 0, 0), 0);
+  ASSERT_EQ(XPRSaddnames(prob, XPRS_NAMES_ROW, (d + "e").c_str(), 2, 2), 0) << lastError();
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{c, b, d + "e"}));
+  solve();
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{c, b, d + "e"}));
+}
+
 TEST_F(ModelStoreTest, ChangeCallsSetValuesAndTheLastOfAPairWins) {
   addColumns(2);
   int cols[] = {1, -1, 1, -1};

@@ -349,6 +349,24 @@ TEST_F(OptimiseTest, ARunningProblemAndItsCallbackProblemCannotBeDestroyedOrChan
   EXPECT_EQ(xprs_test::problems(), std::vector<XPRSprob>{prob});
 }
 
+// Out of memory while the optimisation packs the stored model: that call fails, and the problem
+// is no longer being optimised, so that it solves and is destroyed as any other.
+TEST_F(OptimiseTest, OutOfMemoryWhilePackingTheModelEndsTheRun) {
+  // A column into the row moves its entries, leaving room behind that the packing gives back.
+  xprs_int64_t start = 0;
+  int row = 0;
+  double coef = 1.0;
+  ASSERT_EQ(XPRSaddcols64(prob, 1, 1, nullptr, &start, &row, &coef, nullptr, nullptr), 0);
+  xprs_test::failStoreReallocation(1);
+  int stop = -1, sol = -1;
+  EXPECT_NE(XPRSoptimize(prob, "", &stop, &sol), 0);
+  EXPECT_EQ(lastError(), "Out of memory.");
+  EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0) << lastError();
+  EXPECT_EQ(sol, 1);  // optimal
+  EXPECT_EQ(XPRSdestroyprob(prob), 0);
+  EXPECT_FALSE(xprs_test::isLive(prob));
+}
+
 TEST_F(OptimiseTest, ScriptsBelongToTheirProblem) {
   XPRSprob other = nullptr;
   ASSERT_EQ(XPRScreateprob(&other), 0);

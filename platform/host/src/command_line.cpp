@@ -1,7 +1,10 @@
 #include "command_line.h"
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "input_error.h"
 #include "report.h"
@@ -15,11 +18,53 @@ constexpr std::string_view kHelpHint = "dvnhost -h tells how to run it";
 // The width of the lines of -h.
 constexpr std::size_t kHelpWidth = 90;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// What a limit flag takes: integers or numbers, within the range the optimiser takes for the
+// control it sets, told as the options' ranges are.
+struct FlagRange {
+  bool integer;
+  double lower;
+  double upper;
+
+  std::string text() const {
+    if (integer) {
+      return "an integer from " + tovi::numberText(lower) + " to " + tovi::numberText(upper);
+    }
+    if (upper == kInfinity && lower == -kInfinity) {
+      const std::string largest = tovi::numberText(std::numeric_limits<double>::max());
+      return "a number from -" + largest + " to " + largest + ", or -inf or inf";
+    }
+    return "a number of at least " + tovi::numberText(lower);
+  }
+};
+
+constexpr FlagRange kAtLeastZero{false, 0.0, kInfinity};
+constexpr FlagRange kCount{true, 0.0, std::numeric_limits<int>::max()};
+constexpr FlagRange kAnyNumber{false, -kInfinity, kInfinity};
+
 template <typename T>
-T numberFor(std::string_view flag, const std::string& text) {
+std::optional<double> valueIn(std::string_view flag, const std::string& text,
+                              const FlagRange& range) {
   const std::optional<T> value = tovi::parseNumber<T>(text);
+  if (!value && !tovi::beyondType<T>(text)) {
+    return std::nullopt;
+  }
+  if (!value || static_cast<double>(*value) < range.lower ||
+      static_cast<double>(*value) > range.upper) {
+    throw InputError(std::string(flag) + " " + text + ": out of range; " + std::string(flag) +
+                     " takes " + range.text() + ".");
+  }
+  return static_cast<double>(*value);
+}
+
+// The flag's value, refused in the words an option's value is refused in.
+double valueFor(std::string_view flag, const std::string& text, const FlagRange& range) {
+  const std::optional<double> value =
+      range.integer ? valueIn<long long>(flag, text, range) : valueIn<double>(flag, text, range);
   if (!value) {
-    throw InputError("Bad value \"" + text + "\" for " + std::string(flag) + ".");
+    throw InputError("Bad value \"" + text + "\" for " + std::string(flag) + ": " +
+                     (range.integer ? "an integer" : "a number") + " is expected.");
   }
   return *value;
 }
@@ -31,23 +76,26 @@ struct Flag {
 };
 
 template <typename T>
-Flag limitFlag(std::string_view name, std::optional<T> kelRec::Limits::*limit) {
-  return {name, [limit](Request& request, std::string_view flag, const std::string& value) {
-            request.limits.*limit = numberFor<T>(flag, value);
+Flag limitFlag(std::string_view name, std::optional<T> kelRec::Limits::*limit,
+               const FlagRange& range) {
+  return {name, [limit, range](Request& request, std::string_view flag, const std::string& value) {
+            request.limits.*limit = static_cast<T>(valueFor(flag, value, range));
           }};
 }
 
+// The ranges are those of the controls the flags set: timeLimit, lpIterLimit, maxNode, threads,
+// mipRelStop, mipAbsStop and mipAbsCutoff.
 const std::vector<Flag>& flags() {
   static const std::vector<Flag> table = {
       {"--solution", [](Request& r, auto, const std::string& v) { r.solutionPath = v; }},
       {"--library", [](Request& r, auto, const std::string& v) { r.libraryPath = v; }},
-      limitFlag("--time-limit", &kelRec::Limits::timeLimit),
-      limitFlag("--iteration-limit", &kelRec::Limits::iterationLimit),
-      limitFlag("--node-limit", &kelRec::Limits::nodeLimit),
-      limitFlag("--threads", &kelRec::Limits::threads),
-      limitFlag("--relative-gap", &kelRec::Limits::relativeGap),
-      limitFlag("--absolute-gap", &kelRec::Limits::absoluteGap),
-      limitFlag("--cutoff", &kelRec::Limits::cutoff),
+      limitFlag("--time-limit", &kelRec::Limits::timeLimit, kAtLeastZero),
+      limitFlag("--iteration-limit", &kelRec::Limits::iterationLimit, kCount),
+      limitFlag("--node-limit", &kelRec::Limits::nodeLimit, kCount),
+      limitFlag("--threads", &kelRec::Limits::threads, kCount),
+      limitFlag("--relative-gap", &kelRec::Limits::relativeGap, kAtLeastZero),
+      limitFlag("--absolute-gap", &kelRec::Limits::absoluteGap, kAtLeastZero),
+      limitFlag("--cutoff", &kelRec::Limits::cutoff, kAnyNumber),
   };
   return table;
 }
@@ -116,8 +164,9 @@ std::string usage(const std::string& program) {
          std::to_string(kShownValues) +
          " non-zero\n"
          "primal values (--all-values prints them all), the statuses and the objective value;\n"
-         "--solution writes every value to a file. The options and the --solution file are\n"
-         "checked before the model is read.\n"
+         "--solution writes every value to a file (a solve without values, infeasible or stopped\n"
+         "before it found any, leaves the file as it was). The options, the limit flags and the\n"
+         "--solution file are checked before the model is read.\n"
          "\n"
          "Options, as name=value, are the link's options, named without regard to case: the\n"
          "optimiser's controls (maxnode, miprelstop, presolve, ...), the nonlinear solver's\n"
@@ -127,10 +176,10 @@ std::string usage(const std::string& program) {
          "\n"
          "The optimiser here is a stand-in that solves with COIN-OR's Clp and Cbc. It honours\n"
          "timelimit, maxtime, soltimelimit, maxnode, lpiterlimit, miprelstop, mipabsstop,\n"
-         "mipabscutoff, mipaddcutoff, miprelcutoff, presolve, defaultalg, heuremphasis,\n"
-         "checktimeinterval and outputlog (and the flags above but --threads); it emulates the\n"
-         "solution pool and the enumeration. Another control set away from its default is taken,\n"
-         "with a warning that the engine ignores it.\n"
+         "mipabscutoff, mipaddcutoff, miprelcutoff, presolve, defaultalg, heuremphasis and\n"
+         "outputlog (and the flags above but --threads); it emulates the solution pool and the\n"
+         "enumeration. Another control set away from its default is taken, with a warning that\n"
+         "the engine ignores it.\n"
          "\n"
          "Statuses. The link's log ends with the optimiser's own two lines:\n"
          "\"--- XPRESS stop status: <text> (<n>)\", why it stopped: 0 normal, 1 time limit,\n"

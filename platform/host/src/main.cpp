@@ -4,6 +4,7 @@
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
 // handle, memory that ran out). What ends a run, and in which order, is run_end.h's.
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -31,7 +32,8 @@ int endRun(const host::RunEnd& end) {
 // The model handed to the link and solved: nothing when the solve ran to an outcome, else why the
 // run stops.
 std::optional<host::RunStopped> solve(const host::LinkLibrary& library,
-                                      const host::LinkHandle& link, kelRec& model) {
+                                      const host::LinkHandle& link, kelRec& model,
+                                      bool solutionFileAsked) {
   if (library.readyAPI(link.get(), &model) != tovi::kOk) {
     return host::RunStopped{host::kBadInput, model.results.message};
   }
@@ -41,7 +43,7 @@ std::optional<host::RunStopped> solve(const host::LinkLibrary& library,
     return host::RunStopped{host::kBadInput, model.results.message};
   }
   if (result == tovi::kOutOfMemory) {
-    return host::notSolvedFor(model.results.message);
+    return host::notSolvedFor(model.results.message, solutionFileAsked);
   }
   if (result != tovi::kOk) {
     return host::RunStopped{host::kLinkFailed, model.results.message};
@@ -67,7 +69,8 @@ int run(const host::Request& request, Clock::time_point started) {
   try {
     model = host::readModel(request.modelPath);
   } catch (const std::bad_alloc&) {
-    return endRun(host::notSolvedFor("Out of memory while reading the model."));
+    return endRun(host::notSolvedFor("Out of memory while reading the model.",
+                                     request.solutionPath.has_value()));
   }
   host::fitHeapToModel(host::solverCopyBytes(model));
   // Flushed: the solve log that follows streams as it comes.
@@ -77,7 +80,8 @@ int run(const host::Request& request, Clock::time_point started) {
   // The report needs names and the objective, not the columns and rows: they go before the
   // solve.
   model.loadedData = kelRec::LoadedData::kFreeAfterLoad;
-  if (std::optional<host::RunStopped> stopped = solve(library, link, model)) {
+  if (std::optional<host::RunStopped> stopped =
+          solve(library, link, model, solutionFile.has_value())) {
     return endRun(*stopped);
   }
   return endRun(host::SolveOutcome{model, solutionFile ? &*solutionFile : nullptr,
@@ -90,6 +94,9 @@ int run(const host::Request& request, Clock::time_point started) {
 int main(int argc, char** argv) {
   const Clock::time_point started = Clock::now();
   host::prepareHeap();
+  // A file past the size limit (ulimit -f) fails its write instead of ending the program, so that
+  // the program says which file and why, as for a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string program = argc > 0 ? argv[0] : "dvnhost";
   try {
     const host::Request request =

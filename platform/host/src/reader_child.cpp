@@ -66,8 +66,30 @@ ObjsenseMax objsenseMax(int printedFd) {
                                                                        : ObjsenseMax::kNotIgnored;
 }
 
+// CoinMpsIO uses some of the memory it asks for without looking whether it got it, and faults
+// there once the child reaches its memory limit. A fault right after an allocation failed (malloc
+// leaves ENOMEM in errno, and the reader's next steps do not clear it) is memory that ran out, not
+// a file that misled the reader. Any other fault repeats once the handler returns, with the
+// default action back, and ends the child on its signal.
+extern "C" void onFault(int /*signal*/) {
+  if (errno == ENOMEM) {
+    ::_exit(kChildOutOfMemory);
+  }
+}
+
+void reportFaultsOfMemory() {
+  struct sigaction action {};
+  action.sa_handler = onFault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (const int signal : {SIGSEGV, SIGBUS}) {
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 // The child: the reader's outcome, then what it did with an OBJSENSE MAX section.
 [[noreturn]] void readAndExit(const std::string& path, ModelFormat format, int pipeFd) {
+  reportFaultsOfMemory();
   const int printedFd = ::memfd_create("dvnhost-reader-output", 0);
   if (printedFd >= 0) {
     ::dup2(printedFd, STDOUT_FILENO);

@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
@@ -75,6 +76,19 @@ const StatusTexts& solutionStatusTexts() {
   return texts;
 }
 
+// The solve statuses of a model that was not solved: numerical errors, unknown, no solution.
+constexpr std::array<int, 3> kNotSolvedStatuses = {11, 13, 17};
+
+// "11, 13 and 17"
+std::string notSolvedNumbers() {
+  std::string numbers;
+  for (std::size_t k = 0; k < kNotSolvedStatuses.size(); ++k) {
+    const bool last = k + 1 == kNotSolvedStatuses.size();
+    numbers += (k == 0 ? "" : last ? " and " : ", ") + std::to_string(kNotSolvedStatuses[k]);
+  }
+  return numbers;
+}
+
 std::string textOf(const StatusTexts& texts, int status) {
   for (const auto& [code, text] : texts) {
     if (code == status) {
@@ -137,11 +151,8 @@ std::string solveStatusText(int status) {
 }
 
 bool notSolved(const kelRec::Results& results) {
-  constexpr int kNumericalErrors = 11;
-  constexpr int kUnknown = 13;
-  constexpr int kNoSolution = 17;
-  return results.solveStatus == kNumericalErrors || results.solveStatus == kUnknown ||
-         results.solveStatus == kNoSolution;
+  return results.solveStatus && std::find(kNotSolvedStatuses.begin(), kNotSolvedStatuses.end(),
+                                          *results.solveStatus) != kNotSolvedStatuses.end();
 }
 
 std::string solutionStatusText(std::optional<int> status) {
@@ -161,7 +172,8 @@ std::string notSolvedText(const kelRec::Results& results) {
 
 std::string statusLegend(std::size_t width) {
   return wrapped("\"Solve status: <text> (<n>)\", the outcome: " + legendOf(solveStatusTexts()) +
-                     "; 13 and 17 mean that the model was not solved.\n\"Solution status: <text> "
+                     "; " + notSolvedNumbers() +
+                     " mean that the model was not solved.\n\"Solution status: <text> "
                      "(<n>)\", the solution's kind: " +
                      legendOf(solutionStatusTexts()) + "; none without a solution.",
                  width);

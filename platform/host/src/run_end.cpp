@@ -25,8 +25,7 @@ int failWith(const RunStopped& stopped, std::ostream& out, std::ostream& err) {
 }
 
 // Why the model was not solved and, where a solution file was asked for, that none was written.
-std::string notSolvedLine(const kelRec::Results& results, bool solutionFileAsked) {
-  std::string line = notSolvedText(results);
+std::string notSolvedLine(std::string line, bool solutionFileAsked) {
   if (!solutionFileAsked) {
     return line;
   }
@@ -36,18 +35,30 @@ std::string notSolvedLine(const kelRec::Results& results, bool solutionFileAsked
   return line + ' ' + SolutionFile::kNotWritten;
 }
 
+// A solve may end with values or without (infeasible, unbounded, stopped by a limit or Ctrl+C
+// before it found any): only values replace a solution file, whatever the file held before.
 int printSolveEnd(const SolveOutcome& outcome, std::ostream& out, std::ostream& err) {
+  const kelRec::Results& results = outcome.model.results;
   printReport(outcome.model, out, outcome.shownValues);
-  const bool solved = !notSolved(outcome.model.results);
-  if (outcome.solutionFile != nullptr && solved) {
+  const bool solved = !notSolved(results);
+  if (outcome.solutionFile != nullptr && solved && results.hasSolution) {
     outcome.solutionFile->write(outcome.model);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - outcome.started;
   out << totalTime(elapsed.count()) << '\n';
   if (!solved) {
     return failWith(
-        {kNotSolved, notSolvedLine(outcome.model.results, outcome.solutionFile != nullptr)}, out,
+        {kNotSolved, notSolvedLine(notSolvedText(results), outcome.solutionFile != nullptr)}, out,
         err);
+  }
+  if (outcome.solutionFile != nullptr && !results.hasSolution) {
+    const std::string status =
+        results.solveStatus ? solveStatusText(*results.solveStatus) : std::string("none");
+    out.flush();
+    err << "dvnhost: "
+        << outcome.solutionFile->notWritten("the solve ended without a solution (solve status " +
+                                            status + ")")
+        << '\n';
   }
   return kSolved;
 }
@@ -56,8 +67,8 @@ int printSolveEnd(const SolveOutcome& outcome, std::ostream& out, std::ostream& 
 
 // Memory that runs out is reported as the optimiser reports it in its solve: the model was not
 // solved, and the reason ends the output.
-RunStopped notSolvedFor(const std::string& reason) {
-  return {kNotSolved, "The model was not solved: " + reason};
+RunStopped notSolvedFor(const std::string& reason, bool solutionFileAsked) {
+  return {kNotSolved, notSolvedLine("The model was not solved: " + reason, solutionFileAsked)};
 }
 
 RunStopped stoppedBy(const std::exception& e) {

@@ -37,17 +37,19 @@ struct SolveOutcome {
 
 using RunEnd = std::variant<RunStopped, SolveOutcome>;
 
-// A run that stops because the model was not solved for reason (memory that ran out).
-RunStopped notSolvedFor(const std::string& reason);
+// A run that stops because the model was not solved for reason (memory that ran out); where a
+// solution file was asked for, the message says that none was written.
+RunStopped notSolvedFor(const std::string& reason, bool solutionFileAsked = false);
 
 // A run that stops on an exception: bad input, memory that ran out, or the link library's failure.
 RunStopped stoppedBy(const std::exception& e);
 
 // Prints the end of a run and returns its exit status. A run stopped short ends with its message
 // on err, on one line. A solve's outcome gets the report (report.h) on out, then the solution
-// file where one was asked for and the model was solved, then the run's total time; a model not
-// solved ends with the reason on err. A solution file that cannot be written, or memory that runs
-// out, ends the run after the report with the reason on err.
+// file where one was asked for and the solve has values, then the run's total time. A model not
+// solved ends with the reason on err, a solve without values, where a file was asked for, with a
+// line on err that says no solution file was written and why. A solution file that cannot be
+// written, or memory that runs out, ends the run after the report with the reason on err.
 int printRunEnd(const RunEnd& end, std::ostream& out, std::ostream& err);
 
 }  // namespace host

@@ -19,6 +19,7 @@
 
 #include "input_error.h"
 #include "printable_text.h"
+#include "removed_on_signal.h"
 #include "report.h"
 
 namespace host {
@@ -73,6 +74,19 @@ class DescriptorBuffer : public std::streambuf {
   std::array<char, 64 * 1024> buffer_{};
 };
 
+// What a path that is not a regular file names instead.
+std::string notRegular(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "it is a directory";
+  }
+  const char* kind = S_ISFIFO(mode)                   ? "a pipe"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : nullptr;
+  return kind != nullptr ? std::string("it is ") + kind + ", not a regular file"
+                         : "it is not a regular file";
+}
+
 std::string folderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? "." : folder.string();
@@ -93,22 +107,19 @@ std::string temporaryName(const std::string& target, std::random_device& random)
 
 SolutionFile::SolutionFile(std::string path, const std::string& modelPath)
     : path_(std::move(path)), target_(path_) {
+  if (path_.empty()) {
+    refuse("the name is empty");
+  }
   struct stat status {};
   if (::lstat(path_.c_str(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
-      const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path_.c_str(), nullptr),
-                                                                 &std::free);
-      if (!resolved) {
-        refuse(errno == ENOENT ? "it is a dangling symbolic link" : std::strerror(errno));
-      }
-      target_ = resolved.get();
-    }
     existed_ = true;
+    resolveTarget(S_ISLNK(status.st_mode));
     checkExisting(modelPath);
   } else if (errno != ENOENT) {
     refuse(std::strerror(errno));
   }
   folder_ = folderOf(target_);
+  checkFolder();
   openUnnamed();
 }
 
@@ -121,13 +132,32 @@ SolutionFile::~SolutionFile() {
   }
 }
 
+// What the path names, through a symbolic link: a link to nowhere, or to a pipe (as /dev/stdout
+// is when the output goes to one), is refused for what it is.
+void SolutionFile::resolveTarget(bool symbolicLink) {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) != 0) {
+    refuse(symbolicLink && errno == ENOENT ? "it is a dangling symbolic link"
+                                           : std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    refuse(notRegular(status.st_mode));
+  }
+  if (!symbolicLink) {
+    return;
+  }
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path_.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) {
+    refuse(std::strerror(errno));
+  }
+  target_ = resolved.get();
+}
+
 void SolutionFile::checkExisting(const std::string& modelPath) const {
   struct stat status {};
   if (::stat(target_.c_str(), &status) != 0) {
     refuse(std::strerror(errno));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    refuse(S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a regular file");
   }
   struct stat model {};
   if (::stat(modelPath.c_str(), &model) == 0 && sameFile(status, model)) {
@@ -136,6 +166,32 @@ void SolutionFile::checkExisting(const std::string& modelPath) const {
   // A file that may not be written is not replaced either.
   if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
     refuse(std::strerror(errno));
+  }
+}
+
+// The new file is made in the target's folder and renamed over the target: the folder must take
+// a new name, and in a folder where only a file's owner may remove it (sticky, as /tmp), an
+// existing file must be ours.
+void SolutionFile::checkFolder() const {
+  const std::string folder = "its folder \"" + printable(folder_) + "\"";
+  if (::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      refuse(std::strerror(errno));
+    }
+    refuse(folder + " may not be written (" + std::strerror(errno) +
+           "); the file is written beside its place and renamed over it, so its folder must "
+           "take a new file");
+  }
+  struct stat inFolder {};
+  struct stat target {};
+  if (!existed_ || ::geteuid() == 0 || ::stat(folder_.c_str(), &inFolder) != 0 ||
+      ::stat(target_.c_str(), &target) != 0) {
+    return;
+  }
+  if ((inFolder.st_mode & S_ISVTX) != 0 && target.st_uid != ::geteuid() &&
+      inFolder.st_uid != ::geteuid()) {
+    refuse("it belongs to another user, and in " + folder +
+           " only its owner may replace it (the folder is sticky)");
   }
 }
 
@@ -149,14 +205,12 @@ void SolutionFile::openUnnamed() {
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
     refuse(std::strerror(errno));
   }
-  if (::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    refuse(std::strerror(errno));
-  }
 }
 
 void SolutionFile::write(const kelRec& model) {
+  RemovedOnSignal removal;
   if (fd_ < 0) {
-    nameTemporary([this](const std::string& name) {
+    nameTemporary(removal, [this](const std::string& name) {
       fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
       return fd_ >= 0;
     });
@@ -164,9 +218,9 @@ void SolutionFile::write(const kelRec& model) {
   keepMode();
   writeThrough(model);
   if (temporary_.empty()) {
-    nameUnnamed();
+    nameUnnamed(removal);
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!removal.move([this] { return ::rename(temporary_.c_str(), target_.c_str()) == 0; })) {
     fail(std::strerror(errno));
   }
   temporary_.clear();
@@ -194,9 +248,9 @@ void SolutionFile::writeThrough(const kelRec& model) {
   }
 }
 
-void SolutionFile::nameUnnamed() {
+void SolutionFile::nameUnnamed(RemovedOnSignal& removal) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  nameTemporary([this, &self](const std::string& name) {
+  nameTemporary(removal, [this, &self](const std::string& name) {
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
@@ -206,12 +260,12 @@ void SolutionFile::nameUnnamed() {
 }
 
 template <typename MakeFile>
-void SolutionFile::nameTemporary(const MakeFile& makeFile) {
+void SolutionFile::nameTemporary(RemovedOnSignal& removal, const MakeFile& makeFile) {
   constexpr int kAttempts = 100;
   std::random_device random;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string name = temporaryName(target_, random);
-    if (makeFile(name)) {
+    if (removal.make(name, [&makeFile, &name] { return makeFile(name); })) {
       temporary_ = std::move(name);
       return;
     }
@@ -227,8 +281,12 @@ void SolutionFile::refuse(const std::string& reason) const {
 }
 
 void SolutionFile::fail(const std::string& reason) const {
-  throw InputError("No solution file was written: writing \"" + printable(path_) + "\" failed: " +
-                   reason + "." + (existed_ ? " The existing file is unchanged." : ""));
+  throw InputError(notWritten("writing \"" + printable(path_) + "\" failed: " + reason));
+}
+
+std::string SolutionFile::notWritten(const std::string& why) const {
+  return "No solution file was written: " + why + "." +
+         (existed_ ? " The existing file is unchanged." : "");
 }
 
 }  // namespace host

@@ -64,6 +64,9 @@ void assign(const ezo::attr::BaseItem& handle, const T& value, const std::string
 template <typename T>
 T parsed(const std::string& text, const std::string& what, std::string_view expected) {
   const std::optional<T> value = parseNumber<T>(text);
+  if (!value && beyondType<T>(text)) {
+    throw OptionError("Value " + quoted(text) + " is out of range for " + what + ".");
+  }
   if (!value) {
     throw OptionError("Bad value " + quoted(text) + " for " + what + ": " + std::string(expected) +
                       " is expected.");

@@ -201,6 +201,16 @@ void appendValues(std::vector<Value>& values, const Value* given, std::size_t co
   }
 }
 
+template <typename Value>
+void appendValues(PodArray<Value>& values, const Value* given, std::size_t count, Value fallback) {
+  makeRoom(values, count);
+  if (given != nullptr) {
+    values.append(given, count);
+  } else {
+    values.append(count, fallback);
+  }
+}
+
 void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
                 const long* start, const int* rowind, const double* rowcoef, const double* lb,
                 const double* ub) {
@@ -229,13 +239,15 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
              const double* rng, const long* start, const int* colind, const double* rowcoef) {
   const auto count = static_cast<std::size_t>(nrows);
   auto& rows = prob.model.rows;
-  makeRoom(rows.type, count);
-  rows.type.insert(rows.type.end(), rowtype, rowtype + count);
+  appendValues(rows.type, rowtype, count, 'N');
   appendValues(rows.rhs, rhs, count, 0.0);
-  makeRoom(rows.range, count);
-  for (int i = 0; i < nrows; ++i) {
-    rows.range.push_back(rowtype[i] == 'R' ? rng[i] : 0.0);
+  std::vector<double> ranges(count, 0.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rowtype[i] == 'R') {
+      ranges[i] = rng[i];
+    }
   }
+  rows.range.append(ranges.data(), count, 0.0);
   rows.names.resize(rows.size());
   rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
   std::vector<bool> seen;
@@ -243,6 +255,19 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
     auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
     rows.entries.addRow(colind + begin, rowcoef + begin, static_cast<std::size_t>(end - begin),
                         seen);
+  }
+}
+
+// Made first and moved in after, so that a call that runs out of memory renames nothing.
+void assignObjectiveNames(std::vector<StoredObjective>& objectives, std::size_t first,
+                          std::size_t count, const char* names) {
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < count; ++i) {
+    given.emplace_back(names);
+    names += given.back().size() + 1;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    objectives[first + i].name = std::move(given[i]);
   }
 }
 
@@ -261,19 +286,17 @@ int namedItemCount(const xo_prob_struct& prob, int type) {
 
 // Names for items first .. last, each ending with a NUL.
 void assignNames(xo_prob_struct& prob, int type, const char* names, int first, int last) {
-  for (int i = first; i <= last; ++i) {
-    const std::string_view name(names);
-    names += name.size() + 1;
-    switch (type) {
-      case XPRS_NAMES_ROW:
-        prob.model.rows.names.assign(static_cast<std::size_t>(i), name);
-        break;
-      case XPRS_NAMES_COLUMN:
-        prob.model.columns.names.assign(static_cast<std::size_t>(i), name);
-        break;
-      default:
-        prob.model.objectives[static_cast<std::size_t>(i)].name = name;
-    }
+  const auto from = static_cast<std::size_t>(first);
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  switch (type) {
+    case XPRS_NAMES_ROW:
+      prob.model.rows.names.assign(from, count, names);
+      break;
+    case XPRS_NAMES_COLUMN:
+      prob.model.columns.names.assign(from, count, names);
+      break;
+    default:
+      assignObjectiveNames(prob.model.objectives, from, count, names);
   }
 }
 
@@ -422,22 +445,25 @@ int XPRSaddnames(XPRSprob prob, int type, const char* names, int first, int last
 int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* coltype) {
   CallRecord call("XPRSchgcoltype", prob, Kind::Problem);
   call.integer("ncols", ncols).ints("colind", colind, ncols).chars("coltype", coltype, ncols);
-  return call.run([&] {
+  // By value: callers make one call per column, and the body then reads its arguments directly.
+  return call.run([=] {
     liveProblem(prob);
     requireCount(ncols, "number of columns");
     requireArray(colind, ncols, "column indices");
     requireArray(coltype, ncols, "column types");
-    requireColumns(*prob, colind, ncols);
+    // Callers make one call per column: the checks of a column are one pass.
+    auto& columns = prob->model.columns;
     for (int i = 0; i < ncols; ++i) {
+      requireColumn(*prob, colind[i]);
       requireTypeChar(coltype[i], "CIBSR", "column type");
-      const auto& columns = prob->model.columns;
-      if (coltype[i] == 'S' || coltype[i] == 'R') {
+      if (coltype[i] == 'S' || coltype[i] == 'R') [[unlikely]] {
         requireSemiContinuousRange(columns, columns.limit(colind[i]), colind[i]);
       }
     }
     requireModelChangeAllowed(*prob);
+    char* type = columns.type.data();
     for (int i = 0; i < ncols; ++i) {
-      prob->model.columns.type[colind[i]] = coltype[i];
+      type[colind[i]] = coltype[i];
     }
     modelChanged(*prob);
   });

@@ -44,6 +44,9 @@ struct Registered {
 // Outcome of the last optimisation of a problem, for the model as it was then.
 struct Results : xprs_impl::SolutionValues {
   bool available = false;  // an optimisation has run since the model last changed
+  // Known to be what noResults() made: only noResults() sets it, and whoever changes a field of
+  // the results in place clears it (model changes come in long runs of calls, each of which asks).
+  bool pristine = false;
 };
 
 // What a problem reports before its first optimisation and after its model changed.
@@ -173,14 +176,9 @@ inline void requireModelChangeAllowed(const xo_prob_struct& prob) {
   require(!prob.running, "Problem is being optimised.");
 }
 
-// Whether the results are already those of noResults(): model changes come in long runs of calls.
+// Whether the results are already those of noResults().
 inline bool resultsCleared(const Results& results) {
-  return !results.available && results.dblAttribs.empty() && !results.x && !results.slacks &&
-         !results.duals && !results.redCosts && !results.rowBasis && !results.colBasis &&
-         results.infeasibleCols.empty() && results.infeasibleRows.empty() &&
-         results.intAttribs.size() == 1 &&
-         results.intAttribs.begin()->first == XPRS_ATTR_OPTIMIZATIONTYPE &&
-         results.intAttribs.begin()->second == -1;
+  return results.pristine;
 }
 
 inline void modelChanged(xo_prob_struct& prob) {

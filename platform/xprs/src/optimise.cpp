@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "engine/engine.h"
 #include "journal.h"
@@ -85,7 +87,7 @@ class Runner : public xprs_engine::RunEvents {
   }
 
   RunOutcome run() {
-    begin();
+    const RunState state(*this);
     for (const auto& event : script_.events) {
       if (prob_->interruptReason != 0) {
         break;
@@ -100,7 +102,7 @@ class Runner : public xprs_engine::RunEvents {
 
   // The engine's run; the script describes the model's kind until the outcome replaces it.
   RunOutcome runEngine() {
-    begin();
+    const RunState state(*this);
     // The room the stored model grew into would stay unused beside the solver's copy all the run
     // long; it is given back first.
     prob_->model.compact();
@@ -134,8 +136,29 @@ class Runner : public xprs_engine::RunEvents {
   void handle(const xprs_impl::WaitForInterrupt& wait);
 
  private:
+  // The problem counts as being optimised from the start of a run to every way out of it, an
+  // exception's included (the store out of memory while packing, a callback's failure).
+  class RunState {
+   public:
+    explicit RunState(Runner& runner) : runner_(runner) {
+      try {
+        runner_.begin();
+      } catch (...) {
+        runner_.leave();
+        throw;
+      }
+    }
+    ~RunState() { runner_.leave(); }
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+   private:
+    Runner& runner_;
+  };
+
   void begin();
   RunOutcome end();
+  void leave() noexcept;
   Results results(int stop, int interrupt) const;
   template <typename Body>
   void withCallbackProblem(const xprs_impl::CallbackState& state, Body body);
@@ -152,14 +175,17 @@ class Runner : public xprs_engine::RunEvents {
   bool keptLast_ = true;  // whether the enumeration stored the last solution it was offered
   std::string failure_;
   const std::vector<double>* currentSolution_ = nullptr;
+  bool active_ = false;  // from begin() marking the problem as being optimised until leave()
 };
 
 void Runner::begin() {
   prob_->interruptReason = 0;
   prob_->results = noResults();
   prob_->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
+  prob_->results.pristine = false;
   prob_->running = true;
   ++activeRuns();
+  active_ = true;
   if (enumeration_ != nullptr) {
     std::lock_guard lock(stateMutex());
     enumeration_->mse->prob = prob_;
@@ -167,6 +193,27 @@ void Runner::begin() {
     enumeration_->mse->cullAnswers = script_.cullAnswers;
     enumeration_->mse->nextCullAnswer = 0;
   }
+}
+
+// Once: another run of the problem may start as soon as it is no longer being optimised.
+void Runner::leave() noexcept {
+  if (!std::exchange(active_, false)) {
+    return;
+  }
+  if (enumeration_ != nullptr) {
+    std::lock_guard lock(stateMutex());
+    enumeration_->mse->prob = nullptr;
+    enumeration_->mse->pool = nullptr;
+  }
+  if (child_ != nullptr) {
+    try {
+      destroyProblem(std::exchange(child_, nullptr));
+    } catch (const std::bad_alloc&) {
+      // Out of memory retiring it: the callback problem stays until the library's reset.
+    }
+  }
+  prob_->running = false;
+  --activeRuns();
 }
 
 // The scripted values, with the objective value and the best bound of the solution unless the
@@ -197,16 +244,7 @@ RunOutcome Runner::end() {
     }
   }
   prob_->results = results(stop, interrupt);
-  if (enumeration_ != nullptr) {
-    std::lock_guard lock(stateMutex());
-    enumeration_->mse->prob = nullptr;
-    enumeration_->mse->pool = nullptr;
-  }
-  if (child_ != nullptr) {
-    destroyProblem(child_);
-  }
-  prob_->running = false;
-  --activeRuns();
+  leave();
   record_.stopStatus = stop;
   if (journallingOn()) {
     std::lock_guard lock(stateMutex());
@@ -249,6 +287,7 @@ void Runner::withCallbackProblem(const xprs_impl::CallbackState& state, Body bod
     target = child_;
   }
   Results saved = target->results;
+  target->results.pristine = false;
   target->results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = script_.optimizeType;
   for (const auto& [attrib, value] : state.intAttribs) {
     target->results.intAttribs[attrib] = value;

@@ -21,6 +21,7 @@ void copyMessage(const std::string& text, char* buffer) {
 Results noResults() {
   Results results;
   results.intAttribs[XPRS_ATTR_OPTIMIZATIONTYPE] = -1;
+  results.pristine = true;
   return results;
 }
 

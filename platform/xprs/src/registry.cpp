@@ -60,18 +60,24 @@ void lookupFailed(const void* handle, const char* what) {
   fail(std::move(text));
 }
 
-// Fails the call unless handle is a live object of that kind.
-void requireLive(const void* handle, Kind kind, const char* what) {
-  ConfirmedHandle& last = lastConfirmed;
-  if (handle != nullptr && handle == last.handle && kind == last.kind &&
-      last.version == registryVersion.load(std::memory_order_acquire)) {
-    return;
-  }
+// The search under the lock, for a handle this thread has not just confirmed.
+[[gnu::noinline]] void confirmLive(const void* handle, Kind kind, const char* what) {
   std::lock_guard lock(stateMutex());
   if (!isLive(handle, kind)) {
     lookupFailed(handle, what);
   }
-  last = {handle, kind, registryVersion.load(std::memory_order_relaxed)};
+  lastConfirmed = {handle, kind, registryVersion.load(std::memory_order_relaxed)};
+}
+
+// Fails the call unless handle is a live object of that kind. Inline, the common case of a handle
+// confirmed before costs a few instructions in every call.
+inline void requireLive(const void* handle, Kind kind, const char* what) {
+  const ConfirmedHandle& last = lastConfirmed;
+  if (handle != nullptr && handle == last.handle && kind == last.kind &&
+      last.version == registryVersion.load(std::memory_order_acquire)) {
+    return;
+  }
+  confirmLive(handle, kind, what);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "stored_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -63,13 +64,28 @@ void shrink(Items& items) {
 // Names
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kMostNameChars = std::numeric_limits<std::uint32_t>::max();
+std::atomic<std::size_t> nameCharLimit{kMostNameChars};
+
+}  // namespace
+
+std::size_t nameLimit() {
+  return nameCharLimit.load(std::memory_order_relaxed);
+}
+
+void setNameLimit(std::size_t chars) {
+  nameCharLimit = chars == 0 ? kMostNameChars : std::min(chars, kMostNameChars);
+}
+
 void NamePool::resize(std::size_t count) {
   if (!offsets_.empty()) {
     for (std::size_t item = count; item < count_; ++item) {
-      assign(item, {});
+      assignOne(item, {});
     }
     makeRoom(offsets_, count > count_ ? count - count_ : 0);
-    offsets_.resize(count, 0);
+    offsets_.resize(count);
   }
   count_ = count;
 }
@@ -78,13 +94,60 @@ std::string_view NamePool::operator[](std::size_t item) const {
   return offsets_.empty() ? std::string_view() : std::string_view(&chars_[offsets_[item]]);
 }
 
-void NamePool::assign(std::size_t item, std::string_view name) {
-  if (offsets_.empty()) {
-    if (name.empty()) {
-      return;
+void NamePool::assign(std::size_t first, std::size_t count, const char* names) {
+  const std::size_t added = appendedBy(first, count, names);
+  if (added > 0) {
+    makeRoomFor(added);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name(names);
+    names += name.size() + 1;
+    assignOne(first + i, name);
+  }
+  if (unused_ > chars_.size() / 2) {
+    try {
+      compact();
+    } catch (const std::bad_alloc&) {
+      // The names are in place; their old characters stay until the next packing.
     }
-    offsets_.assign(count_, 0);
+  }
+}
+
+std::size_t NamePool::appendedBy(std::size_t first, std::size_t count, const char* names) const {
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name(names);
+    names += name.size() + 1;
+    const std::uint32_t offset = offsets_.empty() ? 0 : offsets_[first + i];
+    if (!name.empty() && (offset == 0 || name.size() > std::strlen(&chars_[offset]))) {
+      added += name.size() + 1;
+    }
+  }
+  return added;
+}
+
+// The names in use and the new ones must fit; the old characters of names about to be replaced
+// count as in use, so that no check depends on the order in which the names are replaced.
+void NamePool::makeRoomFor(std::size_t added) {
+  const std::size_t inUse = chars_.empty() ? 1 : chars_.size() - unused_;
+  if (inUse > nameLimit() || added > nameLimit() - inUse) {
+    throw std::length_error("The names of one kind take at most 4 GiB.");
+  }
+  if (chars_.empty()) {
     chars_.push_back('\0');
+  }
+  if (offsets_.empty()) {
+    offsets_.resize(count_);
+  }
+  if (chars_.size() + added > nameLimit()) {
+    compact();
+  }
+  makeRoom(chars_, added);
+}
+
+void NamePool::assignOne(std::size_t item, std::string_view name) {
+  if (offsets_.empty()) {
+    return;  // only empty names come here then
   }
   std::uint32_t& offset = offsets_[item];
   if (offset == 0) {
@@ -108,16 +171,9 @@ void NamePool::assign(std::size_t item, std::string_view name) {
   }
   unused_ += old + 1;
   offset = append(name);
-  if (unused_ > chars_.size() / 2) {
-    compact();
-  }
 }
 
 std::uint32_t NamePool::append(std::string_view name) {
-  if (name.size() >= std::numeric_limits<std::uint32_t>::max() - chars_.size()) {
-    throw std::length_error("The names of one kind take at most 4 GiB.");
-  }
-  makeRoom(chars_, name.size() + 1);
   const auto at = static_cast<std::uint32_t>(chars_.size());
   chars_.append(name.data(), name.size());
   chars_.push_back('\0');
@@ -273,10 +329,10 @@ void RowEntries::compact() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Column values
+// Item values
 // ---------------------------------------------------------------------------------------------
 
-bool ColumnValues::allCommon(const double* given, std::size_t count) const {
+bool ItemValues::allCommon(const double* given, std::size_t count) const {
   for (std::size_t k = 0; k < count; ++k) {
     if (std::memcmp(&given[k], &common_, sizeof(double)) != 0) {
       return false;
@@ -285,7 +341,7 @@ bool ColumnValues::allCommon(const double* given, std::size_t count) const {
   return true;
 }
 
-void ColumnValues::append(const double* given, std::size_t count, double fallback) {
+void ItemValues::append(const double* given, std::size_t count, double fallback) {
   if (count == 0) {
     return;
   }
@@ -298,14 +354,14 @@ void ColumnValues::append(const double* given, std::size_t count, double fallbac
       return;
     }
     values_.reserve(size_ + count);
-    values_.assign(size_, common_);
+    values_.append(size_, common_);
   } else {
     makeRoom(values_, count);
   }
   if (given != nullptr) {
-    values_.insert(values_.end(), given, given + count);
+    values_.append(given, count);
   } else {
-    values_.insert(values_.end(), count, fallback);
+    values_.append(count, fallback);
   }
   size_ += count;
 }
@@ -351,7 +407,7 @@ void StoredModel::compact() {
   columns.names.compact();
   shrink(rows.type);
   shrink(rows.rhs);
-  shrink(rows.range);
+  rows.range.compact();
   rows.entries.compact();
   rows.names.compact();
   for (auto& objective : objectives) {

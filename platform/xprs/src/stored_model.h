@@ -29,7 +29,12 @@ void makeRoom(Items& items, std::size_t count) {
   }
 }
 
-// Names of one kind of item, NUL-ended in one buffer of at most 4 GiB, which 32-bit offsets reach.
+// The most characters, ends included, that the names of one kind take: 4 GiB, which 32-bit
+// offsets reach, unless a test set less (0 brings 4 GiB back).
+std::size_t nameLimit();
+void setNameLimit(std::size_t chars);
+
+// Names of one kind of item, NUL-ended in one buffer of at most nameLimit() characters.
 // Items cost nothing here until the first name is given; a replaced name leaves its characters
 // unused until they outweigh the rest. The buffer grows with realloc: names come one call each,
 // and a buffer copied at every growth would touch three times the pages it ends up with.
@@ -38,16 +43,24 @@ class NamePool {
   // Items added or removed at the end; new items have no name.
   void resize(std::size_t count);
   std::string_view operator[](std::size_t item) const;
-  void assign(std::size_t item, std::string_view name);
+  // Names count items from first on, NUL-ended one after another in names. All or none: names
+  // that do not fit beside the names in use are refused (std::length_error) and change nothing.
+  void assign(std::size_t first, std::size_t count, const char* names);
   // Drops the unused characters and any spare room.
   void compact();
 
  private:
+  // The characters that naming count items from first would append to the buffer.
+  std::size_t appendedBy(std::size_t first, std::size_t count, const char* names) const;
+  // Room for added more characters, all of which fit within the limit.
+  void makeRoomFor(std::size_t added);
+  // Within the room made for it.
+  void assignOne(std::size_t item, std::string_view name);
   // Appends name with its NUL; returns where it starts.
   std::uint32_t append(std::string_view name);
 
-  PodArray<char> chars_;                // starts with the empty name that nameless items share
-  std::vector<std::uint32_t> offsets_;  // per item, into chars_; empty while nothing has a name
+  PodArray<char> chars_;             // starts with the empty name that nameless items share
+  PodArray<std::uint32_t> offsets_;  // per item, into chars_; empty while nothing has a name
   std::size_t count_ = 0;
   std::size_t unused_ = 0;
 };
@@ -91,7 +104,7 @@ class RowEntries {
 
   PodArray<int> cols_;
   PodArray<double> coefs_;
-  std::vector<Extent> extents_;
+  PodArray<Extent> extents_;
   std::size_t inUse_ = 0;   // entries in the pool that rows read, shared ones once
   std::size_t unused_ = 0;  // entries of stretches left behind
 };
@@ -112,12 +125,12 @@ struct RowView {
   int complement;    // 0 without an indicator
 };
 
-// One value per column, kept as a single value while every column has the same one: a model's
-// columns mostly have the default bounds.
-class ColumnValues {
+// One value per item, kept as a single value while every item has the same one: a model's columns
+// mostly have the default bounds, and its rows mostly no range.
+class ItemValues {
  public:
   std::size_t size() const { return size_; }
-  double operator[](std::size_t col) const { return values_.empty() ? common_ : values_[col]; }
+  double operator[](std::size_t item) const { return values_.empty() ? common_ : values_[item]; }
   // count more values: given's, or fallback for each when given is null.
   void append(const double* given, std::size_t count, double fallback);
   // Drops any spare room.
@@ -127,13 +140,13 @@ class ColumnValues {
   // Whether every one of the count values is the common one, bit for bit (-0.0 is not 0.0).
   bool allCommon(const double* given, std::size_t count) const;
 
-  std::vector<double> values_;  // empty while every column has common_
+  PodArray<double> values_;  // empty while every item has common_
   double common_ = 0.0;
   std::size_t size_ = 0;
 };
 
 struct StoredColumns {
-  ColumnValues lb, ub;
+  ItemValues lb, ub;
   std::vector<char> type;
   std::map<int, double> limits;  // of semi-continuous columns given one; the others' is 0
   NamePool names;
@@ -142,9 +155,12 @@ struct StoredColumns {
   double limit(int col) const;
 };
 
+// The per-row arrays are PodArrays, which grow without copying what they hold (pod_array.h): a
+// tall model has as many of them as entries.
 struct StoredRows {
-  std::vector<char> type;
-  std::vector<double> rhs, range;  // a range only for range rows, else 0
+  PodArray<char> type;
+  PodArray<double> rhs;
+  ItemValues range;  // a range only for range rows, else 0
   RowEntries entries;
   NamePool names;
   std::map<int, std::vector<xprs_impl::QuadTerm>> quad;   // x'Qx of the rows that have one

@@ -284,6 +284,17 @@ void limitQuadraticMethods(std::size_t memoryBytes, double operations, double si
       xprs_engine::QpBudget{memoryBytes, operations, simplexSeconds});
 }
 
+void limitNames(std::size_t chars) {
+  xprs_impl::setNameLimit(chars);
+}
+
+void failStoreReallocation(int nth) {
+  if (nth < 1) {
+    throw std::invalid_argument("Injection needs nth >= 1.");
+  }
+  xprs_impl::reallocationsBeforeFailure = nth - 1;
+}
+
 void injectFailure(std::string_view function, int nth, int code, std::string text) {
   if (nth < 1 || code == 0) {
     throw std::invalid_argument("Injection needs nth >= 1 and a code.");
@@ -363,6 +374,8 @@ void reset() {
   setMipModulePath("");
   limitConvexityTest(0, 0.0);
   limitQuadraticMethods(0, 0.0, 0.0);
+  limitNames(0);
+  xprs_impl::reallocationsBeforeFailure = -1;
 }
 
 }  // namespace xprs_test

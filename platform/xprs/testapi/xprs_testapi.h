@@ -145,6 +145,14 @@ XPRS_TEST_API void limitConvexityTest(std::size_t factorEntries, double operatio
 XPRS_TEST_API void limitQuadraticMethods(std::size_t memoryBytes, double operations,
                                          double simplexSeconds);
 
+// From now on the row names and the column names may each take at most chars characters, their
+// ends included, instead of 4 GiB; 0 or reset() brings back 4 GiB. For tests of the limit.
+XPRS_TEST_API void limitNames(std::size_t chars);
+
+// The nth reallocation from now on of the arrays that hold a problem's model (the rows' entries and
+// values, the names) fails as if memory ran out; reset() cancels it.
+XPRS_TEST_API void failStoreReallocation(int nth);
+
 // ---------------------------------------------------------------------------------------------
 // Scripted optimisation
 // ---------------------------------------------------------------------------------------------

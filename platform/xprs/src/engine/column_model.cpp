@@ -163,10 +163,6 @@ struct RowList {
     spans.push_back({kept.cols.data(), kept.coefs.data(), kept.cols.size()});
     bounds.push_back(kept.bounds);
   }
-  void addEmpty() {
-    spans.push_back({nullptr, nullptr, 0});
-    bounds.push_back({-COIN_DBL_MAX, COIN_DBL_MAX});
-  }
 };
 
 // The pair that rows first and second form, if they form one.
@@ -240,32 +236,75 @@ void ColumnModel::addRow(const std::vector<int>& cols, const std::vector<double>
   rowUpper.push_back(upper);
 }
 
-void ColumnModel::joinRangePairs(std::vector<int>& rowCodes) const {
-  for (const RangePair& pair : rangePairs) {
-    const int lower = rowCodes[static_cast<std::size_t>(pair.lowerRow)];
-    const int upper = rowCodes[static_cast<std::size_t>(pair.upperRow)];
-    rowCodes[static_cast<std::size_t>(pair.merged())] = lower != XPRS_BASIS_BASIC ? lower : upper;
-    rowCodes[static_cast<std::size_t>(pair.emptied())] = XPRS_BASIS_BASIC;
+int ColumnModel::translatedRow(int i) const {
+  // Each pair whose second row lies at or before i takes one row away.
+  const auto before =
+      std::upper_bound(rangePairs.begin(), rangePairs.end(), i,
+                       [](int row, const RangePair& pair) { return row < pair.emptied(); });
+  return i - static_cast<int>(before - rangePairs.begin());
+}
+
+int ColumnModel::storedRow(int r) const {
+  if (r >= firstAddedRow()) {
+    return r + static_cast<int>(rangePairs.size());
   }
+  // Pair k's ranged row is translated row merged() - k; the pairs before r shift it by one each.
+  std::size_t low = 0;
+  std::size_t high = rangePairs.size();
+  while (low < high) {
+    const std::size_t mid = (low + high) / 2;
+    if (rangePairs[mid].merged() - static_cast<int>(mid) < r) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return r + static_cast<int>(low);
+}
+
+std::vector<int> ColumnModel::joinRangePairs(const std::vector<int>& storedCodes) const {
+  std::vector<int> codes;
+  codes.reserve(static_cast<std::size_t>(firstAddedRow()));
+  auto pair = rangePairs.begin();
+  for (int i = 0; i < nrows; ++i) {
+    if (pair == rangePairs.end() || pair->merged() != i) {
+      codes.push_back(storedCodes[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    const int lower = storedCodes[static_cast<std::size_t>(pair->lowerRow)];
+    const int upper = storedCodes[static_cast<std::size_t>(pair->upperRow)];
+    codes.push_back(lower != XPRS_BASIS_BASIC ? lower : upper);
+    ++pair;
+    ++i;
+  }
+  return codes;
 }
 
 void ColumnModel::separateRangePairs(std::vector<int>& rowCodes, std::vector<double>& duals) const {
-  for (const RangePair& pair : rangePairs) {
-    const auto merged = static_cast<std::size_t>(pair.merged());
-    const int code = rowCodes[merged];
-    const double dual = duals.empty() ? 0.0 : duals[merged];
-    // A row at its upper bound has its slack at the slack's lower bound (basis_codes.h); a
-    // positive dual of the minimised objective belongs to the lower bound.
-    const bool atUpper = code == XPRS_BASIS_LOWER || (code != XPRS_BASIS_UPPER && dual < 0.0);
-    const auto bound = static_cast<std::size_t>(atUpper ? pair.upperRow : pair.lowerRow);
-    const auto other = static_cast<std::size_t>(atUpper ? pair.lowerRow : pair.upperRow);
-    rowCodes[bound] = code;
-    rowCodes[other] = XPRS_BASIS_BASIC;
-    if (!duals.empty()) {
-      duals[bound] = dual;
-      duals[other] = 0.0;
+  const bool withDuals = !duals.empty();
+  std::vector<int> codes(static_cast<std::size_t>(nrows), XPRS_BASIS_BASIC);
+  std::vector<double> values(withDuals ? static_cast<std::size_t>(nrows) : 0, 0.0);
+  auto pair = rangePairs.begin();
+  std::size_t r = 0;
+  for (int i = 0; i < nrows; ++i, ++r) {
+    const int code = rowCodes[r];
+    const double dual = withDuals ? duals[r] : 0.0;
+    auto row = static_cast<std::size_t>(i);
+    if (pair != rangePairs.end() && pair->merged() == i) {
+      // A row at its upper bound has its slack at the slack's lower bound (basis_codes.h); a
+      // positive dual of the minimised objective belongs to the lower bound.
+      const bool atUpper = code == XPRS_BASIS_LOWER || (code != XPRS_BASIS_UPPER && dual < 0.0);
+      row = static_cast<std::size_t>(atUpper ? pair->upperRow : pair->lowerRow);
+      ++pair;
+      ++i;
+    }
+    codes[row] = code;
+    if (withDuals) {
+      values[row] = dual;
     }
   }
+  rowCodes = std::move(codes);
+  duals = std::move(values);
 }
 
 void assignColumnOrdered(CoinPackedMatrix& matrix, int ncols, const std::vector<RowSpan>& rows) {
@@ -420,7 +459,6 @@ bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
         rows.add(row,
                  {rowBounds(stored.rows.view(static_cast<std::size_t>(pair->lowerRow))).lower,
                   rowBounds(stored.rows.view(static_cast<std::size_t>(pair->upperRow))).upper});
-        rows.addEmpty();
         ++i;
         continue;
       }

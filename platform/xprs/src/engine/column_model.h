@@ -29,9 +29,9 @@ struct ColumnSet {
 };
 
 // Two stored rows with the same entries, a'x >= l and a'x <= u with l < u, next to each other:
-// the way a caller whose rows cannot carry a range lays one out. Clp takes them as one ranged
-// row at the first one's place, and an empty free row at the second's, which its presolve drops:
-// the model it solves is the one that states the range.
+// the way a caller whose rows cannot carry a range lays one out. The solvers take them as one
+// ranged row, and no row in the second one's place: an empty free row there would lead Clp's
+// presolve to call some unbounded models optimal or infeasible.
 struct RangePair {
   int lowerRow;  // a'x >= l
   int upperRow;  // a'x <= u
@@ -42,8 +42,8 @@ struct RangePair {
 
 struct ColumnModel {
   int ncols = 0;
-  int nrows = 0;  // rows of the stored model; rows the translation adds follow them
-  std::vector<RangePair> rangePairs;
+  int nrows = 0;                      // rows of the stored model
+  std::vector<RangePair> rangePairs;  // in the order of their rows
   std::vector<double> colLower, colUpper;
   std::vector<double> rowLower, rowUpper;
   CoinPackedMatrix matrix;  // column-ordered
@@ -63,12 +63,20 @@ struct ColumnModel {
               double upper);
   // The objective's value as the caller counts it, from a value of the minimised objective.
   double callerObjective(double minimised) const { return sense * (minimised + constant); }
-  // Basis codes of the stored rows for Clp's rows: a ranged row takes the code of whichever of
-  // its pair is not basic, and the empty row is basic.
-  void joinRangePairs(std::vector<int>& rowCodes) const;
-  // Basis codes and duals of Clp's rows for the stored rows (duals may be empty): the row of a
-  // pair at whose bound the ranged row sits takes its code and dual, the other is basic with
-  // dual 0, as each would be if Clp had solved the two.
+  // The translated rows start with those of the stored rows, in their order, a pair's two in one;
+  // the rows the translation adds follow from firstAddedRow() on.
+  int firstAddedRow() const { return nrows - static_cast<int>(rangePairs.size()); }
+  // The translated row that holds stored row i.
+  int translatedRow(int i) const;
+  // The stored row that translated row r holds, the lower-numbered of a pair; rows the
+  // translation added count on from nrows.
+  int storedRow(int r) const;
+  // Basis codes of the stored rows for the translated ones: a ranged row takes the code of
+  // whichever of its pair is not basic.
+  std::vector<int> joinRangePairs(const std::vector<int>& storedCodes) const;
+  // Basis codes and duals of the translated rows of the stored ones (duals may be empty) for the
+  // stored rows: the row of a pair at whose bound the ranged row sits takes its code and dual, the
+  // other is basic with dual 0, as each would be if the solver had solved the two.
   void separateRangePairs(std::vector<int>& rowCodes, std::vector<double>& duals) const;
 };
 

@@ -1,13 +1,16 @@
 // The convexity test. sense * Q is split into the blocks of columns that its off-diagonal terms
-// connect; Q is semidefinite exactly when every block is. A block whose rows are all diagonally
-// dominant with a non-negative diagonal is semidefinite by Gershgorin's theorem, which settles a
-// diagonal or dominant objective in one pass. Any other block is factorised, L D L^T of
-// block + shift * I, and is semidefinite within the shift exactly when every pivot is positive;
-// the shift, relative to the largest entry, keeps a singular but semidefinite block such as that
-// of (x - y)^2 from failing on a rounding error. A banded block keeps its column order, within
-// whose envelope the factors stay; any other gets Eigen's fill-reducing order. Even so the factors
-// of some sparse blocks (that of a random graph's Laplacian) fill in to a dense matrix: the size of
-// L and the work are counted from the elimination tree before any number is computed, and a block
+// connect; Q is semidefinite exactly when every block is. A diagonal entry that is negative, or
+// zero in a row with an off-diagonal term, shows at once that Q is not, whatever Q's size. A block
+// whose rows are all diagonally dominant is semidefinite by Gershgorin's theorem, which settles a
+// diagonal or dominant objective in one pass. Any other block B is scaled to unit diagonal,
+// S = D^-1/2 B D^-1/2 with D B's diagonal, and S + shift * I is factorised, L D L^T: B is
+// semidefinite within the shift exactly when every pivot is positive. The scaling makes the
+// verdict independent of the scale of each column, so that a small indefinite block is not hidden
+// by a large one elsewhere; the shift keeps a singular but semidefinite block such as that of
+// (x - y)^2 from failing on a rounding error. A banded block keeps its column order, within whose
+// envelope the factors stay; any other gets Eigen's fill-reducing order. Even so the factors of
+// some sparse blocks (that of a random graph's Laplacian) fill in to a dense matrix: the size of L
+// and the work are counted from the elimination tree before any number is computed, and a block
 // beyond the budget is left unsettled rather than guessed.
 
 #include "convexity.h"
@@ -18,11 +21,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace xprs_engine {
 namespace {
 
+// Relative to the unit diagonal of a scaled block: each column's own diagonal entry.
 constexpr double kRelativeShift = 1e-9;
 // Column order is kept while the envelope holds at most this many entries per entry of the block.
 constexpr double kEnvelopePerEntry = 4.0;
@@ -90,20 +95,34 @@ class Blocks {
   int count_ = 0;
 };
 
-// Whether the rows of positions in order all have a non-negative diagonal at least the sum of
-// their off-diagonal magnitudes.
-std::vector<char> dominantRows(const std::vector<Term>& terms, int count) {
+// The diagonal of positions in order, positive throughout, or none where it shows that the terms
+// are not semidefinite: an entry below zero, or a zero one, which has an off-diagonal term in its
+// row (each position has a non-zero term) and so a 2 x 2 minor below zero.
+std::optional<std::vector<double>> semidefiniteDiagonal(const std::vector<Term>& terms, int count) {
   std::vector<double> diagonal(static_cast<std::size_t>(count), 0.0);
-  std::vector<double> offDiagonal(static_cast<std::size_t>(count), 0.0);
   for (const Term& term : terms) {
     if (term.row == term.col) {
       diagonal[static_cast<std::size_t>(term.row)] += term.value;
-    } else {
+    }
+  }
+  if (std::any_of(diagonal.begin(), diagonal.end(), [](double entry) { return entry <= 0.0; })) {
+    return std::nullopt;
+  }
+  return diagonal;
+}
+
+// Whether the rows of positions in order all have a diagonal at least the sum of their
+// off-diagonal magnitudes.
+std::vector<char> dominantRows(const std::vector<Term>& terms,
+                               const std::vector<double>& diagonal) {
+  std::vector<double> offDiagonal(diagonal.size(), 0.0);
+  for (const Term& term : terms) {
+    if (term.row != term.col) {
       offDiagonal[static_cast<std::size_t>(term.row)] += std::abs(term.value);
       offDiagonal[static_cast<std::size_t>(term.col)] += std::abs(term.value);
     }
   }
-  std::vector<char> dominant(static_cast<std::size_t>(count));
+  std::vector<char> dominant(diagonal.size());
   for (std::size_t i = 0; i < dominant.size(); ++i) {
     dominant[i] = diagonal[i] >= offDiagonal[i];
   }
@@ -319,14 +338,15 @@ Pivots positiveDefinite(const Matrix& upper, std::size_t mostEntries, Allowance&
 
 struct UndecidedBlock {
   int size = 0;
-  std::vector<Term> terms;  // numbered within the block, in column order
+  std::vector<Term> terms;  // numbered within the block, in column order, scaled to unit diagonal
 };
 
-// The blocks with a row that is not dominant.
-std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms, Blocks& blocks) {
+// The blocks with a row that is not dominant, each scaled by D^-1/2 on both sides.
+std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms,
+                                            const std::vector<double>& diagonal, Blocks& blocks) {
   constexpr int kDecided = -1;
   constexpr int kUnnumbered = -2;
-  const std::vector<char> dominant = dominantRows(terms, blocks.count());
+  const std::vector<char> dominant = dominantRows(terms, diagonal);
   std::vector<int> number(static_cast<std::size_t>(blocks.count()), kDecided);  // by block root
   for (int p = 0; p < blocks.count(); ++p) {
     if (dominant[static_cast<std::size_t>(p)] == 0) {
@@ -346,12 +366,21 @@ std::vector<UndecidedBlock> undecidedBlocks(const std::vector<Term>& terms, Bloc
     }
     within[static_cast<std::size_t>(p)] = undecided[static_cast<std::size_t>(block)].size++;
   }
+  if (undecided.empty()) {
+    return undecided;
+  }
+  std::vector<double> scale(diagonal.size());
+  for (std::size_t p = 0; p < scale.size(); ++p) {
+    scale[p] = 1.0 / std::sqrt(diagonal[p]);
+  }
   for (const Term& term : terms) {
     const int block = number[static_cast<std::size_t>(blocks.blockOf(term.row))];
     if (block != kDecided) {
+      // Scaled one side at a time: the product of both scales may overflow.
       undecided[static_cast<std::size_t>(block)].terms.push_back(
           {within[static_cast<std::size_t>(term.row)], within[static_cast<std::size_t>(term.col)],
-           term.value});
+           term.value * scale[static_cast<std::size_t>(term.row)] *
+               scale[static_cast<std::size_t>(term.col)]});
     }
   }
   return undecided;
@@ -370,7 +399,6 @@ Convexity convexityOf(const std::vector<xprs_impl::QuadTerm>& stored, int sense,
   Blocks blocks(stored);
   std::vector<Term> terms;
   terms.reserve(stored.size());
-  double largest = 0.0;
   for (const auto& term : stored) {
     if (term.coef == 0.0) {
       continue;
@@ -378,16 +406,20 @@ Convexity convexityOf(const std::vector<xprs_impl::QuadTerm>& stored, int sense,
     const int a = blocks.position(term.col1);
     const int b = blocks.position(term.col2);
     terms.push_back({std::min(a, b), std::max(a, b), sense * term.coef});
-    largest = std::max(largest, std::abs(term.coef));
+  }
+  Allowance allowance(budget);
+  const std::optional<std::vector<double>> diagonal = semidefiniteDiagonal(terms, blocks.count());
+  if (!diagonal) {
+    // Settled at once, but a run already stopped gives no verdict.
+    return allowance.stopNow() ? Convexity::Stopped : Convexity::NotConvex;
   }
   const std::size_t entries = mostEntries(budget, terms.size());
-  Allowance allowance(budget);
   bool unsettled = false;
-  for (const UndecidedBlock& block : undecidedBlocks(terms, blocks)) {
+  for (const UndecidedBlock& block : undecidedBlocks(terms, *diagonal, blocks)) {
     if (allowance.stopNow()) {
       return Convexity::Stopped;
     }
-    const Matrix upper = ordered(shiftedBlock(block.terms, block.size, kRelativeShift * largest));
+    const Matrix upper = ordered(shiftedBlock(block.terms, block.size, kRelativeShift));
     switch (positiveDefinite(upper, entries, allowance)) {
       case Pivots::NotPositive:
         return Convexity::NotConvex;

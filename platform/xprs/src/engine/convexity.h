@@ -2,9 +2,11 @@
 
 // Whether a quadratic objective is convex for the sense it is optimised in: Q in 0.5 x'Qx must be
 // positive semidefinite where it is minimised and negative semidefinite where it is maximised.
-// The test factorises Q, whose factors can fill in far beyond Q on some sparse matrices: it
-// predicts their size before it factorises, keeps within a budget of memory and work, and polls the
-// run's time limit and interrupt as it goes.
+// A diagonal entry of the wrong sign for the sense settles it at once, at any size. Otherwise the
+// test factorises Q scaled to unit diagonal, so that its verdict does not depend on the scale of
+// the columns. The factors can fill in far beyond Q on some sparse matrices: the test predicts
+// their size before it factorises, keeps within a budget of memory and work, and polls the run's
+// time limit and interrupt as it goes.
 
 #include <cstddef>
 #include <functional>

@@ -73,9 +73,10 @@ std::optional<std::string> refusedInQuadratic(const xprs_impl::StoredModel& mode
   return std::nullopt;
 }
 
-// The stored row whose big-M form holds translated row i: a stored row keeps its index, and the
-// lower sides of indicator rows with two finite sides follow the stored rows in their order.
-std::size_t storedRowOf(const xprs_impl::StoredModel& stored, std::size_t i) {
+// The stored row whose big-M form holds translated row r: the lower sides of indicator rows with
+// two finite sides follow the stored rows in their order.
+std::size_t storedRowOf(const ColumnModel& model, const xprs_impl::StoredModel& stored, int r) {
+  const auto i = static_cast<std::size_t>(model.storedRow(r));
   const std::size_t nrows = stored.rows.size();
   if (i < nrows) {
     return i;
@@ -104,7 +105,7 @@ std::optional<std::string> refusedBigM(const ColumnModel& model,
       if (withinInfinity(elements[k])) {
         continue;
       }
-      const std::size_t row = storedRowOf(stored, static_cast<std::size_t>(rows[k]));
+      const std::size_t row = storedRowOf(model, stored, rows[k]);
       return "The big-M form of indicator row " + rowName(stored, row) + " needs the coefficient " +
              numberText(elements[k]) + " for column " +
              columnName(stored, static_cast<std::size_t>(j)) + kCoefficientLimitText;

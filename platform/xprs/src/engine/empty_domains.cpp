@@ -16,7 +16,7 @@ bool empty(double lower, double upper) {
 
 // The row is left without bounds and its indicator at the value where the row does not apply.
 void forceIndicatorOff(ColumnModel& model, const xprs_impl::RowView& row, int i) {
-  const auto k = static_cast<std::size_t>(i);
+  const auto k = static_cast<std::size_t>(model.translatedRow(i));
   model.rowLower[k] = -COIN_DBL_MAX;
   model.rowUpper[k] = COIN_DBL_MAX;
   const auto col = static_cast<std::size_t>(row.indicatorCol);
@@ -35,13 +35,13 @@ void forceIndicatorOff(ColumnModel& model, const xprs_impl::RowView& row, int i)
 
 EmptyDomains settleEmptyDomains(ColumnModel& model, const xprs_impl::StoredModel& stored) {
   EmptyDomains found;
-  // Stored rows keep their positions in the translated model.
+  // Both rows of a range pair find their ranged row, whose bounds do not cross.
   for (int i = 0; i < model.nrows; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+    const auto k = static_cast<std::size_t>(model.translatedRow(i));
     if (!empty(model.rowLower[k], model.rowUpper[k])) {
       continue;
     }
-    const xprs_impl::RowView row = stored.rows.view(k);
+    const xprs_impl::RowView row = stored.rows.view(static_cast<std::size_t>(i));
     if (row.complement != 0) {
       forceIndicatorOff(model, row, i);
     } else {

@@ -302,11 +302,12 @@ const char* const kConvexityUnsettled =
 
 // The convexity test of the objective that carries the quadratic terms, within the run's time
 // limit and stopped by an interrupt. It ends the run where Q is not convex or the test was
-// stopped; an unsettled test is told and the run goes on.
+// stopped; an unsettled test is told, and the run goes on to an optimum that is only local.
 std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
                                      const std::vector<ObjectiveGroup>& groups,
                                      Deadline::Clock::time_point start, const Deadline& deadline,
-                                     RunEvents& events, const Listeners& listeners) {
+                                     RunEvents& events, const Listeners& listeners,
+                                     bool& localOptimum) {
   const auto carrier = std::find_if(groups.begin(), groups.end(),
                                     [](const auto& group) { return group.quadraticWeight != 0.0; });
   if (prob.model.quadObjective.empty() || carrier == groups.end()) {
@@ -327,11 +328,21 @@ std::optional<Outcome> testConvexity(const xo_prob_struct& prob,
                                   events.stopRequested() ? Stop::Interrupted : Stop::TimeLimit);
     case Convexity::Unsettled:
       tell(events, listeners, kConvexityUnsettled, kWarningMessage);
+      localOptimum = true;
       return std::nullopt;
     case Convexity::Convex:
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+// An optimum the engine cannot certify global is told as a nonlinear optimisation's, whose optimal
+// solution status stands for a local optimum. Rows that leave no point are infeasible whatever the
+// objective, so other statuses keep the type.
+void markLocalOptimum(xprs_impl::Run& run) {
+  if (run.solStatus == solutionStatus(Found::Optimal)) {
+    run.optimizeType += kNonlinear;
+  }
 }
 
 // A solution whose objective value reads as infinite is no optimum the caller could use.
@@ -368,7 +379,8 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   // The time limit holds from the start of the run, while the rows are translated too; the solver
   // has what is left of it.
   const Deadline deadline(start, settings.timeLimit);
-  if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners)) {
+  bool localOptimum = false;
+  if (auto ended = testConvexity(prob, groups, start, deadline, events, listeners, localOptimum)) {
     return std::move(*ended);
   }
   if (!translateRows(model, prob.model, deadline)) {
@@ -424,6 +436,9 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   Outcome outcome;
   outcome.run = describe(prob, model, solved, groups.size() == 1, secondsSince(start));
   outcome.run.optimizeType = type;
+  if (localOptimum) {
+    markLocalOptimum(outcome.run);
+  }
   if (auto reason = objectiveBeyondInfinity(outcome.run)) {
     tell(events, listeners, *reason, kWarningMessage);
     return notSolved(std::move(*reason), type);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "basis_codes.h"
+#include "lp_run.h"
 #include "qp_solver.h"
 #include "solvers.h"
 
@@ -28,10 +29,10 @@ void loadBasis(ClpSimplex& simplex, const Settings& settings, const ColumnModel&
   for (int j = 0; j < model.ncols; ++j) {
     simplex.setColumnStatus(j, columnStatus((*settings.basisCols)[static_cast<std::size_t>(j)]));
   }
-  std::vector<int> rowCodes = *settings.basisRows;
-  model.joinRangePairs(rowCodes);
+  const std::vector<int> rowCodes = model.joinRangePairs(*settings.basisRows);
   for (int i = 0; i < simplex.numberRows(); ++i) {
-    const int code = i < model.nrows ? rowCodes[static_cast<std::size_t>(i)] : XPRS_BASIS_BASIC;
+    const int code =
+        i < model.firstAddedRow() ? rowCodes[static_cast<std::size_t>(i)] : XPRS_BASIS_BASIC;
     simplex.setRowStatus(i, rowStatus(code));
   }
 }
@@ -49,7 +50,12 @@ ClpSolve::SolveType solveType(int algorithm) {
   }
 }
 
-void runSimplex(ClpSimplex& simplex, const ColumnModel& model, const Settings& settings) {
+// Clp runs as the clp program runs it; a point it calls optimal is checked against the model.
+// Returns why the run ended without a point the engine can stand by.
+std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& model,
+                                      const Settings& settings) {
+  const ClpSolve::SolveType method = solveType(settings.algorithm);
+  setAsClpProgram(simplex, method);
   if (basisFits(settings, model)) {
     // A starting basis is kept only without presolve, which would rebuild the model.
     loadBasis(simplex, settings, model);
@@ -58,12 +64,16 @@ void runSimplex(ClpSimplex& simplex, const ColumnModel& model, const Settings& s
     } else {
       simplex.dual(0);
     }
-    return;
+  } else {
+    ClpSolve options = withoutSignalHandler(clpProgramOptions(method, settings.presolve));
+    if (method != ClpSolve::automatic || !solveDualised(simplex, options)) {
+      simplex.initialSolve(options);
+    }
   }
-  ClpSolve options = withoutSignalHandler(ClpSolve());
-  options.setSolveType(solveType(settings.algorithm));
-  options.setPresolveType(settings.presolve ? ClpSolve::presolveOn : ClpSolve::presolveOff);
-  simplex.initialSolve(options);
+  if (simplex.status() != 0) {
+    return std::nullopt;
+  }
+  return confirmOptimum(simplex, model, method, settings.presolve);
 }
 
 Found foundOf(const ClpSimplex& simplex) {
@@ -79,6 +89,22 @@ Found foundOf(const ClpSimplex& simplex) {
   }
 }
 
+// Clp reports a ranged row narrower than its tolerance as fixed, whichever bound holds; the sign of
+// its dual, where it has one, tells which.
+void sideOfNarrowRanges(ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
+  if (solved.duals.empty()) {
+    return;
+  }
+  for (std::size_t k = 0; k < model.rangePairs.size(); ++k) {
+    const int r = model.rangePairs[k].merged() - static_cast<int>(k);
+    const double dual = solved.duals[static_cast<std::size_t>(r)];
+    if (simplex.getRowStatus(r) == ClpSimplex::isFixed && dual != 0.0) {
+      solved.rowBasis[static_cast<std::size_t>(r)] =
+          dual > 0.0 ? XPRS_BASIS_UPPER : XPRS_BASIS_LOWER;
+    }
+  }
+}
+
 void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
   const double* x = simplex.getColSolution();
   solved.iterate.assign(x, x + model.ncols);
@@ -86,7 +112,7 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
     solved.x = solved.iterate;
   }
   if (solved.found == Found::Optimal) {
-    solved.duals.assign(simplex.getRowPrice(), simplex.getRowPrice() + model.nrows);
+    solved.duals.assign(simplex.getRowPrice(), simplex.getRowPrice() + model.firstAddedRow());
     solved.redCosts.assign(simplex.getReducedCost(), simplex.getReducedCost() + model.ncols);
     // Clp's value after a quadratic run can be that of another point than the one it returns;
     // the bound is then the objective at x, which the caller evaluates.
@@ -98,9 +124,10 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
   for (int j = 0; j < model.ncols; ++j) {
     solved.colBasis.push_back(columnCode(self.getColumnStatus(j)));
   }
-  for (int i = 0; i < model.nrows; ++i) {
+  for (int i = 0; i < model.firstAddedRow(); ++i) {
     solved.rowBasis.push_back(rowCode(self.getRowStatus(i)));
   }
+  sideOfNarrowRanges(self, model, solved);
   model.separateRangePairs(solved.rowBasis, solved.duals);
   solved.iterations = simplex.numberIterations();
 }
@@ -174,7 +201,7 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
     solved.found = run.found;
     solved.failure = std::move(run.failure);
   } else {
-    runSimplex(simplex, model, settings);
+    solved.failure = runSimplex(simplex, model, settings);
     solved.stop = stopOf(simplex);
     solved.found = foundOf(simplex);
   }

@@ -57,8 +57,11 @@ class Progress {
   // Branch and bound of mainModel; events of the sub-models Cbc runs inside are only polled.
   void watch(const CbcModel* mainModel) { mainModel_ = mainModel; }
   const CbcModel* watched() const { return mainModel_; }
-  // A new incumbent of the watched model since the last look becomes an integer solution.
-  void lookForIncumbent(const CbcModel& model);
+  // Whether the caller hears of each node's LP point, which is in the caller's columns.
+  bool listensToNodes() const { return listeners_.optNode; }
+  // A new incumbent x of the watched model, in the model's columns, with its value of the minimised
+  // objective, becomes an integer solution.
+  void offerIncumbent(const CbcModel& model, std::vector<double> x, double value);
   // The incumbents found since the last call; the next search may find worse solutions, and each
   // of them is new then.
   std::vector<std::vector<double>> takeIncumbents() {

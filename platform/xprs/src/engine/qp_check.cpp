@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace xprs_engine {
@@ -129,6 +130,45 @@ Side place(const Entry& entry, double magnitude, Worst& worst) {
   return {entry.value - entry.lower > lowerTol, entry.upper - entry.value > upperTol};
 }
 
+// A value or dual that is not a finite number, which no tolerance makes optimal.
+std::optional<std::string> notFinite(const QpData& data, const double* x, const double* y) {
+  for (int j = 0; j < data.matrix.getNumCols(); ++j) {
+    if (!std::isfinite(x[j])) {
+      return "column " + std::to_string(j) + " is " + number(x[j]);
+    }
+  }
+  for (int i = 0; i < data.matrix.getNumRows(); ++i) {
+    if (!std::isfinite(y[i])) {
+      return "row " + std::to_string(i) + " has dual " + number(y[i]);
+    }
+  }
+  return std::nullopt;
+}
+
+// How far each row's dual may have the wrong sign: as far as setting it to zero moves no reduced
+// gradient of the row's columns by more than that column's tolerance. A large cost elsewhere does
+// not widen it; a row without entries moves none and keeps the plain tolerance.
+std::vector<double> rowDualTolerances(const CoinPackedMatrix& matrix,
+                                      const std::vector<Sum>& gradient) {
+  std::vector<double> allowed(static_cast<std::size_t>(matrix.getNumRows()),
+                              std::numeric_limits<double>::infinity());
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    const double columnTolerance =
+        tolerance(kDualTolerance, gradient[static_cast<std::size_t>(j)].magnitude);
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      double& row = allowed[static_cast<std::size_t>(matrix.getIndices()[k])];
+      row = std::min(row, columnTolerance / std::abs(matrix.getElements()[k]));
+    }
+  }
+  for (double& row : allowed) {
+    if (std::isinf(row)) {
+      row = tolerance(kDualTolerance, 0.0);
+    }
+  }
+  return allowed;
+}
+
 // A multiplier may be positive only at the lower bound and negative only at the upper one.
 void checkSign(const Entry& entry, double multiplier, Side side, double allowed, const char* what,
                Worst& worst) {
@@ -150,17 +190,17 @@ void checkSign(const Entry& entry, double multiplier, Side side, double allowed,
 
 std::optional<std::string> qpOptimalityFailure(const QpData& data, const double* x,
                                                const double* y) {
+  if (auto failure = notFinite(data, x, y)) {
+    return failure;
+  }
   Worst worst;
   const std::vector<Sum> activity = rowActivities(data.matrix, x);
-  double dualScale = 1.0;
   const std::vector<Sum> gradient = reducedGradient(data, x, y);
-  for (const Sum& d : gradient) {
-    dualScale = std::max(dualScale, d.magnitude);
-  }
+  const std::vector<double> dualTolerance = rowDualTolerances(data.matrix, gradient);
   for (std::size_t i = 0; i < activity.size(); ++i) {
     const Entry row{"row", i, activity[i].value, data.rowLower[i], data.rowUpper[i]};
     const Side side = place(row, activity[i].magnitude, worst);
-    checkSign(row, y[i], side, tolerance(kDualTolerance, dualScale), "dual", worst);
+    checkSign(row, y[i], side, dualTolerance[i], "dual", worst);
   }
   for (std::size_t j = 0; j < gradient.size(); ++j) {
     const Entry column{"column", j, x[j], data.colLower[j], data.colUpper[j]};

@@ -24,8 +24,10 @@ struct QpData {
   const double* rowUpper;
 };
 
-// The first condition the point x with row duals y fails, as a sentence; none when all hold.
-// Tolerances are relative to the magnitudes of the bounds and of the terms each value sums.
+// The first condition the point x with row duals y fails, as a sentence; none when all hold. A
+// value or dual that is not a finite number fails. Tolerances are per row and per column, relative
+// to the magnitudes of the bounds and of the terms each value sums; a row's dual may have the
+// wrong sign only as far as its columns' reduced gradients could absorb it.
 std::optional<std::string> qpOptimalityFailure(const QpData& data, const double* x,
                                                const double* y);
 

@@ -363,15 +363,19 @@ struct LinearItems {
   }
 };
 
-// Writes columnOf(p) for every position p, each checked against the count of variables first.
+// Writes columnOf(p) for every position p, each checked against the count of variables first: as
+// unsigned, so that one comparison refuses a negative position too.
 template <typename ColumnOf>
 void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
                          ColumnOf columnOf) {
+  const auto limit = static_cast<unsigned>(std::max(count, 0));
+  const int* position = positions.data();
+  int* column = columns.data();
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    if (positions[k] < 0 || positions[k] >= count) {
+    if (static_cast<unsigned>(position[k]) >= limit) [[unlikely]] {
       throwInputNotSupported();
     }
-    columns[k] = columnOf(positions[k]);
+    column[k] = columnOf(position[k]);
   }
 }
 
@@ -394,17 +398,24 @@ void mapPositions(const ezo::idx::List& variables, std::span<const int> position
   }
   const auto listedCount = static_cast<int>(
       std::min<std::size_t>(listed->size(), static_cast<std::size_t>(std::max(count, 0))));
+  const int* column = listed->data();
   mapCheckedPositions(positions, listedCount, columns,
-                      [&listed](int p) { return (*listed)[static_cast<std::size_t>(p)]; });
+                      [column](int p) { return column[static_cast<std::size_t>(p)]; });
 }
 
-// Copies the stored entries of one coefficient vector into the item's slice of the arrays, each
-// index mapped from a position in the item's variables to its column.
-void writeMappedEntries(const ezo::math::VectorData<double>& stored,
+// Copies the stored entries of one coefficient vector (positions, its stored indices) into the
+// item's slice of the arrays, each index mapped from a position in the item's variables to its
+// column. Values that fit the slice are copied as one block; others get the vector's own refusal.
+void writeMappedEntries(const ezo::math::VectorData<double>& stored, std::span<const int> positions,
                         const ezo::idx::List& variables, std::span<int> columns,
                         std::span<double> values) {
-  stored.copyValues(values);
-  mapPositions(variables, stored.indices.elements(), columns);
+  const std::span<const double> given = stored.values.elements();
+  if (given.size() == values.size()) {
+    std::copy_n(given.data(), given.size(), values.data());
+  } else {
+    stored.copyValues(values);
+  }
+  mapPositions(variables, positions, columns);
 }
 
 // The coefficients sit under id 1 of a linear function and id 2 of a quadratic one. The
@@ -427,9 +438,12 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
     throwInputNotSupported();
   }
   std::vector<const ezo::idx::List*> columns;
+  // Reserved: a stored index may be held inside its VectorData, which then must not move.
   std::vector<ezo::math::VectorData<double>> stored;
+  std::vector<std::span<const int>> positions;
   columns.reserve(count);
   stored.reserve(count);
+  positions.reserve(count);
   LinearItems items;
   items.starts.reserve(count + 1);
   items.starts.push_back(0);
@@ -437,14 +451,15 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
   for (std::size_t i = 0; i < count; ++i) {
     columns.push_back(&itemColumns(data, (*symbolItems)[i]));
     stored.push_back((vectorItems ? (*vectorItems)[i] : none).data(ezo::math::kSparseVector));
-    items.starts.push_back(items.starts.back() + static_cast<long>(stored.back().indices.size()));
+    positions.push_back(stored.back().indices.elements());
+    items.starts.push_back(items.starts.back() + static_cast<long>(positions.back().size()));
   }
   items.columns = WriteOnceArray<int>(items.entryCount());
   items.values = WriteOnceArray<double>(items.entryCount());
   for (std::size_t i = 0; i < count; ++i) {
     const auto first = static_cast<std::size_t>(items.starts[i]);
-    const std::size_t size = stored[i].indices.size();
-    writeMappedEntries(stored[i], *columns[i], items.columns.subspan(first, size),
+    const std::size_t size = positions[i].size();
+    writeMappedEntries(stored[i], positions[i], *columns[i], items.columns.subspan(first, size),
                        items.values.subspan(first, size));
   }
   return items;

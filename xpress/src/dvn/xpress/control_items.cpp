@@ -19,9 +19,11 @@ constexpr int kOptimizeTypeUsedAttrib = 1268;
 // Values of the solution status attribute and of the optimisation type.
 constexpr int kSolStatusOptimal = 1;
 constexpr int kSolStatusFeasible = 2;
-constexpr int kOptimizeTypeGlobal = 2;
-// What the host is told for an optimal global solution and for a feasible one.
-constexpr int kHostSolutionOptimal = 1;
+// A nonlinear optimisation, whose optimum is a local one.
+constexpr int kOptimizeTypeLocal = 2;
+// What the host is told for an optimum, a local optimum and a feasible solution.
+constexpr int kHostSolutionOptimal = 0;
+constexpr int kHostSolutionLocallyOptimal = 1;
 constexpr int kHostSolutionFeasible = 6;
 
 constexpr int kControlBits = 32;
@@ -196,13 +198,13 @@ int SolutionStatus::get(ezo::Index /*i*/) const {
   }
   switch (target->getIntAttrib(kSolStatusAttrib)) {
     case kSolStatusOptimal:
-      return target->getIntAttrib(kOptimizeTypeUsedAttrib) == kOptimizeTypeGlobal
-                 ? kHostSolutionOptimal
-                 : 0;
+      return target->getIntAttrib(kOptimizeTypeUsedAttrib) == kOptimizeTypeLocal
+                 ? kHostSolutionLocallyOptimal
+                 : kHostSolutionOptimal;
     case kSolStatusFeasible:
       return kHostSolutionFeasible;
     default:
-      return 0;
+      return 0;  // no value: valueCount is 0
   }
 }
 

@@ -113,8 +113,9 @@ class ModelName : public ezo::attr::AbstractItem<std::string> {
 };
 
 // The solution status for the host, from the optimiser's solution status and the kind of
-// optimisation that ran: 1 for an optimal global solution, 6 for a feasible one, else 0. It has a
-// value only while the optimiser reports an optimal or a feasible solution.
+// optimisation that ran: 0 for an optimum, 1 for a local one (optimal after a nonlinear
+// optimisation), 6 for a feasible solution. It has a value only while the optimiser reports an
+// optimal or a feasible solution.
 class SolutionStatus : public ezo::attr::AbstractItem<int> {
  public:
   explicit SolutionStatus(std::weak_ptr<XpressProbInterface> target);

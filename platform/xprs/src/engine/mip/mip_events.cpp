@@ -3,6 +3,8 @@
 
 #include "mip_events.h"
 
+#include "incumbent_check.h"
+
 #include <CbcModel.hpp>
 #include <OsiSolverInterface.hpp>
 
@@ -39,13 +41,10 @@ xprs_impl::CallbackState Progress::callbackState(const CbcModel& model, double o
   return state;
 }
 
-void Progress::lookForIncumbent(const CbcModel& model) {
-  const double* best = model.bestSolution();
-  const double value = model.getMinimizationObjValue();
-  if (best == nullptr || value >= incumbent_) {
+void Progress::offerIncumbent(const CbcModel& model, std::vector<double> x, double value) {
+  if (value >= incumbent_) {
     return;
   }
-  std::vector<double> x(best, best + model_.ncols);
   // Cbc reports an incumbent again once it has cleaned its values: a rounding error apart.
   if (samePoint(x, lastIncumbent_)) {
     return;
@@ -70,14 +69,73 @@ void Progress::node(const CbcModel& model) {
   events_.fire(event, std::vector<double>(x, x + model_.ncols));
 }
 
+namespace {
+
+// The objective's value at x, without its constant.
+double objectiveAt(const ColumnModel& model, const std::vector<double>& x) {
+  double value = 0.0;
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    value += model.objective[j] * x[j];
+  }
+  return value;
+}
+
+}  // namespace
+
+void SearchSolutions::offer(const CbcModel& search, std::vector<double> x, double value) {
+  offered_ = true;
+  offeredValue_ = value;
+  offeredX_ = x;
+  progress_->offerIncumbent(search, std::move(x), value);
+}
+
+// Cbc's value decides whether to look: mapping a solution back costs LP solves.
+void SearchSolutions::look(CbcModel& search) {
+  const double* best = search.bestSolution();
+  const double value = search.getMinimizationObjValue();
+  if (best == nullptr || value >= lastSeen_) {
+    return;
+  }
+  lastSeen_ = value;
+  std::vector<double> x = preprocessing_->active()
+                              ? preprocessing_->bestInModel(search)
+                              : std::vector<double>(best, best + model_->ncols);
+  const double objective = objectiveAt(*model_, x);
+  if (!improves(objective) || incumbentFailure(*model_, x.data())) {
+    return;  // a failure: the search's end says why
+  }
+  offer(search, std::move(x), objective);
+}
+
+std::vector<double> SearchSolutions::answer(CbcModel& search, std::string& failure) {
+  if (search.bestSolution() == nullptr) {
+    return offeredX_;
+  }
+  std::vector<double> x =
+      preprocessing_->active()
+          ? preprocessing_->bestInModel(search)
+          : std::vector<double>(search.bestSolution(), search.bestSolution() + model_->ncols);
+  const double objective = objectiveAt(*model_, x);
+  if (!improves(objective)) {
+    return offeredX_;
+  }
+  if (auto why = incumbentFailure(*model_, x.data())) {
+    failure = *why;
+    return {};
+  }
+  offer(search, x, objective);
+  return x;
+}
+
 CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {
-  if (model_ == progress_->watched()) {
-    progress_->lookForIncumbent(*model_);
+  CbcModel* search = model_;
+  if (search == progress_->watched()) {
+    solutions_->look(*search);
     if (whichEvent == node) {
-      progress_->node(*model_);
+      progress_->node(*search);
     }
     progress_->checkTime();
-    if (progress_->solutionTimeUp(*model_)) {
+    if (progress_->solutionTimeUp(*search)) {
       return stop;
     }
   }

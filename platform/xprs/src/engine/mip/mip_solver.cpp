@@ -2,16 +2,9 @@
 // priorities, MIP starts, gaps, limits and cutoff. The MIP module's entry.
 
 #include <CbcBranchLotsize.hpp>
-#include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
 #include <CbcSOS.hpp>
 #include <CbcSimpleInteger.hpp>
-#include <CglClique.hpp>
-#include <CglFlowCover.hpp>
-#include <CglGomory.hpp>
-#include <CglKnapsackCover.hpp>
-#include <CglMixedIntegerRounding2.hpp>
-#include <CglProbing.hpp>
 #include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 
@@ -22,14 +15,13 @@
 #include <memory>
 #include <optional>
 
+#include "cbc_defaults.h"
 #include "engine/mip_module.h"
 #include "mip_events.h"
+#include "preprocessing.h"
 
 namespace xprs_engine {
 namespace {
-
-// Root only at first; Cbc then decides how often each generator pays off.
-constexpr int kCutFrequency = -1;
 
 void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   solver.loadProblem(model.matrix, model.colLower.data(), model.colUpper.data(),
@@ -41,6 +33,7 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   }
 }
 
+// Preprocessing is skipped for models that have them: they name the model's columns.
 void addObjects(CbcModel& cbc, const ColumnModel& model) {
   std::vector<std::unique_ptr<CbcObject>> objects;
   for (const auto& column : model.semiContinuous) {
@@ -72,43 +65,19 @@ int columnOf(const OsiObject* object) {
   return -1;
 }
 
-void setPriorities(CbcModel& cbc, const std::vector<int>& priorities) {
+// original: the model's column of each of the search's, or none where they are the same.
+void setPriorities(CbcModel& cbc, const std::vector<int>& priorities, const int* original) {
   if (priorities.empty()) {
     return;
   }
   OsiObject** objects = cbc.objects();
   for (int k = 0; k < cbc.numberObjects(); ++k) {
-    const int col = columnOf(objects[k]);
+    int col = columnOf(objects[k]);
     if (col < 0) {
       continue;
     }
+    col = original != nullptr ? original[col] : col;
     objects[k]->setPriority(priorities[static_cast<std::size_t>(col)]);
-  }
-}
-
-void addCutsAndHeuristics(CbcModel& cbc, const Settings& settings) {
-  CglProbing probing;
-  probing.setUsingObjective(true);
-  probing.setMaxPass(1);
-  probing.setMaxProbe(10);
-  probing.setMaxLook(10);
-  CglGomory gomory;
-  CglKnapsackCover knapsack;
-  CglMixedIntegerRounding2 rounding;
-  CglClique clique;
-  // Its reports go straight to standard output, past the message handler.
-  clique.setStarCliqueReport(false);
-  clique.setRowCliqueReport(false);
-  CglFlowCover flow;
-  cbc.addCutGenerator(&probing, kCutFrequency, "Probing");
-  cbc.addCutGenerator(&gomory, kCutFrequency, "Gomory");
-  cbc.addCutGenerator(&knapsack, kCutFrequency, "Knapsack");
-  cbc.addCutGenerator(&rounding, kCutFrequency, "MixedIntegerRounding2");
-  cbc.addCutGenerator(&clique, kCutFrequency, "Clique");
-  cbc.addCutGenerator(&flow, kCutFrequency, "FlowCover");
-  if (settings.heuristics) {
-    CbcRounding heuristic(cbc);
-    cbc.addHeuristic(&heuristic);
   }
 }
 
@@ -120,6 +89,9 @@ std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& s
                                 Progress& progress) {
   ClpSimplex& clp = *solver.getModelPtr();
   solver.setSolveOptions(withoutSignalHandler(ClpSolve()));
+  // The cbc program's perturbation, which the search's LPs keep.
+  constexpr int kCbcPerturbation = 50;
+  clp.setPerturbation(kCbcPerturbation);
   const LpEvents events(progress);
   clp.passInEventHandler(&events);
   applyLimits(clp, settings);
@@ -157,7 +129,7 @@ double cutoffIncrement(const OsiClpSolverInterface& solver, const Settings& sett
                   settings.relativeCutoff * std::abs(solver.getObjValue()));
 }
 
-// What the root LP used of the limits.
+// What the root LP and preprocessing used of the limits.
 struct RootUse {
   int iterations = 0;
   double seconds = 0.0;
@@ -185,9 +157,10 @@ void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUs
 
 // A start that names every integer column is completed by the LP over the other columns; Cbc
 // keeps it only when it is feasible.
-void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settings) {
+void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnModel& model,
+                 const Settings& settings, const Preprocessing& preprocessing) {
   for (const auto& start : settings.mipStarts) {
-    std::unique_ptr<OsiSolverInterface> lp(cbc.solver()->clone());
+    std::unique_ptr<OsiSolverInterface> lp(given.clone());
     bool complete = true;
     for (int j = 0; j < model.ncols; ++j) {
       const double value = start[static_cast<std::size_t>(j)];
@@ -201,10 +174,53 @@ void offerStarts(CbcModel& cbc, const ColumnModel& model, const Settings& settin
       continue;
     }
     lp->initialSolve();
-    if (lp->isProvenOptimal()) {
-      cbc.setBestSolution(lp->getColSolution(), model.ncols, COIN_DBL_MAX, true);
+    if (!lp->isProvenOptimal()) {
+      continue;
+    }
+    const double* x = lp->getColSolution();
+    std::vector<double> point(x, x + model.ncols);
+    if (preprocessing.active()) {
+      point = preprocessing.toProcessed(point);
+    }
+    cbc.setBestSolution(point.data(), static_cast<int>(point.size()), COIN_DBL_MAX, true);
+  }
+}
+
+// The size of a row's side: its larger finite bound, at least 1.
+double rowSize(const ColumnModel& model, std::size_t row) {
+  double size = 1.0;
+  for (const double bound : {model.rowLower[row], model.rowUpper[row]}) {
+    if (std::abs(bound) < COIN_DBL_MAX) {
+      size = std::max(size, std::abs(bound));
     }
   }
+  return size;
+}
+
+// Cbc takes a value within its integer tolerance of an integer as integral and rounds it in the
+// solution it reports: a column with the coefficient a moves its rows by up to a times the
+// tolerance, and a node whose LP leaned on that fraction may have cut off better solutions (a
+// coefficient of 1e8 at 1e-8). Where a row could move by more than a thousandth of its size, the
+// tolerance is made small enough that such a node branches instead, down to what the LP's own
+// accuracy allows.
+double integerTolerance(const ColumnModel& model) {
+  constexpr double kCbcDefault = 1e-6;
+  constexpr double kRowShare = 1e-3;
+  constexpr double kLeast = 1e-10;
+  double tolerance = kCbcDefault;
+  const CoinPackedMatrix& matrix = model.matrix;
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    if (model.integer[static_cast<std::size_t>(j)] == 0) {
+      continue;
+    }
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
+      const double share = kRowShare * rowSize(model, row) / std::abs(matrix.getElements()[k]);
+      tolerance = std::min(tolerance, share);
+    }
+  }
+  return std::max(kLeast, tolerance);
 }
 
 Stop stopOf(const CbcModel& cbc, const Progress& progress) {
@@ -239,6 +255,34 @@ Found foundOf(const CbcModel& cbc) {
   return solution ? Found::Feasible : Found::None;
 }
 
+// The search's outcome, its best solution checked against the model: a solution that fails the
+// check is not reported, and the run ends not solved, with the reason.
+Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& progress,
+                 RootUse root) {
+  Solved solved;
+  solved.stop = stopOf(cbc, progress);
+  solved.found = foundOf(cbc);
+  std::string failure;
+  solved.x = solutions.answer(cbc, failure);
+  if (!failure.empty()) {
+    solved.failure =
+        "The best solution the search found fails the model's conditions: " + failure + ".";
+  }
+  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
+    solved.bestBound = cbc.getBestPossibleObjValue();
+  }
+  solved.nodes = cbc.getNodeCount();
+  solved.iterations = root.iterations + cbc.getIterationCount();
+  return solved;
+}
+
+Solved infeasibleByPreprocessing(RootUse root) {
+  Solved solved;
+  solved.found = Found::Infeasible;
+  solved.iterations = root.iterations;
+  return solved;
+}
+
 Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& progress) {
   // The handlers outlive the models, which keep pointers to them.
   MessageForwarder messages(progress);
@@ -246,7 +290,6 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   // the search's own log.
   CoinMessageHandler quietLp;
   quietLp.setLogLevel(0);
-  MipEvents events(progress);
   OsiClpSolverInterface solver;
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
@@ -254,35 +297,51 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
   }
-  const std::chrono::duration<double> rootSeconds = std::chrono::steady_clock::now() - start;
-  const RootUse root{solver.getIterationCount(), rootSeconds.count()};
-  CbcModel cbc(solver);
+  const auto secondsSinceStart = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Preprocessing renames the columns the caller hears each node's LP point in; it has what is
+  // left of the time limit, and is skipped where none is, as in the cbc program.
+  Preprocessing preprocessing;
+  const double secondsLeft = settings.timeLimit - secondsSinceStart();
+  if (settings.presolve && !progress.listensToNodes() &&
+      (settings.timeLimit <= 0 || secondsLeft > 0)) {
+    if (preprocessing.run(solver, model, !settings.mipStarts.empty(),
+                          settings.timeLimit > 0 ? secondsLeft : 0.0,
+                          &quietLp) == Preprocessing::Outcome::Infeasible) {
+      return infeasibleByPreprocessing(RootUse{solver.getIterationCount(), 0.0});
+    }
+  }
+  const RootUse root{solver.getIterationCount(), secondsSinceStart()};
+  CbcModel cbc(preprocessing.active() ? preprocessing.processed() : solver);
+  const double increment = cutoffIncrement(solver, settings);
+  SearchSolutions solutions(progress, model, preprocessing, increment);
+  MipEvents events(progress, solutions);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
   cbc.solver()->passInMessageHandler(&quietLp);
   cbc.passInEventHandler(&events);
+  // Processor time costs a system call, which Cbc makes several times a node.
+  cbc.setUseElapsedTime(true);
+  cbc.setIntegerTolerance(integerTolerance(model));
   progress.watch(&cbc);
   cbc.findIntegers(false);
+  const int* original = nullptr;
+  if (preprocessing.active()) {
+    original = preprocessing.process()->originalColumns();
+  }
   addObjects(cbc, model);
-  setPriorities(cbc, settings.priorities);
-  addCutsAndHeuristics(cbc, settings);
-  setLimits(cbc, settings, cutoffIncrement(solver, settings), root);
-  offerStarts(cbc, model, settings);
+  setPriorities(cbc, settings.priorities, original);
+  addCbcCutGenerators(cbc);
+  if (settings.heuristics) {
+    addCbcHeuristics(cbc);
+  }
+  setCbcSearchDefaults(cbc);
+  setLimits(cbc, settings, increment, root);
+  offerStarts(cbc, solver, model, settings, preprocessing);
   cbc.branchAndBound();
-  progress.lookForIncumbent(cbc);
+  Solved solved = outcomeOf(cbc, solutions, progress, root);
   progress.watch(nullptr);
-
-  Solved solved;
-  solved.stop = stopOf(cbc, progress);
-  solved.found = foundOf(cbc);
-  if (const double* best = cbc.bestSolution(); best != nullptr) {
-    solved.x.assign(best, best + model.ncols);
-  }
-  if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
-    solved.bestBound = cbc.getBestPossibleObjValue();
-  }
-  solved.nodes = cbc.getNodeCount();
-  solved.iterations = root.iterations + cbc.getIterationCount();
   return solved;
 }
 

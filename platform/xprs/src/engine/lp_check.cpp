@@ -1,0 +1,127 @@
+// The point of an LP run against the model as given, and other ways to solve where it fails.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "lp_run.h"
+#include "solvers.h"
+
+namespace xprs_engine {
+namespace {
+
+// Relative to the magnitude of the bound, or of the terms the activity sums, whichever bounds the
+// rounding error the value carries; the quadratic check's primal tolerance.
+constexpr double kRelativeTolerance = 1e-6;
+
+std::string shortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// A value outside its bound: a column's or a translated row's.
+struct Entry {
+  bool row;
+  int index;
+  double value;
+  double magnitude;  // of the terms a row's activity sums
+};
+
+// The worst violation of a bound, as a multiple of its tolerance; described once all are seen.
+class Violation {
+ public:
+  void offer(const Entry& entry, double lower, double upper) {
+    check(entry, lower - entry.value, lower, "below");
+    check(entry, entry.value - upper, upper, "above");
+  }
+  std::optional<std::string> text(const ColumnModel& model) const {
+    if (!worst_) {
+      return std::nullopt;
+    }
+    std::string name = "column " + std::to_string(worst_->index);
+    if (worst_->row) {
+      name = worst_->index >= model.firstAddedRow()
+                 ? "a row the engine added"
+                 : "row " + std::to_string(model.storedRow(worst_->index));
+    }
+    return name + " is " + shortNumber(worst_->value) + ", " + side_ + " its bound " +
+           shortNumber(bound_);
+  }
+
+ private:
+  void check(const Entry& entry, double excess, double bound, const char* side) {
+    const double ratio =
+        excess / (kRelativeTolerance * std::max({1.0, std::abs(bound), entry.magnitude}));
+    if (ratio > ratio_) {
+      ratio_ = ratio;
+      worst_ = entry;
+      bound_ = bound;
+      side_ = side;
+    }
+  }
+
+  double ratio_ = 1.0;
+  std::optional<Entry> worst_;
+  double bound_ = 0.0;
+  const char* side_ = "";
+};
+
+}  // namespace
+
+std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const ColumnModel& model) {
+  const CoinPackedMatrix& matrix = *const_cast<ClpSimplex&>(simplex).matrix();
+  const double* x = simplex.getColSolution();
+  const auto rows = static_cast<std::size_t>(simplex.numberRows());
+  std::vector<double> activity(rows, 0.0);
+  std::vector<double> magnitude(rows, 0.0);
+  Violation worst;
+  for (int j = 0; j < simplex.numberColumns(); ++j) {
+    worst.offer({false, j, x[j], 0.0}, simplex.getColLower()[j], simplex.getColUpper()[j]);
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
+      const double term = matrix.getElements()[k] * x[j];
+      activity[row] += term;
+      magnitude[row] += std::abs(term);
+    }
+  }
+  for (std::size_t i = 0; i < rows; ++i) {
+    worst.offer({true, static_cast<int>(i), activity[i], magnitude[i]}, simplex.getRowLower()[i],
+                simplex.getRowUpper()[i]);
+  }
+  return worst.text(model);
+}
+
+std::optional<std::string> confirmOptimum(ClpSimplex& simplex, const ColumnModel& model,
+                                          ClpSolve::SolveType method, bool presolve) {
+  std::optional<std::string> failure = lpPointFailure(simplex, model);
+  const int scaling = simplex.scalingFlag();
+  int iterations = simplex.numberIterations();
+  struct Way {
+    bool scaled;
+    bool presolved;
+  };
+  for (const Way way : {Way{false, presolve}, Way{true, !presolve}, Way{false, !presolve}}) {
+    if (!failure) {
+      break;
+    }
+    simplex.scaling(way.scaled ? scaling : 0);
+    simplex.allSlackBasis(true);
+    ClpSolve options = withoutSignalHandler(clpProgramOptions(method, way.presolved));
+    simplex.initialSolve(options);
+    iterations += simplex.numberIterations();
+    simplex.setNumberIterations(iterations);
+    failure = simplex.status() == 0 ? lpPointFailure(simplex, model) : std::nullopt;
+  }
+  simplex.scaling(scaling);
+  if (!failure) {
+    return std::nullopt;
+  }
+  return "The engine could not solve the model to a point that satisfies it: at the best point "
+         "its methods found, " +
+         *failure + ".";
+}
+
+}  // namespace xprs_engine

@@ -1,0 +1,119 @@
+// Cbc's preprocessing with the cbc program's settings.
+
+#include "preprocessing.h"
+
+#include <CbcModel.hpp>
+#include <CglProbing.hpp>
+
+#include <cmath>
+
+namespace xprs_engine {
+namespace {
+
+// The cbc program's defaults: equality cliques as for special ordered sets, ten passes, and its
+// tuning (6) of which preprocessing steps run.
+constexpr int kMakeEquality = 2;
+constexpr int kPasses = 10;
+constexpr int kTuning = 6;
+// Duplicate columns are not merged where a start was given, whose values they would split.
+constexpr int kKeepDuplicateColumns = 4096;
+
+// The probing the cbc program's preprocessing runs.
+CglProbing preprocessingProbing(int ncols) {
+  constexpr int kManyColumns = 3000;
+  CglProbing probing;
+  probing.setUsingObjective(1);
+  probing.setMaxPass(1);
+  probing.setMaxPassRoot(1);
+  probing.setMaxProbeRoot(ncols > kManyColumns ? 123 : ncols);
+  probing.setMaxElements(100);
+  probing.setMaxElementsRoot(200);
+  probing.setMaxLookRoot(50);
+  probing.setRowCuts(3);
+  return probing;
+}
+
+}  // namespace
+
+Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
+                                          const ColumnModel& model, bool hasStart, double seconds,
+                                          CoinMessageHandler* handler) {
+  if (!model.semiContinuous.empty() || !model.sets.empty()) {
+    return Outcome::Skipped;
+  }
+  given_ = &given;
+  model_ = &model;
+  copy_.reset(given.clone());
+  copy_->setHintParam(OsiDoInBranchAndCut, true, OsiHintDo);
+  process_ = std::make_unique<CglPreProcess>();
+  CglProbing probing = preprocessingProbing(model.ncols);
+  process_->addCutGenerator(&probing);
+  process_->passInMessageHandler(handler);
+  if (seconds > 0) {
+    process_->setTimeLimit(seconds, true);
+  }
+  processed_ = process_->preProcessNonDefault(*copy_, kMakeEquality, kPasses,
+                                              kTuning | (hasStart ? kKeepDuplicateColumns : 0));
+  copy_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
+  if (processed_ == nullptr) {
+    process_.reset();
+    return Outcome::Infeasible;
+  }
+  processed_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
+  // Mapping solutions back solves the models of each step again.
+  for (int k = 0; k < process_->numberSolvers(); ++k) {
+    process_->presolve(k)->presolvedModel()->passInMessageHandler(handler);
+    for (OsiSolverInterface* step : {process_->modelAtPass(k), process_->modifiedModel(k)}) {
+      if (step != nullptr) {
+        step->passInMessageHandler(handler);
+      }
+    }
+  }
+  return Outcome::Processed;
+}
+
+std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) const {
+  const int* original = process_->originalColumns();
+  std::vector<double> processed(static_cast<std::size_t>(processed_->getNumCols()));
+  for (std::size_t i = 0; i < processed.size(); ++i) {
+    processed[i] = x[static_cast<std::size_t>(original[i])];
+  }
+  return processed;
+}
+
+namespace {
+
+// The LP of lp with the integer columns held at their rounded values in x; x where that LP has no
+// optimum.
+std::vector<double> completed(OsiSolverInterface& lp, const std::vector<double>& x) {
+  for (int j = 0; j < lp.getNumCols(); ++j) {
+    if (lp.isInteger(j)) {
+      const double value = std::round(x[static_cast<std::size_t>(j)]);
+      lp.setColBounds(j, value, value);
+    }
+  }
+  lp.setColSolution(x.data());
+  lp.resolve();
+  if (!lp.isProvenOptimal()) {
+    return x;
+  }
+  const double* solution = lp.getColSolution();
+  return {solution, solution + lp.getNumCols()};
+}
+
+}  // namespace
+
+// The processed model's LP at the best solution goes back through the preprocessing's steps, as
+// the cbc program takes it back; the LP over the model as given then makes the continuous columns
+// consistent with its rows, as the cbc program's last solve does.
+std::vector<double> Preprocessing::bestInModel(CbcModel& search) const {
+  const double* best = search.bestSolution();
+  std::unique_ptr<OsiSolverInterface> lp(processed_->clone());
+  completed(*lp, std::vector<double>(best, best + lp->getNumCols()));
+  process_->postProcess(*lp, 0);
+  const double* mapped = process_->originalModel()->getColSolution();
+  std::unique_ptr<OsiSolverInterface> given(given_->clone());
+  return completed(*given, std::vector<double>(mapped, mapped + model_->ncols));
+}
+
+}  // namespace xprs_engine
