@@ -340,9 +340,19 @@ std::optional<std::string> factorisationOverBudget(const std::string& line,
   return std::string(text);
 }
 
-// One method in a child, its points offered as they arrive and its log passed on.
-ChildOutcome runMethod(const std::function<void(ChildWriter&)>& method, ChildLimits limits,
-                       ClpSimplex& simplex, Points& points, Progress& progress,
+// A method the engine ended, or that ended itself abnormally, is told in the log as it happens.
+void tellEnded(Progress& progress, const char* method, const ChildOutcome& outcome) {
+  const bool abnormal = outcome.end == ChildEnd::OwnCap || outcome.end == ChildEnd::Refused ||
+                        outcome.end == ChildEnd::OutOfMemory || outcome.end == ChildEnd::Crashed;
+  if (abnormal) {
+    progress.message((std::string(method) + " " + outcome.reason + ".").c_str(), 'W');
+  }
+}
+
+// One method in a child, its points offered as they arrive and its log passed on; how it ended
+// is told where the engine ended it or it failed.
+ChildOutcome runMethod(const char* name, const std::function<void(ChildWriter&)>& method,
+                       ChildLimits limits, ClpSimplex& simplex, Points& points, Progress& progress,
                        const QpBudget& budget) {
   ChildReceiver receiver;
   receiver.record = [&](char type, std::string payload) -> std::optional<std::string> {
@@ -362,16 +372,9 @@ ChildOutcome runMethod(const std::function<void(ChildWriter&)>& method, ChildLim
   limits.stop = [&progress] { return progress.stopRequested(); };
   limits.tick = [&progress] { progress.checkTime(); };
   limits.memoryBytes = budget.memoryBytes;
-  return runInChild(method, limits, receiver);
-}
-
-// A method the engine ended, or that ended itself abnormally, is told in the log as it happens.
-void tellEnded(Progress& progress, const char* method, const ChildOutcome& outcome) {
-  const bool abnormal = outcome.end == ChildEnd::OwnCap || outcome.end == ChildEnd::Refused ||
-                        outcome.end == ChildEnd::OutOfMemory || outcome.end == ChildEnd::Crashed;
-  if (abnormal) {
-    progress.message((std::string(method) + " " + outcome.reason + ".").c_str(), 'W');
-  }
+  ChildOutcome outcome = runInChild(method, limits, receiver);
+  tellEnded(progress, name, outcome);
+  return outcome;
 }
 
 // Why a method gave no optimum, for the reason a run that found none gives.
@@ -479,19 +482,17 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   limits.deadline =
       Deadline(start, settings.timeLimit > 0 ? settings.timeLimit + kGraceSeconds : 0.0);
   Points points(simplex, model);
-  const ChildOutcome barrier =
-      runMethod([&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); },
-                limits, simplex, points, progress, budget);
-  tellEnded(progress, "Clp's barrier", barrier);
+  const ChildOutcome barrier = runMethod(
+      "Clp's barrier", [&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); },
+      limits, simplex, points, progress, budget);
   if (auto run = settledBy(barrier, points, settings)) {
     return std::move(*run);
   }
   const std::string barrierNote = methodNote("the barrier", barrier, points);
   limits.ownCap = Deadline(Deadline::Clock::now(), budget.simplexSeconds);
-  const ChildOutcome fallBack =
-      runMethod([&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); },
-                limits, simplex, points, progress, budget);
-  tellEnded(progress, "Clp's simplex", fallBack);
+  const ChildOutcome fallBack = runMethod(
+      "Clp's simplex", [&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); },
+      limits, simplex, points, progress, budget);
   if (auto run = settledBy(fallBack, points, settings)) {
     return std::move(*run);
   }
