@@ -345,6 +345,10 @@ bool PayloadReader::take(void* to, std::size_t size) {
   if (bytes_.size() - at_ < size) {
     return false;
   }
+  if (size == 0) {
+    // An empty vector's data may be null, which copying from forbids.
+    return true;
+  }
   std::memcpy(to, bytes_.data() + at_, size);
   at_ += size;
   return true;

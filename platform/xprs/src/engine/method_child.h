@@ -77,7 +77,9 @@ class PayloadWriter {
   template <typename T>
   void put(const std::vector<T>& values) {
     put(values.size());
-    bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (!values.empty()) {
+      bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    }
   }
   const std::string& bytes() const { return bytes_; }
 
