@@ -4,6 +4,12 @@
 // of -0.4 and -0.2, 40 packing rows (four entries in [0, 1] per column), costs in [-5, 0],
 // x in [0, 10]; most columns end strictly inside their bounds. Run: build the target qp_bench and
 // start it from build/default/bench; the optimum each reached is in the counter "objective".
+//
+// Beside it, the families on which Clp's methods loop, abort or grow without bound (BM_QpFamily):
+// each model is written as an MPS file and solved by the host program (dvnhost, with a time
+// limit) and by clp -barrier, each in a process of its own, killed past a time cap: wall time,
+// peak resident memory of the process and its children, and the outcome (the host program's
+// solution status line, clp's last line) as the label.
 
 #include <benchmark/benchmark.h>
 #include <xprs.h>
@@ -13,7 +19,21 @@
 #include <ClpSolve.hpp>
 #include "support/repeatable_numbers.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +144,315 @@ void clpBarrier(benchmark::State& state) {
   }
   state.counters["objective"] = objective;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Families, as MPS files
+// ---------------------------------------------------------------------------------------------
+
+// min c'x + 0.5 x'Qx over rows of type 'G' or 'L' and column bounds; Q by its upper triangle.
+struct Family {
+  std::vector<double> cost, lower, upper;
+  std::vector<std::vector<std::pair<int, double>>> rows;
+  std::vector<char> rowType;
+  std::vector<double> rhs;
+  std::map<std::pair<int, int>, double> q;
+
+  void addQ(int i, int j, double value) { q[{std::min(i, j), std::max(i, j)}] += value; }
+  int ncols() const { return static_cast<int>(cost.size()); }
+};
+
+// Q = B'B for rows of B given sparse.
+void addGram(Family& f, const std::vector<std::vector<std::pair<int, double>>>& b) {
+  for (const auto& row : b) {
+    for (const auto& [i, vi] : row) {
+      for (const auto& [j, vj] : row) {
+        if (i <= j) {
+          f.addQ(i, j, vi * vj);
+        }
+      }
+    }
+  }
+}
+
+// Q = B'B for B of rank rows with ten random entries each.
+void addSparseGram(Family& f, int rank, Numbers& numbers) {
+  std::vector<std::vector<std::pair<int, double>>> b(static_cast<std::size_t>(rank));
+  for (auto& row : b) {
+    for (int k = 0; k < 10; ++k) {
+      row.emplace_back(static_cast<int>(numbers.in(0.0, f.ncols())), numbers.in(-1.0, 1.0));
+    }
+  }
+  addGram(f, b);
+}
+
+Family columns(int n, double lower, double upper, Numbers& numbers) {
+  Family f;
+  for (int j = 0; j < n; ++j) {
+    f.cost.push_back(numbers.in(-1.0, 1.0));
+    f.lower.push_back(lower);
+    f.upper.push_back(upper);
+  }
+  return f;
+}
+
+void oneCoveringRow(Family& f, double rhs) {
+  f.rows.emplace_back();
+  for (int j = 0; j < f.ncols(); ++j) {
+    f.rows.back().emplace_back(j, 1.0);
+  }
+  f.rowType.push_back('G');
+  f.rhs.push_back(rhs);
+}
+
+// More rows active at the optimum than columns free: Q of rank n/5 and 3n/4 covering rows with
+// twenty entries each, whose right-hand sides a point with a quarter of the columns positive meets
+// exactly.
+Family degenerate(int n) {
+  Numbers numbers(11);
+  Family f = columns(n, 0.0, 10.0, numbers);
+  addSparseGram(f, n / 5, numbers);
+  std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+  for (double& value : x) {
+    value = numbers.in(0.0, 1.0) < 0.25 ? numbers.in(1.0, 5.0) : 0.0;
+  }
+  for (int i = 0; i < 3 * n / 4; ++i) {
+    std::map<int, double> entries;
+    for (int k = 0; k < 20; ++k) {
+      entries[static_cast<int>(numbers.in(0.0, n))] = numbers.in(0.0, 1.0);
+    }
+    double activity = 0.0;
+    for (const auto& [j, coef] : entries) {
+      activity += coef * x[static_cast<std::size_t>(j)];
+    }
+    f.rows.emplace_back(entries.begin(), entries.end());
+    f.rowType.push_back('G');
+    f.rhs.push_back(activity);
+  }
+  return f;
+}
+
+// Q = B'B with B of n/10 sparse rows: a null space of nine tenths of the columns.
+Family nullSpace(int n) {
+  Numbers numbers(12);
+  Family f = columns(n, 0.0, 10.0, numbers);
+  addSparseGram(f, n / 10, numbers);
+  oneCoveringRow(f, 0.1 * n);
+  return f;
+}
+
+// The banded Q scaled as D Q D, D from 1e-2 to 1e2: entries from 1e-4 to 1e4.
+Family scaled(int n) {
+  Numbers numbers(13);
+  Family f = columns(n, 0.0, 10.0, numbers);
+  std::vector<double> d;
+  for (int j = 0; j < n; ++j) {
+    d.push_back(std::pow(10.0, numbers.in(-2.0, 2.0)));
+  }
+  for (int j = 0; j < n; ++j) {
+    const double band[] = {numbers.in(1.5, 2.5), -0.4, -0.2};
+    for (int k = 0; k < 3 && j + k < n; ++k) {
+      f.addQ(j, j + k,
+             band[k] * d[static_cast<std::size_t>(j)] * d[static_cast<std::size_t>(j + k)]);
+    }
+  }
+  oneCoveringRow(f, 0.1 * n);
+  return f;
+}
+
+// The Laplacian of a side x side grid.
+Family grid(int side) {
+  Numbers numbers(14);
+  const int n = side * side;
+  Family f = columns(n, -10.0, 10.0, numbers);
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) {
+      const int j = r * side + c;
+      if (c + 1 < side) {
+        f.addQ(j, j, 1.0);
+        f.addQ(j + 1, j + 1, 1.0);
+        f.addQ(j, j + 1, -1.0);
+      }
+      if (r + 1 < side) {
+        f.addQ(j, j, 1.0);
+        f.addQ(j + side, j + side, 1.0);
+        f.addQ(j, j + side, -1.0);
+      }
+    }
+  }
+  oneCoveringRow(f, 1.0);
+  return f;
+}
+
+// Q = B'B with B the signed incidence matrix of 1.5 n random edges.
+Family randomGram(int n) {
+  Numbers numbers(15);
+  Family f = columns(n, -10.0, 10.0, numbers);
+  std::vector<std::vector<std::pair<int, double>>> b;
+  for (int e = 0; e < 3 * n / 2; ++e) {
+    const int i = static_cast<int>(numbers.in(0.0, n));
+    const int j = static_cast<int>(numbers.in(0.0, n));
+    if (i != j) {
+      b.push_back({{i, 1.0}, {j, -1.0}});
+    }
+  }
+  addGram(f, b);
+  oneCoveringRow(f, 1.0);
+  return f;
+}
+
+std::string writeMps(const Family& f, const std::string& name) {
+  const std::string path = "/tmp/qp_bench_" + name + ".mps";
+  std::ofstream out(path);
+  out.precision(17);
+  out << "NAME " << name << "\nROWS\n N OBJ\n";
+  for (std::size_t i = 0; i < f.rows.size(); ++i) {
+    out << " " << f.rowType[i] << " R" << i << "\n";
+  }
+  std::vector<std::vector<std::pair<int, double>>> byColumn(static_cast<std::size_t>(f.ncols()));
+  for (std::size_t i = 0; i < f.rows.size(); ++i) {
+    for (const auto& [j, coef] : f.rows[i]) {
+      byColumn[static_cast<std::size_t>(j)].emplace_back(static_cast<int>(i), coef);
+    }
+  }
+  out << "COLUMNS\n";
+  for (int j = 0; j < f.ncols(); ++j) {
+    out << "    C" << j << " OBJ " << f.cost[static_cast<std::size_t>(j)] << "\n";
+    for (const auto& [i, coef] : byColumn[static_cast<std::size_t>(j)]) {
+      out << "    C" << j << " R" << i << " " << coef << "\n";
+    }
+  }
+  out << "RHS\n";
+  for (std::size_t i = 0; i < f.rhs.size(); ++i) {
+    out << "    RHS R" << i << " " << f.rhs[i] << "\n";
+  }
+  out << "BOUNDS\n";
+  for (int j = 0; j < f.ncols(); ++j) {
+    out << " LO BND C" << j << " " << f.lower[static_cast<std::size_t>(j)] << "\n";
+    out << " UP BND C" << j << " " << f.upper[static_cast<std::size_t>(j)] << "\n";
+  }
+  out << "QUADOBJ\n";
+  for (const auto& [pair, value] : f.q) {
+    out << "    C" << pair.first << " C" << pair.second << " " << value << "\n";
+  }
+  out << "ENDATA\n";
+  return path;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs of a program, as a process of its own
+// ---------------------------------------------------------------------------------------------
+
+struct ProgramRun {
+  double seconds = 0.0;
+  double peakMegabytes = 0.0;  // of the process and the children it waited for
+  std::string outcome;
+};
+
+// The lines of output that name an outcome, joined.
+std::string outcomeOf(const std::string& output, int status, bool killed) {
+  if (killed) {
+    return "killed at the cap";
+  }
+  if (WIFSIGNALED(status)) {
+    return "signal " + std::to_string(WTERMSIG(status));
+  }
+  std::istringstream lines(output);
+  std::string line;
+  std::string found;
+  while (std::getline(lines, line)) {
+    for (const char* key : {"Solve status", "Objective value", "not solved", "Optimal objective",
+                            "Stopped", "infeasible"}) {
+      if (line.find(key) != std::string::npos) {
+        found += (found.empty() ? "" : " | ") + line;
+        break;
+      }
+    }
+  }
+  return found.empty() ? "exit " + std::to_string(WEXITSTATUS(status)) : found;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& argv, double capSeconds) {
+  const std::string outputPath = "/tmp/qp_bench_output.txt";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen(outputPath.c_str(), "w", stdout);
+    (void)out;
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+      args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  bool killed = false;
+  while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(capSeconds)) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      ::wait4(pid, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ProgramRun run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::ifstream output(outputPath);
+  std::stringstream text;
+  text << output.rdbuf();
+  run.outcome = outcomeOf(text.str(), status, killed);
+  return run;
+}
+
+struct FamilyCase {
+  const char* name;
+  Family (*build)(int);
+  int size;
+  double timeLimit;  // given to the host program; clp is killed at twice it
+};
+
+const FamilyCase kFamilies[] = {
+    {"degenerate_500", degenerate, 500, 20.0}, {"degenerate_5000", degenerate, 5000, 20.0},
+    {"null_space_500", nullSpace, 500, 20.0},  {"null_space_5000", nullSpace, 5000, 20.0},
+    {"scaled_500", scaled, 500, 20.0},         {"scaled_5000", scaled, 5000, 20.0},
+    {"grid_700x700", grid, 700, 30.0},         {"random_gram_100k", randomGram, 100000, 30.0},
+};
+
+void familyRun(benchmark::State& state, const FamilyCase& c, bool standIn) {
+  const std::string path = writeMps(c.build(c.size), c.name);
+  ProgramRun run;
+  for (auto _ : state) {
+    run = standIn
+              ? runProgram({DVN_HOST_PROGRAM, path, "--time-limit", std::to_string(c.timeLimit)},
+                           c.timeLimit + 30.0)
+              : runProgram({"clp", path, "-barrier"}, 2 * c.timeLimit);
+    state.SetIterationTime(run.seconds);
+  }
+  state.counters["peak_MB"] = run.peakMegabytes;
+  state.SetLabel(run.outcome);
+  if (std::getenv("QP_BENCH_KEEP") == nullptr) {
+    std::remove(path.c_str());
+  }
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const FamilyCase& c : kFamilies) {
+    for (const bool standIn : {true, false}) {
+      benchmark::RegisterBenchmark(
+          (std::string("BM_QpFamily/") + c.name + (standIn ? "/stand_in" : "/clp_barrier")).c_str(),
+          [&c, standIn](benchmark::State& state) { familyRun(state, c, standIn); })
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+    }
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -279,6 +284,162 @@ TEST(EngineQpTest, QpsBuiltAroundAKnownOptimumSolveToIt) {
     }
     xprs_test::reset();
   }
+}
+
+// QPs on which Clp's methods fail, each ending optimal at its optimum. Degenerate ones of 60
+// columns and 45 rows built around a known optimum, where more rows are active than columns are
+// free (Q = B'B of rank 8): the barrier ends near the optimum with duals a little off, and Clp's
+// simplex, from there or from the bounds, stops short or loops (clp -barrier: -14.33498906 and
+// 1.961683242). Feasible ones with bounds and right-hand sides of 1e11 to 1e15 and 9.99e19, on
+// which Clp's barrier asserts (clp -barrier aborts on the first two) or stops at its own iteration
+// limit: their optima are clp -primal's, and the process lives on.
+TEST(EngineQpTest, QpsClpsMethodsFailOnSolveToTheirOptimum) {
+  const struct {
+    const char* file;
+    double optimum;
+    double tolerance;
+  } cases[] = {
+      {"qp_degenerate.mps", -14.334989056781959, 1e-7},
+      {"qp_degenerate_rows.mps", 1.9616831774580499, 1e-7},
+      {"qp_huge_rhs.mps", 0.0, 1e-6},
+      {"qp_huge_bounds.mps", -1.302669189, 1e-6},
+      {"qp_huge_fixed.mps", 0.3075720761, 1e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    XPRSprob prob = engine_test::freshProblem();
+    engine_test::loadMps(prob, engine_test::dataFile(c.file));
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+    EXPECT_EQ(outcome.stop, 0);
+    EXPECT_EQ(outcome.sol, 1);
+    EXPECT_NEAR(outcome.objective, c.optimum, c.tolerance);
+    xprs_test::reset();
+  }
+}
+
+// A solved QP's values are as clean as the simplex's: clp quadratic.mps gives X = 0.75, Y = 0.25
+// and the objective 2.375.
+TEST(EngineQpTest, ASolvedQpHasExactValues) {
+  XPRSprob prob = engine_test::freshProblem();
+  engine_test::loadMps(prob, std::string(DVN_TEST_DATA_DIR) + "/quadratic.mps");
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.sol, 1);
+  EXPECT_EQ(outcome.objective, 2.375);
+  EXPECT_EQ(engine_test::solution(prob, 2), (std::vector<double>{0.75, 0.25}));
+  xprs_test::reset();
+}
+
+// What the process writes on its standard output while f runs.
+template <typename F>
+std::string printedDuring(F f) {
+  std::fflush(stdout);
+  FILE* capture = std::tmpfile();
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(capture), STDOUT_FILENO);
+  f();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(capture);
+  std::string printed;
+  for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
+    printed += static_cast<char>(c);
+  }
+  std::fclose(capture);
+  return printed;
+}
+
+// Clp prints the size of the barrier's factorisation on standard output, outside its log: the
+// line reaches the caller's log as a message, and nothing reaches standard output, whether the
+// caller listens or not.
+TEST(EngineQpTest, TheFactorisationsSizeReachesTheLogNotStandardOutput) {
+  for (const bool listening : {true, false}) {
+    SCOPED_TRACE(listening ? "listening" : "not listening");
+    XPRSprob prob = engine_test::freshProblem();
+    engine_test::loadMps(prob, std::string(DVN_TEST_DATA_DIR) + "/quadratic.mps");
+    engine_test::Messages messages;
+    if (listening) {
+      engine_test::recordMessages(prob, messages);
+    }
+    const std::string printed =
+        printedDuring([&] { EXPECT_EQ(engine_test::optimise(prob).sol, 1); });
+    EXPECT_EQ(printed, "");
+    const bool logged = std::any_of(messages.begin(), messages.end(), [](const auto& message) {
+      return message.first.find("elements in sparse Cholesky, flop count") != std::string::npos;
+    });
+    EXPECT_EQ(logged, listening);
+    xprs_test::reset();
+  }
+}
+
+int stopAtFifthCheck(XPRSprob, void* data) {
+  return ++*static_cast<int*>(data) == 5 ? 1 : 0;
+}
+
+struct StopCase {
+  std::string what;
+  double timeLimit;       // 0 for none
+  bool interrupt;         // the check-time callback asks for a stop
+  double simplexSeconds;  // the simplex's own cap
+  int stop;
+};
+
+// Clp's simplex from the bounds loops on the degenerate QP, inside a call that offers no point to
+// poll; with the barrier refused by its budget it is the method that runs. The time limit, an
+// interrupt and the method's own cap each end it at once; a stop the caller asked for reports the
+// best point within the bounds, if any, as feasible, never as optimal.
+TEST(EngineQpTest, EachKindOfStopEndsAMethodThatNeverReturns) {
+  constexpr int kErrorStop = 7;
+  const StopCase cases[] = {
+      {"time limit", 0.3, false, 600.0, 1},
+      {"interrupt", 0.0, true, 600.0, XPRS_INTERRUPT_USER},
+      {"the method's own cap", 0.0, false, 0.3, kErrorStop},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    XPRSprob prob = engine_test::freshProblem();
+    engine_test::loadMps(prob, engine_test::dataFile("qp_degenerate.mps"));
+    xprs_test::limitQuadraticMethods(std::size_t{1} << 30, 0.0, c.simplexSeconds);
+    if (c.timeLimit > 0) {
+      ASSERT_EQ(XPRSsetdblcontrol(prob, XPRS_TIMELIMIT, c.timeLimit), 0);
+    }
+    int checks = 0;
+    if (c.interrupt) {
+      ASSERT_EQ(XPRSaddcbchecktime(prob, stopAtFifthCheck, &checks, 0), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    // Generous: the run ends, where it did not before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(outcome.stop, c.stop) << engine_test::lastErrorOf(prob);
+    if (c.stop == kErrorStop) {
+      EXPECT_EQ(outcome.sol, 0);
+      EXPECT_NE(outcome.returnCode, 0);
+      EXPECT_NE(engine_test::lastErrorOf(prob).find("the simplex took longer than it is allowed"),
+                std::string::npos)
+          << engine_test::lastErrorOf(prob);
+    } else {
+      constexpr int kFeasible = 2;
+      EXPECT_TRUE(outcome.sol == 0 || outcome.sol == kFeasible) << outcome.sol;
+      EXPECT_EQ(outcome.returnCode, 0);
+    }
+    xprs_test::reset();
+  }
+}
+
+// A method whose memory grows past its budget is ended, and the run ends not solved, saying so.
+TEST(EngineQpTest, AMethodPastItsMemoryBudgetEndsTheRunNotSolved) {
+  const Qp qp = bandedQp(2000, 40, 1);
+  XPRSprob prob = engine_test::freshProblem();
+  load(prob, qp, 1);
+  xprs_test::limitQuadraticMethods(std::size_t{64} << 10, 1e30, 600.0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_NE(outcome.returnCode, 0);
+  EXPECT_EQ(outcome.sol, 0);
+  EXPECT_NE(engine_test::lastErrorOf(prob).find("went past its memory budget"), std::string::npos)
+      << engine_test::lastErrorOf(prob);
+  xprs_test::reset();
 }
 
 struct CheckCase {

@@ -6,6 +6,7 @@
 
 #include "engine/convexity.h"
 #include "engine/mip_module.h"
+#include "engine/qp_solver.h"
 #include "journal.h"
 #include "run.h"
 
@@ -274,6 +275,15 @@ void limitConvexityTest(std::size_t factorEntries, double operations) {
   xprs_engine::replaceRunBudget(budget);
 }
 
+void limitQuadraticMethods(std::size_t memoryBytes, double operations, double simplexSeconds) {
+  if (memoryBytes == 0) {
+    xprs_engine::replaceQuadraticBudget(std::nullopt);
+    return;
+  }
+  xprs_engine::replaceQuadraticBudget(
+      xprs_engine::QpBudget{memoryBytes, operations, simplexSeconds});
+}
+
 void limitNames(std::size_t chars) {
   xprs_impl::setNameLimit(chars);
 }
@@ -363,6 +373,7 @@ void reset() {
   xprs_impl::setJournalling(true);
   setMipModulePath("");
   limitConvexityTest(0, 0.0);
+  limitQuadraticMethods(0, 0.0, 0.0);
   limitNames(0);
   xprs_impl::reallocationsBeforeFailure = -1;
 }

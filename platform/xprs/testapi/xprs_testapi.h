@@ -138,6 +138,13 @@ XPRS_TEST_API void setMipModulePath(std::string path);
 // budget, which factorEntries 0 or reset() brings back. For tests of an objective beyond it.
 XPRS_TEST_API void limitConvexityTest(std::size_t factorEntries, double operations);
 
+// From now on the engine's methods for a quadratic objective may add at most memoryBytes of
+// resident memory each, the barrier may start only a factorisation of at most operations
+// multiply-adds, and the simplex from the bounds may take at most simplexSeconds; memoryBytes 0 or
+// reset() brings back the engine's own budget. For tests of a method beyond it.
+XPRS_TEST_API void limitQuadraticMethods(std::size_t memoryBytes, double operations,
+                                         double simplexSeconds);
+
 // From now on the row names and the column names may each take at most chars characters, their
 // ends included, instead of 4 GiB; 0 or reset() brings back 4 GiB. For tests of the limit.
 XPRS_TEST_API void limitNames(std::size_t chars);

@@ -8,7 +8,7 @@
 
 #include "basis_codes.h"
 #include "lp_run.h"
-#include "qp_check.h"
+#include "qp_solver.h"
 #include "solvers.h"
 
 namespace xprs_engine {
@@ -74,91 +74,6 @@ std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& mo
     return std::nullopt;
   }
   return confirmOptimum(simplex, model, method, settings.presolve);
-}
-
-// Clp's barrier reads the lower triangle of Q and stops the process on the upper one; its simplex
-// takes either.
-void loadQuadratic(ClpSimplex& simplex, const CoinPackedMatrix& upper) {
-  CoinPackedMatrix lower;
-  lower.reverseOrderedCopyOf(upper);
-  lower.transpose();
-  lower.removeGaps();
-  simplex.loadQuadraticObjective(lower);
-}
-
-// What failed at the point the run left, with the run's row duals.
-std::optional<std::string> optimalityFailure(const ClpSimplex& simplex, const ColumnModel& model) {
-  const QpData data{*simplex.matrix(),     model.quadratic,       simplex.getObjCoefficients(),
-                    simplex.getColLower(), simplex.getColUpper(), simplex.getRowLower(),
-                    simplex.getRowUpper()};
-  return qpOptimalityFailure(data, simplex.getColSolution(), simplex.getRowPrice());
-}
-
-// Clp's simplex run on a quadratic objective sums its iterations afresh.
-void addIterations(ClpSimplex& simplex, int before) {
-  simplex.setNumberIterations(before + simplex.numberIterations());
-}
-
-// The barrier leaves columns near their bounds and reduced gradients near zero; passes of the
-// simplex from its point, with a dual tolerance tighter than Clp's own, move them onto the bounds
-// and zero until the point passes the check. Each pass gains digits the one before left.
-constexpr int kCleanUpPasses = 4;
-constexpr double kCleanUpDualTolerance = 1e-9;
-
-std::optional<std::string> cleanUp(ClpSimplex& simplex, const ColumnModel& model) {
-  std::optional<std::string> failure = optimalityFailure(simplex, model);
-  const double dualTolerance = simplex.dualTolerance();
-  simplex.setDualTolerance(kCleanUpDualTolerance);
-  for (int pass = 0; pass < kCleanUpPasses && failure && simplex.status() == 0; ++pass) {
-    const int before = simplex.numberIterations();
-    simplex.primal(1);
-    addIterations(simplex, before);
-    failure = optimalityFailure(simplex, model);
-  }
-  simplex.setDualTolerance(dualTolerance);
-  return failure;
-}
-
-void runBarrier(ClpSimplex& simplex) {
-  ClpSolve options = withoutSignalHandler(ClpSolve());
-  options.setSolveType(ClpSolve::useBarrierNoCross);
-  options.setPresolveType(ClpSolve::presolveOff);
-  simplex.initialSolve(options);
-}
-
-// A run that reached a limit or was interrupted ends the solve there.
-bool stoppedEarly(const ClpSimplex& simplex) {
-  constexpr int kLimitReached = 3;
-  constexpr int kInterrupted = 5;
-  return simplex.status() == kLimitReached || simplex.status() == kInterrupted;
-}
-
-// Clp's simplex for a quadratic objective (a reduced-gradient method) may stop short of the
-// optimum and call its point optimal, and takes minutes where thousands of columns end strictly
-// inside their bounds; its barrier does not. The barrier solves, the simplex cleans its point up,
-// and the point is checked; where it fails, or the barrier found no optimum, the simplex solves
-// from the bounds, and its point is checked in turn. Returns why that point is not optimal.
-std::optional<std::string> solveQuadratic(ClpSimplex& simplex, const ColumnModel& model) {
-  runBarrier(simplex);
-  if (simplex.status() == 0 && !cleanUp(simplex, model)) {
-    return std::nullopt;
-  }
-  if (stoppedEarly(simplex)) {
-    return std::nullopt;
-  }
-  const int before = simplex.numberIterations();
-  simplex.allSlackBasis(true);
-  simplex.primal();
-  addIterations(simplex, before);
-  if (simplex.status() != 0) {
-    return std::nullopt;
-  }
-  if (auto failure = optimalityFailure(simplex, model)) {
-    return "The engine could not solve the quadratic objective to optimality: at the best point "
-           "its methods found, " +
-           *failure + ".";
-  }
-  return std::nullopt;
 }
 
 Found foundOf(const ClpSimplex& simplex) {
@@ -281,15 +196,18 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
   simplex.passInEventHandler(&events);
   Solved solved;
   if (model.hasQuadratic()) {
-    solved.failure = solveQuadratic(simplex, model);
+    QpRun run = solveQuadratic(simplex, model, settings, progress);
+    solved.stop = run.stop;
+    solved.found = run.found;
+    solved.failure = std::move(run.failure);
   } else {
     solved.failure = runSimplex(simplex, model, settings);
+    solved.stop = stopOf(simplex);
+    solved.found = foundOf(simplex);
   }
   if (lastUse) {
     restoreArrays(model, simplex);
   }
-  solved.stop = stopOf(simplex);
-  solved.found = foundOf(simplex);
   collect(simplex, model, solved);
   return solved;
 }
