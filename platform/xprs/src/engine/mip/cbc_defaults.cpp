@@ -5,6 +5,11 @@
 #include <CbcModel.hpp>
 // After CbcModel.hpp, which declares what it needs.
 #include <CbcCutGenerator.hpp>
+#include <CbcHeuristic.hpp>
+#include <CbcHeuristicDiveCoefficient.hpp>
+#include <CbcHeuristicFPump.hpp>
+#include <CbcHeuristicGreedy.hpp>
+#include <CbcHeuristicRINS.hpp>
 #include <CglClique.hpp>
 #include <CglFlowCover.hpp>
 #include <CglGomory.hpp>
@@ -19,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 // The cbc program's parameter table and the function that adds its heuristics from it, built into
@@ -96,9 +103,58 @@ void addCbcCutGenerators(CbcModel& cbc) {
   cbc.cutGenerator(cbc.numberCutGenerators() - 1)->setNeedsRefresh(true);
 }
 
+namespace {
+
+constexpr CbcOrClpParameterType kHeuristicsOn[] = {CBC_PARAM_STR_ROUNDING, CBC_PARAM_STR_FPUMP,
+                                                   CBC_PARAM_STR_GREEDY, CBC_PARAM_STR_DIVINGC,
+                                                   CBC_PARAM_STR_RINS};
+constexpr CbcOrClpParameterType kHeuristicsOff[] = {
+    CBC_PARAM_STR_COMBINE,     CBC_PARAM_STR_CROSSOVER2, CBC_PARAM_STR_PIVOTANDCOMPLEMENT,
+    CBC_PARAM_STR_PIVOTANDFIX, CBC_PARAM_STR_RANDROUND,  CBC_PARAM_STR_NAIVE,
+    CBC_PARAM_STR_DINS,        CBC_PARAM_STR_RENS,       CBC_PARAM_STR_LOCALTREE};
+constexpr CbcOrClpParameterType kNumbersSet[] = {CBC_PARAM_INT_DIVEOPT, CBC_PARAM_INT_FPUMPITS,
+                                                 CBC_PARAM_INT_FPUMPTUNE, CLP_PARAM_INT_PROCESSTUNE,
+                                                 CLP_PARAM_INT_LOGLEVEL};
+
+// Whether the table holds every parameter the heuristics are set by. libClpSolver exports a table
+// of the same name without Cbc's parameters; in a process that loaded it first, its copy answers
+// for libCbcSolver's, whose doHeuristics would then read past the table's end.
+bool holdsCbcParameters(std::vector<CbcOrClpParam>& parameters) {
+  const auto holds = [&parameters](CbcOrClpParameterType type) {
+    const int index = whichParam(type, parameters);
+    return index >= 0 && static_cast<std::size_t>(index) < parameters.size();
+  };
+  return std::all_of(std::begin(kHeuristicsOn), std::end(kHeuristicsOn), holds) &&
+         std::all_of(std::begin(kHeuristicsOff), std::end(kHeuristicsOff), holds) &&
+         std::all_of(std::begin(kNumbersSet), std::end(kNumbersSet), holds);
+}
+
+// The heuristics the table switches on, with their own defaults, where the table cannot be used.
+void addHeuristicsDirectly(CbcModel& cbc) {
+  CbcRounding rounding(cbc);
+  rounding.setHeuristicName("rounding");
+  CbcHeuristicFPump pump(cbc);
+  pump.setMaximumPasses(30);
+  CbcHeuristicGreedyCover cover(cbc);
+  CbcHeuristicGreedyEquality equality(cbc);
+  CbcHeuristicDiveCoefficient diving(cbc);
+  CbcHeuristicRINS rins(cbc);
+  // Cbc keeps copies of the heuristics.
+  for (CbcHeuristic* heuristic :
+       std::initializer_list<CbcHeuristic*>{&rounding, &pump, &cover, &equality, &diving, &rins}) {
+    cbc.addHeuristic(heuristic);
+  }
+}
+
+}  // namespace
+
 void addCbcHeuristics(CbcModel& cbc) {
   std::vector<CbcOrClpParam> parameters;
   establishParams(parameters);
+  if (!holdsCbcParameters(parameters)) {
+    addHeuristicsDirectly(cbc);
+    return;
+  }
   const auto option = [&parameters](CbcOrClpParameterType type, const char* value) {
     parameters[static_cast<std::size_t>(whichParam(type, parameters))].setCurrentOption(value);
   };
@@ -107,15 +163,10 @@ void addCbcHeuristics(CbcModel& cbc) {
   };
   // What the cbc program sets in its table before it reads its arguments (CbcMain0, then the
   // start of CbcMain1).
-  for (CbcOrClpParameterType on :
-       {CBC_PARAM_STR_ROUNDING, CBC_PARAM_STR_FPUMP, CBC_PARAM_STR_GREEDY, CBC_PARAM_STR_DIVINGC,
-        CBC_PARAM_STR_RINS}) {
+  for (CbcOrClpParameterType on : kHeuristicsOn) {
     option(on, "on");
   }
-  for (CbcOrClpParameterType off :
-       {CBC_PARAM_STR_COMBINE, CBC_PARAM_STR_CROSSOVER2, CBC_PARAM_STR_PIVOTANDCOMPLEMENT,
-        CBC_PARAM_STR_PIVOTANDFIX, CBC_PARAM_STR_RANDROUND, CBC_PARAM_STR_NAIVE, CBC_PARAM_STR_DINS,
-        CBC_PARAM_STR_RENS, CBC_PARAM_STR_LOCALTREE}) {
+  for (CbcOrClpParameterType off : kHeuristicsOff) {
     option(off, "off");
   }
   constexpr int kPumpTune = 1005043;
