@@ -194,10 +194,9 @@ int indicTypeToXpress(int code) {
 
 template <typename T, typename Map>
 auto mapAll(std::span<const int> codes, Map map) {
-  std::vector<T> mapped;
-  mapped.reserve(codes.size());
-  for (const int code : codes) {
-    mapped.push_back(map(code));
+  std::vector<T> mapped(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    mapped[i] = map(codes[i]);
   }
   return mapped;
 }
@@ -369,10 +368,24 @@ template <typename ColumnOf>
 void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
                          ColumnOf columnOf) {
   const auto limit = static_cast<unsigned>(std::max(count, 0));
+  const auto outside = [limit](int p) { return static_cast<unsigned>(p) >= limit; };
   const int* position = positions.data();
   int* column = columns.data();
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    if (static_cast<unsigned>(position[k]) >= limit) [[unlikely]] {
+  const std::size_t size = positions.size();
+  std::size_t k = 0;
+  // Four at a time, so that the loop's own count and test weigh little beside the entries.
+  for (; k + 4 <= size; k += 4) {
+    if (outside(position[k]) || outside(position[k + 1]) || outside(position[k + 2]) ||
+        outside(position[k + 3])) [[unlikely]] {
+      throwInputNotSupported();
+    }
+    column[k] = columnOf(position[k]);
+    column[k + 1] = columnOf(position[k + 1]);
+    column[k + 2] = columnOf(position[k + 2]);
+    column[k + 3] = columnOf(position[k + 3]);
+  }
+  for (; k < size; ++k) {
+    if (outside(position[k])) [[unlikely]] {
       throwInputNotSupported();
     }
     column[k] = columnOf(position[k]);
@@ -478,7 +491,8 @@ struct LinearRows {
 LinearRows buildLinearRows(const Data& data, const ContainerDict& function, int coefficientsId,
                            const Container<int>& typeCodes, int n) {
   LinearRows rows;
-  rows.types = mapAll<char>(AllValues(typeCodes, n).span(), constrTypeToXpress);
+  rows.types = mapAll<char>(AllValues(typeCodes, n).span(),
+                            [](int code) { return constrTypeToXpress(code); });
   rows.items = readLinearItems(data, function, coefficientsId, n);
   // Row i is f_i(x) compared with 0, so its right-hand side is the negated constant term.
   const OptionalValues<double> constants(containerOf<double>(function, kFnConstants), n);
