@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,19 +115,23 @@ void BM_LoadThroughAdders(benchmark::State& state) {
   const kelRec model = hostModel(makeArrays());
   double peakAdded = 0.0;
   std::shared_ptr<dvn::Data> data;
+  // Outside the loop, so that the host's batches of one load are freed with the timing paused (as
+  // the direct variant's arrays are never freed inside it): freeing them is the host's work.
+  std::optional<Batches> batches;
   for (auto _ : state) {
     state.PauseTiming();
+    batches.reset();
     data.reset();
     data = std::make_shared<dvn::Data>();
     data->xprob = std::make_shared<dvn::XpressProb>();
     data->xprob->start();
-    const Batches batches = makeBatches(model, data->spaceIds[dvn::kVariableSpace]);
+    batches.emplace(makeBatches(model, data->spaceIds[dvn::kVariableSpace]));
     resetPeakMemory();
     const double before = memoryMb("VmRSS:");
     state.ResumeTiming();
-    dvn::VarAdder(data).add(batches.variables);
+    dvn::VarAdder(data).add(batches->variables);
     dvn::LinConstrAdder rowAdder(data);
-    for (const auto& rows : batches.rows) {
+    for (const auto& rows : batches->rows) {
       rowAdder.add(rows);
     }
     state.PauseTiming();

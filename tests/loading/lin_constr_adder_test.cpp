@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adder_fixture.h"
+#include "batch_containers.h"
 #include "ezo/exception.h"
 #include "ezo/opt/exception.h"
 #include "support/container_builders.h"
@@ -161,6 +162,66 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] { return ezo::idx::List(std::make_shared<EvenColumns>()); },
                                    {4, 0}}),
     NamedByWhat());
+
+// Rows whose coefficient vectors lend their positions from arrays they share, as the host
+// library's vectors of one length do: the columns come from each row's own variables, whatever
+// array of positions came before.
+struct SharedPositionsCase {
+  const char* what;
+  std::vector<int> firstPositions;   // of the first row, over the variables (5, 3, 1)
+  std::vector<int> secondPositions;  // of the second row, over the variables (0, 2, 4)
+  bool shared;                       // the second row lends the first row's array
+  std::vector<int> columns;
+};
+
+class SharedPositionsTest : public LinConstrAdderTest,
+                            public ::testing::WithParamInterface<SharedPositionsCase> {};
+
+TEST_P(SharedPositionsTest, EachRowMapsThroughItsOwnVariables) {
+  addVariables(6);
+  const auto first = std::make_shared<const std::vector<int>>(GetParam().firstPositions);
+  const auto second = GetParam().shared
+                          ? first
+                          : std::make_shared<const std::vector<int>>(GetParam().secondPositions);
+  const auto vectorOver = [](const std::shared_ptr<const std::vector<int>>& positions) {
+    return ezo::math::Vector<double>(std::make_shared<tovi::batch::HostVector>(
+        std::vector<double>(positions->size(), 1.0), positions));
+  };
+  const auto batch =
+      rowsOver({{5, 3, 1}, {0, 2, 4}}, {vectorOver(first), vectorOver(second)}, {0.0, 0.0}, {1, 1})
+          .build();
+  xprs_test::clearJournal();
+  dvn::LinConstrAdder(data).add(batch);
+  ASSERT_EQ(xprs_test::callCount("XPRSaddrows64"), 1u);
+  EXPECT_EQ(xprs_test::calls("XPRSaddrows64")[0].ints("colind"), GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, SharedPositionsTest,
+    ::testing::Values(
+        SharedPositionsCase{"one array in order", {0, 1, 2}, {}, true, {5, 3, 1, 0, 2, 4}},
+        SharedPositionsCase{
+            "in order then reversed", {0, 1, 2}, {2, 1, 0}, false, {5, 3, 1, 4, 2, 0}},
+        SharedPositionsCase{
+            "reversed then in order", {2, 1, 0}, {0, 1, 2}, false, {1, 3, 5, 0, 2, 4}},
+        SharedPositionsCase{"one array out of order", {2, 0, 1}, {}, true, {1, 5, 3, 4, 0, 2}},
+        SharedPositionsCase{"a shorter array", {0, 1, 2}, {0, 1}, false, {5, 3, 1, 0, 2}}),
+    NamedByWhat());
+
+// A shared array of positions in order that reaches past a later row's variables is refused
+// there, before any row is added.
+TEST_F(LinConstrAdderTest, SharedPositionsPastARowsVariablesAreRefused) {
+  addVariables(6);
+  const auto positions = std::make_shared<const std::vector<int>>(std::vector<int>{0, 1, 2});
+  const auto vector = ezo::math::Vector<double>(
+      std::make_shared<tovi::batch::HostVector>(std::vector<double>{1.0, 1.0, 1.0}, positions));
+  const auto batch = rowsOver({{5, 3, 1}, {0, 2}}, {vector, vector}, {0.0, 0.0}, {1, 1}).build();
+  xprs_test::clearJournal();
+  EXPECT_EQ(raised<ezo::opt::SupportException>([&] { dvn::LinConstrAdder(data).add(batch); }),
+            "Support Error: Input not supported");
+  EXPECT_TRUE(xprs_test::journal().empty());
+  EXPECT_EQ(data->rows->count, 0);
+}
 
 TEST_F(LinConstrAdderTest, RowBasisIsCopiedAtTheNewRows) {
   addVariables(1);

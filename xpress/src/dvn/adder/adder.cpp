@@ -194,10 +194,9 @@ int indicTypeToXpress(int code) {
 
 template <typename T, typename Map>
 auto mapAll(std::span<const int> codes, Map map) {
-  std::vector<T> mapped;
-  mapped.reserve(codes.size());
-  for (const int code : codes) {
-    mapped.push_back(map(code));
+  std::vector<T> mapped(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    mapped[i] = map(codes[i]);
   }
   return mapped;
 }
@@ -369,21 +368,64 @@ template <typename ColumnOf>
 void mapCheckedPositions(std::span<const int> positions, int count, std::span<int> columns,
                          ColumnOf columnOf) {
   const auto limit = static_cast<unsigned>(std::max(count, 0));
+  const auto outside = [limit](int p) { return static_cast<unsigned>(p) >= limit; };
   const int* position = positions.data();
   int* column = columns.data();
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    if (static_cast<unsigned>(position[k]) >= limit) [[unlikely]] {
+  const std::size_t size = positions.size();
+  std::size_t k = 0;
+  // Four at a time, so that the loop's own count and test weigh little beside the entries.
+  for (; k + 4 <= size; k += 4) {
+    if (outside(position[k]) || outside(position[k + 1]) || outside(position[k + 2]) ||
+        outside(position[k + 3])) [[unlikely]] {
+      throwInputNotSupported();
+    }
+    column[k] = columnOf(position[k]);
+    column[k + 1] = columnOf(position[k + 1]);
+    column[k + 2] = columnOf(position[k + 2]);
+    column[k + 3] = columnOf(position[k + 3]);
+  }
+  for (; k < size; ++k) {
+    if (outside(position[k])) [[unlikely]] {
       throwInputNotSupported();
     }
     column[k] = columnOf(position[k]);
   }
 }
 
+// Whether an item's positions are 0, 1, ..., k - 1: a dense coefficient vector over the item's
+// variables, which a host may lend as a sparse one with every position stored, mostly in one
+// array for all items of a length. The last array looked at is remembered, so that a batch of
+// such items costs one look per array rather than one per entry. An array it looked at must stay
+// unchanged while it is used (the batch's arrays do while they are read).
+class IdentityPositions {
+ public:
+  bool operator()(std::span<const int> positions) {
+    if (positions.data() != last_.data() || positions.size() != last_.size()) {
+      last_ = positions;
+      identity_ = isIdentity(positions);
+    }
+    return identity_;
+  }
+
+ private:
+  static bool isIdentity(std::span<const int> positions) {
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      if (positions[k] != static_cast<int>(k)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::span<const int> last_;
+  bool identity_ = false;
+};
+
 // Writes the column of each stored position of an item: the position's entry in the item's list
 // of variables. Positions are checked and mapped in one pass, reading the list's own array where
-// it keeps one.
+// it keeps one; positions 0 to k - 1 take the list's first k columns as one block.
 void mapPositions(const ezo::idx::List& variables, std::span<const int> positions,
-                  std::span<int> columns) {
+                  std::span<int> columns, IdentityPositions& identity) {
   const int count = variables.size();
   if (variables.kind() == ezo::idx::kContiguous) {
     const int first = variables.first();
@@ -399,23 +441,47 @@ void mapPositions(const ezo::idx::List& variables, std::span<const int> position
   const auto listedCount = static_cast<int>(
       std::min<std::size_t>(listed->size(), static_cast<std::size_t>(std::max(count, 0))));
   const int* column = listed->data();
+  if (positions.size() <= static_cast<std::size_t>(listedCount) && identity(positions)) {
+    std::copy_n(column, positions.size(), columns.data());
+    return;
+  }
   mapCheckedPositions(positions, listedCount, columns,
                       [column](int p) { return column[static_cast<std::size_t>(p)]; });
 }
 
-// Copies the stored entries of one coefficient vector (positions, its stored indices) into the
-// item's slice of the arrays, each index mapped from a position in the item's variables to its
-// column. Values that fit the slice are copied as one block; others get the vector's own refusal.
-void writeMappedEntries(const ezo::math::VectorData<double>& stored, std::span<const int> positions,
-                        const ezo::idx::List& variables, std::span<int> columns,
-                        std::span<double> values) {
-  const std::span<const double> given = stored.values.elements();
+// One item's coefficients as the host lends them, with the list of the item's variables.
+struct ItemEntries {
+  ItemEntries(const ezo::idx::List& itemVariables, const Vector<double>& vector)
+      : variables(&itemVariables),
+        stored(vector.data(ezo::math::kSparseVector)),
+        positions(stored.indices.elements()) {}
+  // A stored index may be held inside the stored data, which moves with it.
+  ItemEntries(ItemEntries&& other) noexcept
+      : variables(other.variables),
+        stored(std::move(other.stored)),
+        positions(stored.indices.elements()) {}
+  ItemEntries(const ItemEntries&) = delete;
+  ItemEntries& operator=(const ItemEntries&) = delete;
+  ItemEntries& operator=(ItemEntries&&) = delete;
+  ~ItemEntries() = default;
+
+  const ezo::idx::List* variables;
+  ezo::math::VectorData<double> stored;
+  std::span<const int> positions;  // into the item's variables
+};
+
+// Copies the stored entries of one item into its slice of the arrays, each index mapped from a
+// position in the item's variables to its column. Values that fit the slice are copied as one
+// block; others get the vector's own refusal.
+void writeMappedEntries(const ItemEntries& item, std::span<int> columns, std::span<double> values,
+                        IdentityPositions& identity) {
+  const std::span<const double> given = item.stored.values.elements();
   if (given.size() == values.size()) {
     std::copy_n(given.data(), given.size(), values.data());
   } else {
-    stored.copyValues(values);
+    item.stored.copyValues(values);
   }
-  mapPositions(variables, positions, columns);
+  mapPositions(*item.variables, item.positions, columns, identity);
 }
 
 // The coefficients sit under id 1 of a linear function and id 2 of a quadratic one. The
@@ -437,30 +503,25 @@ LinearItems readLinearItems(const Data& data, const ContainerDict& function, int
       (vectorItems && vectorItems->size() != count)) {
     throwInputNotSupported();
   }
-  std::vector<const ezo::idx::List*> columns;
-  // Reserved: a stored index may be held inside its VectorData, which then must not move.
-  std::vector<ezo::math::VectorData<double>> stored;
-  std::vector<std::span<const int>> positions;
-  columns.reserve(count);
-  stored.reserve(count);
-  positions.reserve(count);
+  std::vector<ItemEntries> entries;
+  entries.reserve(count);
   LinearItems items;
   items.starts.reserve(count + 1);
   items.starts.push_back(0);
   const Vector<double> none;
   for (std::size_t i = 0; i < count; ++i) {
-    columns.push_back(&itemColumns(data, (*symbolItems)[i]));
-    stored.push_back((vectorItems ? (*vectorItems)[i] : none).data(ezo::math::kSparseVector));
-    positions.push_back(stored.back().indices.elements());
-    items.starts.push_back(items.starts.back() + static_cast<long>(positions.back().size()));
+    const ItemEntries& item = entries.emplace_back(itemColumns(data, (*symbolItems)[i]),
+                                                   vectorItems ? (*vectorItems)[i] : none);
+    items.starts.push_back(items.starts.back() + static_cast<long>(item.positions.size()));
   }
   items.columns = WriteOnceArray<int>(items.entryCount());
   items.values = WriteOnceArray<double>(items.entryCount());
+  IdentityPositions identity;
   for (std::size_t i = 0; i < count; ++i) {
     const auto first = static_cast<std::size_t>(items.starts[i]);
-    const std::size_t size = positions[i].size();
-    writeMappedEntries(stored[i], positions[i], *columns[i], items.columns.subspan(first, size),
-                       items.values.subspan(first, size));
+    const std::size_t size = entries[i].positions.size();
+    writeMappedEntries(entries[i], items.columns.subspan(first, size),
+                       items.values.subspan(first, size), identity);
   }
   return items;
 }
@@ -478,15 +539,18 @@ struct LinearRows {
 LinearRows buildLinearRows(const Data& data, const ContainerDict& function, int coefficientsId,
                            const Container<int>& typeCodes, int n) {
   LinearRows rows;
-  rows.types = mapAll<char>(AllValues(typeCodes, n).span(), constrTypeToXpress);
+  rows.types = mapAll<char>(AllValues(typeCodes, n).span(),
+                            [](int code) { return constrTypeToXpress(code); });
   rows.items = readLinearItems(data, function, coefficientsId, n);
   // Row i is f_i(x) compared with 0, so its right-hand side is the negated constant term.
   const OptionalValues<double> constants(containerOf<double>(function, kFnConstants), n);
-  rows.rhs.assign(static_cast<std::size_t>(n), 0.0);
   if (constants.given()) {
-    for (std::size_t i = 0; i < rows.rhs.size(); ++i) {
-      rows.rhs[i] = -constants[i];
+    rows.rhs.reserve(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+      rows.rhs.push_back(-constants[i]);
     }
+  } else {
+    rows.rhs.assign(static_cast<std::size_t>(n), 0.0);
   }
   return rows;
 }

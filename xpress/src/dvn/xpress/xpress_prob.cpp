@@ -23,8 +23,12 @@ std::string textUpToNul(const char* buffer) {
 
 }  // namespace
 
-void XpressProbInterface::check(int rc, std::string_view function) const {
-  checkXpressCall(rc, function, [this] { return getLastError(); });
+void XpressProbInterface::throwCallFailed(int rc, std::string_view function) const {
+  throw XpressException(getLastError(), rc, function);
+}
+
+void XpressProbInterface::throwNotStarted() {
+  throw ezo::Exception({}, "Requires model to be started first.");
 }
 
 std::string XpressProbInterface::getLastError() const {
@@ -45,13 +49,6 @@ bool XpressProbInterface::isMip() const {
     }
   }
   return false;
-}
-
-XPRSprob XpressProbInterface::prob() const {
-  if (handle_ == nullptr) {
-    throw ezo::Exception({}, "Requires model to be started first.");
-  }
-  return handle_;
 }
 
 void XpressProbInterface::addCols(int ncols, long ncoefs, const double* objcoef, const long* start,

@@ -22,8 +22,12 @@ class XpressProbInterface {
   XpressProbInterface& operator=(const XpressProbInterface&) = delete;
 
   // Throws XpressException (last error text, rc, function) unless rc is 0. function must be
-  // static text.
-  void check(int rc, std::string_view function) const;
+  // static text. Inline: some callers make one library call per item.
+  void check(int rc, std::string_view function) const {
+    if (rc != 0) [[unlikely]] {
+      throwCallFailed(rc, function);
+    }
+  }
   // The library's last error text for the current handle.
   std::string getLastError() const;
   // Whether control was set through this wrapper since it was made or last cleared.
@@ -36,7 +40,12 @@ class XpressProbInterface {
   XPRSprob handle() const noexcept { return handle_; }
 
   // The handle; throws "Requires model to be started first." while there is none.
-  XPRSprob prob() const;
+  XPRSprob prob() const {
+    if (handle_ == nullptr) [[unlikely]] {
+      throwNotStarted();
+    }
+    return handle_;
+  }
 
   void addCols(int ncols, long ncoefs, const double* objcoef, const long* start, const int* rowind,
                const double* rowcoef, const double* lb, const double* ub) const;
@@ -110,6 +119,10 @@ class XpressProbInterface {
   XPRSprob handle_ = nullptr;
   std::unordered_set<int> changedControls_;
   bool fixed_ = false;
+
+ private:
+  [[noreturn]] void throwCallFailed(int rc, std::string_view function) const;
+  [[noreturn]] static void throwNotStarted();
 };
 
 // Owns its problem: start creates it, clear replaces it, destruction destroys it.
