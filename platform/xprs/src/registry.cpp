@@ -40,9 +40,9 @@ struct ConfirmedHandle {
   Kind kind = Kind::Problem;
   std::uint64_t version = 0;
 };
-// Initial-exec: read at a fixed offset from the thread pointer instead of through a call per read
-// (a few bytes of the static TLS room that the loader keeps also for libraries opened later).
-[[gnu::tls_model("initial-exec")]] thread_local ConfirmedHandle lastConfirmed;
+// The general dynamic model: a library that a host opens late may find the static TLS room that
+// initial-exec needs already taken.
+thread_local ConfirmedHandle lastConfirmed;
 
 void registryChanged() {
   registryVersion.fetch_add(1, std::memory_order_release);
