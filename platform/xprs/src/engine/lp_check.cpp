@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lp_run.h"
+#include "row_sums.h"
 #include "solvers.h"
 
 namespace xprs_engine {
@@ -73,23 +74,14 @@ class Violation {
 std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const ColumnModel& model) {
   const CoinPackedMatrix& matrix = *const_cast<ClpSimplex&>(simplex).matrix();
   const double* x = simplex.getColSolution();
-  const auto rows = static_cast<std::size_t>(simplex.numberRows());
-  std::vector<double> activity(rows, 0.0);
-  std::vector<double> magnitude(rows, 0.0);
   Violation worst;
   for (int j = 0; j < simplex.numberColumns(); ++j) {
     worst.offer({false, j, x[j], 0.0}, simplex.getColLower()[j], simplex.getColUpper()[j]);
-    const CoinBigIndex start = matrix.getVectorStarts()[j];
-    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
-      const auto row = static_cast<std::size_t>(matrix.getIndices()[k]);
-      const double term = matrix.getElements()[k] * x[j];
-      activity[row] += term;
-      magnitude[row] += std::abs(term);
-    }
   }
-  for (std::size_t i = 0; i < rows; ++i) {
-    worst.offer({true, static_cast<int>(i), activity[i], magnitude[i]}, simplex.getRowLower()[i],
-                simplex.getRowUpper()[i]);
+  const RowSums sums = rowSumsAt(matrix, x);
+  for (std::size_t i = 0; i < sums.activity.size(); ++i) {
+    worst.offer({true, static_cast<int>(i), sums.activity[i], sums.magnitude[i]},
+                simplex.getRowLower()[i], simplex.getRowUpper()[i]);
   }
   return worst.text(model);
 }

@@ -2,6 +2,8 @@
 
 #include "incumbent_check.h"
 
+#include "engine/row_sums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,20 +31,10 @@ bool within(double value, double magnitude, double lower, double upper) {
 }
 
 std::optional<std::string> rowFailure(const ColumnModel& model, const double* x) {
-  const CoinPackedMatrix& matrix = model.matrix;
-  const auto nrows = static_cast<std::size_t>(matrix.getNumRows());
-  std::vector<double> activity(nrows, 0.0);
-  std::vector<double> magnitude(nrows, 0.0);
-  for (int j = 0; j < matrix.getNumCols(); ++j) {
-    const CoinBigIndex start = matrix.getVectorStarts()[j];
-    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
-      const auto i = static_cast<std::size_t>(matrix.getIndices()[k]);
-      const double term = matrix.getElements()[k] * x[j];
-      activity[i] += term;
-      magnitude[i] += std::abs(term);
-    }
-  }
-  for (std::size_t i = 0; i < nrows; ++i) {
+  const RowSums sums = rowSumsAt(model.matrix, x);
+  const std::vector<double>& activity = sums.activity;
+  const std::vector<double>& magnitude = sums.magnitude;
+  for (std::size_t i = 0; i < activity.size(); ++i) {
     if (!within(activity[i], magnitude[i], model.rowLower[i], model.rowUpper[i])) {
       return "row " + std::to_string(i) + " has the activity " + number(activity[i]) +
              " outside its bounds " + number(model.rowLower[i]) + " to " +
