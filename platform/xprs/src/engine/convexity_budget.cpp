@@ -2,35 +2,28 @@
 // does, for tests of an objective beyond the budget). Kept apart from the test itself, which the
 // test suite also compiles on its own.
 
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "convexity.h"
+#include "replaceable.h"
 
 namespace xprs_engine {
 namespace {
 
-std::mutex& budgetMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::optional<ConvexityBudget>& replacedBudget() {
-  static std::optional<ConvexityBudget> budget;
-  return budget;
+Replaceable<ConvexityBudget>& budgetSetting() {
+  static Replaceable<ConvexityBudget> replaceable;
+  return replaceable;
 }
 
 }  // namespace
 
 ConvexityBudget runBudget() {
-  const std::lock_guard lock(budgetMutex());
-  return replacedBudget().value_or(ConvexityBudget{});
+  return budgetSetting().get();
 }
 
-void replaceRunBudget(std::optional<ConvexityBudget> budget) {
-  const std::lock_guard lock(budgetMutex());
-  replacedBudget() = std::move(budget);
+void replaceRunBudget(std::optional<ConvexityBudget> replaced) {
+  budgetSetting().replace(std::move(replaced));
 }
 
 }  // namespace xprs_engine

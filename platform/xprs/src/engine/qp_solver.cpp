@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,18 +17,14 @@
 #include "method_child.h"
 #include "qp_check.h"
 #include "qp_polish.h"
+#include "replaceable.h"
 
 namespace xprs_engine {
 namespace {
 
-std::mutex& budgetMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::optional<QpBudget>& replacedBudget() {
-  static std::optional<QpBudget> budget;
-  return budget;
+Replaceable<QpBudget>& budgetSetting() {
+  static Replaceable<QpBudget> replaceable;
+  return replaceable;
 }
 
 constexpr char kLogRecord = 'L';
@@ -449,13 +444,11 @@ std::optional<QpRun> provenBy(const ChildOutcome& outcome, Points& points) {
 }  // namespace
 
 QpBudget quadraticBudget() {
-  const std::lock_guard lock(budgetMutex());
-  return replacedBudget().value_or(QpBudget{});
+  return budgetSetting().get();
 }
 
-void replaceQuadraticBudget(std::optional<QpBudget> budget) {
-  const std::lock_guard lock(budgetMutex());
-  replacedBudget() = std::move(budget);
+void replaceQuadraticBudget(std::optional<QpBudget> replaced) {
+  budgetSetting().replace(std::move(replaced));
 }
 
 void loadQuadratic(ClpSimplex& simplex, const CoinPackedMatrix& upper) {
