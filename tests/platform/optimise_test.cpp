@@ -357,10 +357,14 @@ TEST_F(OptimiseTest, OutOfMemoryWhilePackingTheModelEndsTheRun) {
   int row = 0;
   double coef = 1.0;
   ASSERT_EQ(XPRSaddcols64(prob, 1, 1, nullptr, &start, &row, &coef, nullptr, nullptr), 0);
+  const std::vector<int> rowCols = xprs_test::model(prob).rows[0].cols;
   xprs_test::failStoreReallocation(1);
   int stop = -1, sol = -1;
   EXPECT_NE(XPRSoptimize(prob, "", &stop, &sol), 0);
   EXPECT_EQ(lastError(), "Out of memory.");
+  // The failed packing lost nothing, and the model takes changes again.
+  EXPECT_EQ(xprs_test::model(prob).rows[0].cols, rowCols);
+  EXPECT_EQ(XPRSchgobjsense(prob, XPRS_OBJ_MINIMIZE), 0) << lastError();
   EXPECT_EQ(XPRSoptimize(prob, "", &stop, &sol), 0) << lastError();
   EXPECT_EQ(sol, 1);  // optimal
   EXPECT_EQ(XPRSdestroyprob(prob), 0);

@@ -101,6 +101,8 @@ void reportFaultsOfMemory() {
   int status = 0;
   try {
     beforeReading();
+    // The fault handler trusts only an ENOMEM that an allocation of the read itself left.
+    errno = 0;
     WireWriter out(pipeFd);
     const auto exitWithModelHeld = [&out, printedFd, format] {
       ObjsenseTrailer::write(

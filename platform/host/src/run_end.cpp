@@ -12,8 +12,7 @@ namespace host {
 namespace {
 
 // A message on one line, as the program's last word.
-int failWith(const RunStopped& stopped, std::ostream& out, std::ostream& err) {
-  std::string message = stopped.message;
+void printLast(std::string message, std::ostream& out, std::ostream& err) {
   for (char& c : message) {
     if (c == '\n' || c == '\r') {
       c = ' ';
@@ -21,6 +20,10 @@ int failWith(const RunStopped& stopped, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   err << "dvnhost: " << message << '\n';
+}
+
+int failWith(const RunStopped& stopped, std::ostream& out, std::ostream& err) {
+  printLast(stopped.message, out, err);
   return stopped.status;
 }
 
@@ -54,11 +57,9 @@ int printSolveEnd(const SolveOutcome& outcome, std::ostream& out, std::ostream& 
   if (outcome.solutionFile != nullptr && !results.hasSolution) {
     const std::string status =
         results.solveStatus ? solveStatusText(*results.solveStatus) : std::string("none");
-    out.flush();
-    err << "dvnhost: "
-        << outcome.solutionFile->notWritten("the solve ended without a solution (solve status " +
-                                            status + ")")
-        << '\n';
+    printLast(outcome.solutionFile->notWritten("the solve ended without a solution (solve status " +
+                                               status + ")"),
+              out, err);
   }
   return kSolved;
 }

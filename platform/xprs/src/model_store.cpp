@@ -239,7 +239,8 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
              const double* rng, const long* start, const int* colind, const double* rowcoef) {
   const auto count = static_cast<std::size_t>(nrows);
   auto& rows = prob.model.rows;
-  appendValues(rows.type, rowtype, count, 'N');
+  makeRoom(rows.type, count);
+  rows.type.append(rowtype, count);
   appendValues(rows.rhs, rhs, count, 0.0);
   std::vector<double> ranges(count, 0.0);
   for (std::size_t i = 0; i < count; ++i) {

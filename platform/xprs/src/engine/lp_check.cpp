@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "lp_run.h"
@@ -53,8 +54,11 @@ class Violation {
 
  private:
   void check(const Entry& entry, double excess, double bound, const char* side) {
+    // A value that is not a number satisfies no bound.
     const double ratio =
-        excess / (kRelativeTolerance * std::max({1.0, std::abs(bound), entry.magnitude}));
+        std::isnan(excess)
+            ? std::numeric_limits<double>::infinity()
+            : excess / (kRelativeTolerance * std::max({1.0, std::abs(bound), entry.magnitude}));
     if (ratio > ratio_) {
       ratio_ = ratio;
       worst_ = entry;
@@ -90,15 +94,18 @@ std::optional<std::string> confirmOptimum(ClpSimplex& simplex, const ColumnModel
                                           ClpSolve::SolveType method, bool presolve) {
   std::optional<std::string> failure = lpPointFailure(simplex, model);
   const int scaling = simplex.scalingFlag();
+  // The caller's iteration limit holds for all the runs together.
+  const int iterationLimit = simplex.maximumIterations();
   int iterations = simplex.numberIterations();
   struct Way {
     bool scaled;
     bool presolved;
   };
   for (const Way way : {Way{false, presolve}, Way{true, !presolve}, Way{false, !presolve}}) {
-    if (!failure) {
+    if (!failure || iterations >= iterationLimit) {
       break;
     }
+    simplex.setMaximumIterations(iterationLimit - iterations);
     simplex.scaling(way.scaled ? scaling : 0);
     simplex.allSlackBasis(true);
     ClpSolve options = withoutSignalHandler(clpProgramOptions(method, way.presolved));
@@ -108,10 +115,11 @@ std::optional<std::string> confirmOptimum(ClpSimplex& simplex, const ColumnModel
     failure = simplex.status() == 0 ? lpPointFailure(simplex, model) : std::nullopt;
   }
   simplex.scaling(scaling);
+  simplex.setMaximumIterations(iterationLimit);
   if (!failure) {
     return std::nullopt;
   }
-  return "The engine could not solve the model to a point that satisfies it: at the best point "
+  return "The engine could not solve the model to a point that satisfies it: at the last point "
          "its methods found, " +
          *failure + ".";
 }
