@@ -185,13 +185,14 @@ class ChildWatch {
     while (!ended_ && (records_ >= 0 || printed_ >= 0)) {
       waitForOutput(wait);
       wait = std::min(2 * wait, kLongestWaitMs);
-      checkLimits();
-      // A process forked elsewhere meanwhile may hold the pipes open after the child is gone.
+      // A child that has ended is drained first: its last point may be in the pipe when a limit
+      // is reached. A process forked elsewhere meanwhile may hold the pipes open after it is gone.
       reap(WNOHANG);
       if (reaped_) {
         drain();
         break;
       }
+      checkLimits();
     }
     if (ended_) {
       if (!reaped_) {

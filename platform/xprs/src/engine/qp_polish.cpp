@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include "solvers.h"
+
 namespace xprs_engine {
 namespace {
 
@@ -236,19 +238,26 @@ class Polish {
       if (factors.info() != Eigen::Success) {
         continue;
       }
-      Vector z = Vector::Zero(exact.rows());
-      double lastResidual = std::numeric_limits<double>::infinity();
+      // Refinement keeps the best iterate: a step on a regularised singular system can make the
+      // residual worse.
+      Vector z = factors.solve(rhs);
+      Vector best = z;
+      double bestResidual = std::numeric_limits<double>::infinity();
       for (int step = 0; step < kMostRefinements; ++step) {
         const Vector residual = rhs - exact * z;
         const double norm = residual.lpNorm<Eigen::Infinity>();
-        if (!(norm < lastResidual) || norm == 0.0) {
+        if (!(norm < bestResidual)) {
           break;
         }
-        lastResidual = norm;
+        best = z;
+        bestResidual = norm;
+        if (norm == 0.0) {
+          break;
+        }
         z += factors.solve(residual);
       }
-      if (z.allFinite()) {
-        return z;
+      if (best.allFinite()) {
+        return best;
       }
     }
     return std::nullopt;
@@ -427,7 +436,9 @@ class Polish {
     ClpSimplex lp;
     lp.setLogLevel(0);
     lp.loadProblem(columns, lower.data(), upper.data(), cost.data(), g.data(), g.data());
-    lp.initialSolve();
+    // The parent decides on Ctrl+C: Clp's own handler stays out.
+    ClpSolve options = withoutSignalHandler(ClpSolve());
+    lp.initialSolve(options);
     if (lp.status() != 0) {
       return;
     }

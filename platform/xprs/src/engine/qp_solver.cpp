@@ -151,8 +151,8 @@ class ChildLog : public CoinMessageHandler {
 
 // The child's Clp logs to the parent and hears nothing of the parent's events, whose callbacks
 // must not run in the child.
-// Clp's own time limit is what is left of the run's, so that it stops where it polls and tells.
 void prepareChild(ClpSimplex& simplex, ChildLog& log, const Deadline& runEnd) {
+  // Clp's own time limit is what is left of the run's, so that it stops where it polls and tells.
   if (simplex.maximumSeconds() > 0) {
     simplex.setMaximumSeconds(runEnd.secondsLeftOf(0.0));
   }
@@ -247,8 +247,9 @@ double objectiveAt(const QpData& data, const std::vector<double>& x) {
   return value;
 }
 
-// The points the methods reached, judged in the engine's process: the first that passes the check
-// is the optimum; of the others the feasible point with the least objective is the best.
+// The points the methods reached, judged in the engine's process: the last that passes the check
+// is the optimum (the polish refines the barrier's); of the others the feasible point with the
+// least objective is the best.
 class Points {
  public:
   Points(ClpSimplex& simplex, const ColumnModel& model)
