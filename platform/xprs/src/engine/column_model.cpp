@@ -486,4 +486,11 @@ bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
   return true;
 }
 
+void translateMatrix(CoinPackedMatrix& matrix, int ncols, const xprs_impl::StoredModel& stored) {
+  ColumnModel rows;
+  rows.ncols = ncols;
+  translateRows(rows, stored, Deadline());
+  matrix.swap(rows.matrix);
+}
+
 }  // namespace xprs_engine

@@ -124,4 +124,7 @@ void roundIntegerBounds(ColumnModel& model, double tolerance);
 bool translateRows(ColumnModel& model, const xprs_impl::StoredModel& stored,
                    const Deadline& deadline);
 
+// The matrix translateRows makes of a model without indicators, in matrix's place.
+void translateMatrix(CoinPackedMatrix& matrix, int ncols, const xprs_impl::StoredModel& stored);
+
 }  // namespace xprs_engine

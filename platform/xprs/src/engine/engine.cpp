@@ -415,7 +415,7 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
       useObjective(model, prob.model, groups[k]);
     }
     solved = mip != nullptr ? solveMip(mip, model, settings, progress)
-                            : solveLp(model, settings, progress, lastUse);
+                            : solveLp(model, prob.model, settings, progress, lastUse);
     if (k + 1 == groups.size() || !solvedToTheEnd(solved)) {
       break;
     }

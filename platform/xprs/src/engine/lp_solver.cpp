@@ -8,6 +8,7 @@
 
 #include "basis_codes.h"
 #include "lp_run.h"
+#include "matrix_aside.h"
 #include "qp_solver.h"
 #include "solvers.h"
 
@@ -176,13 +177,40 @@ void restoreArrays(ColumnModel& model, const ClpSimplex& simplex) {
   copy(model.rowUpper, simplex.getRowUpper(), simplex.numberRows());
 }
 
+// The events the stand-in hears, which also tell the MatrixAside what Clp is doing.
+class LpEventsWithAside : public LpEvents {
+ public:
+  LpEventsWithAside(Progress& progress, MatrixAside& aside) : LpEvents(progress), aside_(&aside) {}
+  int event(Event whichEvent) override {
+    aside_->seen(whichEvent, model_);
+    return LpEvents::event(whichEvent);
+  }
+  ClpEventHandler* clone() const override { return new LpEventsWithAside(*this); }
+
+ private:
+  MatrixAside* aside_;
+};
+
+// Whether Clp's copy of the matrix can be built again from the stored model: not once it holds an
+// earlier objective's level, nor where a quadratic objective's methods take the model.
+bool asideable(const ColumnModel& model, bool lastUse) {
+  return lastUse && !model.hasQuadratic() && model.matrix.getNumRows() == model.firstAddedRow();
+}
+
 }  // namespace
 
-Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress, bool lastUse) {
+Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const Settings& settings,
+               Progress& progress, bool lastUse) {
   // The handlers outlive the model, which keeps pointers to them.
   MessageForwarder messages(progress);
-  LpEvents events(progress);
   ClpSimplex simplex;
+  const int ncols = model.ncols;
+  MatrixAside aside(simplex, [&stored, ncols](CoinPackedMatrix& matrix) {
+    translateMatrix(matrix, ncols, stored);
+  });
+  LpEvents events(progress);
+  LpEventsWithAside eventsWithAside(progress, aside);
+  const bool putAside = asideable(model, lastUse);
   simplex.passInMessageHandler(&messages);
   simplex.setLogLevel(progress.listensToMessages() ? 1 : 0);
   loadModel(simplex, model, lastUse);
@@ -193,7 +221,7 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
     releaseCopies(model);
   }
   applyLimits(simplex, settings);
-  simplex.passInEventHandler(&events);
+  simplex.passInEventHandler(putAside ? &eventsWithAside : &events);
   Solved solved;
   if (model.hasQuadratic()) {
     QpRun run = solveQuadratic(simplex, model, settings, progress);
@@ -205,6 +233,7 @@ Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress,
     solved.stop = stopOf(simplex);
     solved.found = foundOf(simplex);
   }
+  aside.restore();
   if (lastUse) {
     restoreArrays(model, simplex);
   }

@@ -39,8 +39,10 @@ struct Solved {
 
 // With lastUse the model's matrix, bounds and objective are freed once Clp holds its own copies,
 // so that the two do not sit side by side through the solve; the bounds and objective are taken
-// back from Clp after the run, the matrix is not read again.
-Solved solveLp(ColumnModel& model, const Settings& settings, Progress& progress, bool lastUse);
+// back from Clp after the run, the matrix is not read again. Clp's own copy of a matrix that is
+// stored's translation is put aside while Clp solves a presolved copy (matrix_aside.h).
+Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const Settings& settings,
+               Progress& progress, bool lastUse);
 
 // What Clp runs of both kinds share. Clp leaves Ctrl+C to the caller, who owns the process's
 // signal handling and stops runs through an interrupt; its own handler would also race with runs
