@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lp_run.h"
+#include "solvers.h"
 
 namespace xprs_engine {
 namespace {
@@ -94,7 +95,7 @@ bool solveDualised(ClpSimplex& simplex, ClpSolve options) {
   }
   dual->setOptimizationDirection(1.0);
   dual->passInMessageHandler(simplex.messageHandler());
-  dual->setMaximumSeconds(simplex.maximumSeconds());
+  handOnTimeLimit(simplex, *dual);
   dual->initialSolve(options);
   // An optimum, or the point a stopped run left, translates back; otherwise the primal model
   // solves as if it had not been dualised.

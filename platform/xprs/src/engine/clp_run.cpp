@@ -3,6 +3,10 @@
 
 #include "solvers.h"
 
+#include <CoinTime.hpp>
+
+#include <algorithm>
+
 namespace xprs_engine {
 
 ClpSolve withoutSignalHandler(ClpSolve options) {
@@ -14,11 +18,23 @@ ClpSolve withoutSignalHandler(ClpSolve options) {
 
 void applyLimits(ClpSimplex& simplex, const Settings& settings) {
   if (settings.timeLimit > 0) {
-    simplex.setMaximumSeconds(settings.timeLimit);
+    simplex.setMaximumWallSeconds(settings.timeLimit);
   }
   if (settings.iterationLimit > 0) {
     simplex.setMaximumIterations(settings.iterationLimit);
   }
+}
+
+void handOnTimeLimit(const ClpSimplex& from, ClpSimplex& to) {
+  // Clp keeps the limit as the moment it ends, and takes a new one as seconds from now.
+  double end = -1.0;
+  from.getDblParam(ClpMaxWallSeconds, end);
+  if (end < 0.0) {
+    to.setMaximumWallSeconds(-1.0);
+    return;
+  }
+  constexpr double kLeast = 1e-9;  // 0 would read as no limit further on
+  to.setMaximumWallSeconds(std::max(end - CoinWallclockTime(), kLeast));
 }
 
 Stop stopOf(const ClpSimplex& simplex) {

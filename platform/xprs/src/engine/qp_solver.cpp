@@ -153,8 +153,10 @@ class ChildLog : public CoinMessageHandler {
 // must not run in the child.
 void prepareChild(ClpSimplex& simplex, ChildLog& log, const Deadline& runEnd) {
   // Clp's own time limit is what is left of the run's, so that it stops where it polls and tells.
-  if (simplex.maximumSeconds() > 0) {
-    simplex.setMaximumSeconds(runEnd.secondsLeftOf(0.0));
+  double end = -1.0;
+  simplex.getDblParam(ClpMaxWallSeconds, end);
+  if (end >= 0.0) {
+    simplex.setMaximumWallSeconds(runEnd.secondsLeftOf(0.0));
   }
   // Clp tells the size of the barrier's factorisation only where it logs.
   log.setLogLevel(std::max(1, simplex.logLevel()));

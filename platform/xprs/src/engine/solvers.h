@@ -48,7 +48,12 @@ Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const S
 // signal handling and stops runs through an interrupt; its own handler would also race with runs
 // on other threads.
 ClpSolve withoutSignalHandler(ClpSolve options);
+// The run's time limit counts elapsed seconds, as the engine's own deadline does: Clp's other
+// limit counts the process's processor time, which other threads speed up, a loaded machine slows
+// down and a long-lived caller has used up.
 void applyLimits(ClpSimplex& simplex, const Settings& settings);
+// What is left of from's time limit, as to's own; none where from has none.
+void handOnTimeLimit(const ClpSimplex& from, ClpSimplex& to);
 Stop stopOf(const ClpSimplex& simplex);
 
 }  // namespace xprs_engine

@@ -99,7 +99,7 @@ std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& s
   const ClpEventHandler none;
   clp.passInEventHandler(&none);
   clp.setMaximumIterations(INT_MAX);
-  clp.setMaximumSeconds(-1.0);
+  clp.setMaximumWallSeconds(-1.0);
   Solved root;
   root.iterations = clp.numberIterations();
   switch (clp.status()) {
