@@ -67,5 +67,35 @@ TEST(IncumbentCheck, NamesTheFirstConditionAPointFails) {
   }
 }
 
+// Stored rows 0 and 1 state 1 <= x0 <= 2 as a range pair, which the solver takes as one row;
+// stored rows 2 and 3 follow as translated rows 1 and 2, and the translation adds row 3.
+ColumnModel rangedModel(double storedRow2Upper, double addedRowUpper) {
+  ColumnModel m;
+  m.ncols = 1;
+  m.nrows = 4;
+  m.rangePairs = {{0, 1}};
+  const std::vector<int> rows = {0, 1, 2, 3};
+  const std::vector<int> cols = {0, 0, 0, 0};
+  const std::vector<double> coefs = {1.0, 1.0, 1.0, 1.0};
+  m.matrix = CoinPackedMatrix(true, rows.data(), cols.data(), coefs.data(), 4);
+  m.rowLower = {1.0, -COIN_DBL_MAX, 0.0, -COIN_DBL_MAX};
+  m.rowUpper = {2.0, storedRow2Upper, COIN_DBL_MAX, addedRowUpper};
+  m.colLower = {0.0};
+  m.colUpper = {10.0};
+  m.integer = {0};
+  m.objective = {0.0};
+  return m;
+}
+
+TEST(IncumbentCheck, NamesARowAsTheCallerNumbersIt) {
+  const double x[] = {1.5};
+  const std::optional<std::string> stored = xprs_engine::incumbentFailure(rangedModel(0.5, 10), x);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->rfind("row 2 has the activity 1.5", 0), 0u) << *stored;
+  const std::optional<std::string> added = xprs_engine::incumbentFailure(rangedModel(5, 1), x);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->rfind("a row the engine added", 0), 0u) << *added;
+}
+
 }  // namespace
 }  // namespace incumbent_check

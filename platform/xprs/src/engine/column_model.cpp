@@ -244,24 +244,6 @@ int ColumnModel::translatedRow(int i) const {
   return i - static_cast<int>(before - rangePairs.begin());
 }
 
-int ColumnModel::storedRow(int r) const {
-  if (r >= firstAddedRow()) {
-    return r + static_cast<int>(rangePairs.size());
-  }
-  // Pair k's ranged row is translated row merged() - k; the pairs before r shift it by one each.
-  std::size_t low = 0;
-  std::size_t high = rangePairs.size();
-  while (low < high) {
-    const std::size_t mid = (low + high) / 2;
-    if (rangePairs[mid].merged() - static_cast<int>(mid) < r) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return r + static_cast<int>(low);
-}
-
 std::vector<int> ColumnModel::joinRangePairs(const std::vector<int>& storedCodes) const {
   std::vector<int> codes;
   codes.reserve(static_cast<std::size_t>(firstAddedRow()));

@@ -69,8 +69,24 @@ struct ColumnModel {
   // The translated row that holds stored row i.
   int translatedRow(int i) const;
   // The stored row that translated row r holds, the lower-numbered of a pair; rows the
-  // translation added count on from nrows.
-  int storedRow(int r) const;
+  // translation added count on from nrows. Inline: the MIP module names rows too.
+  int storedRow(int r) const {
+    if (r >= firstAddedRow()) {
+      return r + static_cast<int>(rangePairs.size());
+    }
+    // Pair k's ranged row is translated row merged() - k; the pairs before r shift it by one each.
+    std::size_t low = 0;
+    std::size_t high = rangePairs.size();
+    while (low < high) {
+      const std::size_t mid = (low + high) / 2;
+      if (rangePairs[mid].merged() - static_cast<int>(mid) < r) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return r + static_cast<int>(low);
+  }
   // Basis codes of the stored rows for the translated ones: a ranged row takes the code of
   // whichever of its pair is not basic.
   std::vector<int> joinRangePairs(const std::vector<int>& storedCodes) const;
