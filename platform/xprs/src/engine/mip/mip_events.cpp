@@ -107,9 +107,9 @@ void SearchSolutions::look(CbcModel& search) {
   offer(search, std::move(x), objective);
 }
 
-std::vector<double> SearchSolutions::answer(CbcModel& search, std::string& failure) {
+SearchSolutions::Answer SearchSolutions::answer(CbcModel& search) {
   if (search.bestSolution() == nullptr) {
-    return offeredX_;
+    return {offeredX_, true, std::nullopt};
   }
   std::vector<double> x =
       preprocessing_->active()
@@ -117,14 +117,21 @@ std::vector<double> SearchSolutions::answer(CbcModel& search, std::string& failu
           : std::vector<double>(search.bestSolution(), search.bestSolution() + model_->ncols);
   const double objective = objectiveAt(*model_, x);
   if (!improves(objective)) {
-    return offeredX_;
+    return {offeredX_, true, std::nullopt};
   }
   if (auto why = incumbentFailure(*model_, x.data())) {
-    failure = *why;
-    return {};
+    if (!offered_) {
+      return {{}, false, std::move(why)};
+    }
+    // The caller has heard of a solution that holds: it stays the answer, as a solution found.
+    progress_->message(("The best solution the search found fails the model's conditions: " + *why +
+                        ". The best solution that holds them is reported instead.")
+                           .c_str(),
+                       'W');
+    return {offeredX_, false, std::nullopt};
   }
   offer(search, x, objective);
-  return x;
+  return {std::move(x), true, std::nullopt};
 }
 
 CbcEventHandler::CbcAction MipEvents::event(CbcEvent whichEvent) {

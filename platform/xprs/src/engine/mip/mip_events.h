@@ -6,6 +6,7 @@
 #include <CbcEventHandler.hpp>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,14 @@ class SearchSolutions {
   // A new best solution of search since the last look.
   void look(CbcModel& search);
   // The search's answer once it ended: its best solution, or the last one heard of where that is
-  // not better by the increment; empty with the reason where the best fails the model's check.
-  std::vector<double> answer(CbcModel& search, std::string& failure);
+  // not better by the increment. Where the best fails the model's check, the last solution offered
+  // (which holds, but is not the search's proven best), or none with the reason.
+  struct Answer {
+    std::vector<double> x;
+    bool provenBest = true;
+    std::optional<std::string> failure;
+  };
+  Answer answer(CbcModel& search);
 
  private:
   bool improves(double value) const { return !offered_ || value <= offeredValue_ - increment_; }

@@ -256,17 +256,21 @@ Found foundOf(const CbcModel& cbc) {
 }
 
 // The search's outcome, its best solution checked against the model: a solution that fails the
-// check is not reported, and the run ends not solved, with the reason.
+// check is not reported; the last one that held is, as a solution found, or where there is none
+// the run ends not solved, with the reason.
 Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& progress,
                  RootUse root) {
   Solved solved;
   solved.stop = stopOf(cbc, progress);
   solved.found = foundOf(cbc);
-  std::string failure;
-  solved.x = solutions.answer(cbc, failure);
-  if (!failure.empty()) {
+  SearchSolutions::Answer answer = solutions.answer(cbc);
+  solved.x = std::move(answer.x);
+  if (answer.failure) {
     solved.failure =
-        "The best solution the search found fails the model's conditions: " + failure + ".";
+        "The best solution the search found fails the model's conditions: " + *answer.failure + ".";
+  }
+  if (!answer.provenBest && solved.found == Found::Optimal) {
+    solved.found = Found::Feasible;
   }
   if (solved.found != Found::Infeasible && solved.found != Found::Unbounded) {
     solved.bestBound = cbc.getBestPossibleObjValue();
