@@ -193,10 +193,12 @@ class LpEventsWithAside : public LpEvents {
 
 // What builds Clp's copy of the matrix again from the stored model, where it can be put aside:
 // not while the translated copy stays anyway (lastUse), once it holds an earlier objective's level,
-// or where a quadratic objective's methods take the model.
+// where indicator rows' big-M sides need the column bounds, or where a quadratic objective's
+// methods take the model.
 MatrixBuilder rebuildFrom(const xprs_impl::StoredModel& stored, const ColumnModel& model,
                           bool lastUse) {
-  if (!lastUse || model.hasQuadratic() || model.matrix.getNumRows() != model.firstAddedRow()) {
+  if (!lastUse || model.hasQuadratic() || !stored.rows.indicators.empty() ||
+      model.matrix.getNumRows() != model.firstAddedRow()) {
     return {};
   }
   return [&stored, ncols = model.ncols](CoinPackedMatrix& matrix) {
