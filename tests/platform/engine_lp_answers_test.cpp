@@ -21,11 +21,7 @@ constexpr int kUnbounded = 4;
 
 class EngineLpAnswersTest : public StandInTest {
  protected:
-  void freshProblem() {
-    xprs_test::reset();
-    ASSERT_EQ(XPRSinit(nullptr), 0);
-    ASSERT_EQ(XPRScreateprob(&prob), 0);
-  }
+  void freshProblem() { prob = engine_test::freshProblem(); }
   void setPresolve(bool on) { ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, on ? 1 : 0), 0); }
   // Rows a'x >= lower and a'x <= upper, in that order or the other, as a caller whose rows carry
   // no range states a'x in [lower, upper].

@@ -28,7 +28,7 @@ std::string sample(const std::string& name) {
 }
 
 // Tells the MatrixAside of each event, and records whether the given model's matrix was aside
-// while another model factorised.
+// while another model ran.
 class Forwarding : public ClpEventHandler {
  public:
   Forwarding(MatrixAside& aside, const ClpSimplex& given, bool& asideWhileSolving)
@@ -36,8 +36,7 @@ class Forwarding : public ClpEventHandler {
   int event(Event whichEvent) override {
     aside_->seen(whichEvent, model_);
     const ClpMatrixBase& matrix = *given_->clpMatrix();
-    if (whichEvent == endOfFactorization && model_ != given_ &&
-        typeid(matrix) != typeid(ClpPackedMatrix)) {
+    if (model_ != given_ && typeid(matrix) != typeid(ClpPackedMatrix)) {
       *asideWhileSolving_ = true;
     }
     return -1;
@@ -152,6 +151,44 @@ INSTANTIATE_TEST_SUITE_P(Samples, MatrixAsideSolveTest,
                                            Case{"finnis.mps", ClpSolve::automatic},
                                            Case{"e226.mps", ClpSolve::useBarrier},
                                            Case{"finnis.mps", ClpSolve::useDual}));
+
+// Runs that end otherwise than at an optimum: stopped ones map back through the same matrix;
+// where the presolve finds the model infeasible or unbounded, Clp solves the given model itself
+// and nothing is put aside.
+struct EndCase {
+  const char* name;
+  void (*prepare)(ClpSimplex&);
+  int status;  // Clp's: 1 infeasible, 2 unbounded, 3 stopped at a limit
+  bool putAside;
+};
+
+class MatrixAsideEndTest : public MatrixAsideTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(MatrixAsideEndTest, ARunThatEndsOtherwiseIsAsWithTheMatrixInPlace) {
+  load(sample("brandy.mps"));
+  aside();
+  GetParam().prepare(reference_);
+  GetParam().prepare(given_);
+  solvePresolved(reference_, ClpSolve::useDual);
+  solvePresolved(given_, ClpSolve::useDual);
+  EXPECT_EQ(asideWhileSolving_, GetParam().putAside);
+  EXPECT_EQ(given_.status(), GetParam().status);
+  expectSameAnswers();
+  // Where Clp did not read the matrix back, the engine's reading after the run builds it.
+  aside().restore();
+  EXPECT_EQ(builds_, GetParam().putAside ? 1 : 0);
+  EXPECT_EQ(given_.matrix()->getNumElements(), reference_.matrix()->getNumElements());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MatrixAsideEndTest,
+    ::testing::Values(
+        EndCase{"iterationLimit", [](ClpSimplex& s) { s.setMaximumIterations(20); }, 3, true},
+        EndCase{"timeLimitPassed", [](ClpSimplex& s) { s.setMaximumWallSeconds(0.0); }, 3, true},
+        EndCase{"unbounded", [](ClpSimplex& s) { s.setOptimizationDirection(-1.0); }, 2, false},
+        EndCase{"infeasible", [](ClpSimplex& s) { s.setRowUpper(0, s.getRowUpper()[0] - 1e6); }, 1,
+                false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // Clp solves the given model itself where the presolved copy's bounds turn out infeasible: every
 // way the simplex reads the matrix then builds it first.

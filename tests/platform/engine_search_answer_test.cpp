@@ -78,40 +78,52 @@ class SearchAnswerTest : public ::testing::Test {
   xprs_engine::Preprocessing preprocessing_;  // none ran
 };
 
-TEST_F(SearchAnswerTest, ABestSolutionThatHoldsIsTheProvenAnswer) {
+// The search first offers (1, 0) where a case says so, then ends with its best solution.
+struct AnswerCase {
+  const char* name;
+  bool offeredFirst;
+  std::vector<double> best;
+  double bestValue;
+  std::vector<double> answer;  // empty: none
+  bool provenBest;
+  bool failed;  // the reason is the answer's, else a warning where the best failed
+};
+
+class SearchAnswerCaseTest : public SearchAnswerTest,
+                             public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(SearchAnswerCaseTest, TheAnswerIsTheBestSolutionThatHolds) {
+  const AnswerCase& c = GetParam();
   SearchSolutions solutions(progress_, model_, preprocessing_, 0.0);
-  best({1.0, 0.0}, -1.0);
-  solutions.look(*search_);
-  best({0.0, 1.0}, -2.0);
+  if (c.offeredFirst) {
+    best({1.0, 0.0}, -1.0);
+    solutions.look(*search_);
+  }
+  best(c.best, c.bestValue);
   const SearchSolutions::Answer answer = solutions.answer(*search_);
-  EXPECT_EQ(answer.x, (std::vector<double>{0.0, 1.0}));
-  EXPECT_TRUE(answer.provenBest);
-  EXPECT_FALSE(answer.failure);
+  EXPECT_EQ(answer.x, c.answer);
+  EXPECT_EQ(answer.provenBest, c.provenBest);
+  ASSERT_EQ(answer.failure.has_value(), c.failed);
+  // Where the best failed, the reason names the row, as the answer's or as a warning.
+  const bool bestFailed = !c.failed && !c.provenBest;
+  if (c.failed) {
+    EXPECT_EQ(answer.failure->rfind("row 0 has the activity 2", 0), 0u) << *answer.failure;
+  }
+  if (bestFailed) {
+    ASSERT_FALSE(events_.messages.empty());
+    EXPECT_NE(events_.messages.back().find("row 0 has the activity 2"), std::string::npos)
+        << events_.messages.back();
+  }
 }
 
-TEST_F(SearchAnswerTest, AFailedBestLeavesTheLastSolutionOfferedAsTheAnswer) {
-  SearchSolutions solutions(progress_, model_, preprocessing_, 0.0);
-  best({1.0, 0.0}, -1.0);
-  solutions.look(*search_);
-  // Better, and outside the row.
-  best({1.0, 1.0}, -3.0);
-  const SearchSolutions::Answer answer = solutions.answer(*search_);
-  EXPECT_EQ(answer.x, (std::vector<double>{1.0, 0.0}));
-  EXPECT_FALSE(answer.provenBest);
-  EXPECT_FALSE(answer.failure);
-  ASSERT_FALSE(events_.messages.empty());
-  EXPECT_NE(events_.messages.back().find("row 0 has the activity 2"), std::string::npos)
-      << events_.messages.back();
-}
-
-TEST_F(SearchAnswerTest, AFailedBestWithNothingOfferedIsNoAnswerWithTheReason) {
-  SearchSolutions solutions(progress_, model_, preprocessing_, 0.0);
-  best({1.0, 1.0}, -3.0);
-  const SearchSolutions::Answer answer = solutions.answer(*search_);
-  EXPECT_TRUE(answer.x.empty());
-  ASSERT_TRUE(answer.failure);
-  EXPECT_EQ(answer.failure->rfind("row 0 has the activity 2", 0), 0u) << *answer.failure;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SearchAnswerCaseTest,
+    ::testing::Values(
+        AnswerCase{"aBestThatHolds", true, {0.0, 1.0}, -2.0, {0.0, 1.0}, true, false},
+        // Better, and outside the row.
+        AnswerCase{"aFailedBestAfterAnOffer", true, {1.0, 1.0}, -3.0, {1.0, 0.0}, false, false},
+        AnswerCase{"aFailedBestWithNothingOffered", false, {1.0, 1.0}, -3.0, {}, false, true}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine_search_answer

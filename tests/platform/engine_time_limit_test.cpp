@@ -1,6 +1,6 @@
 // A Clp run's time limit counts elapsed seconds from when it is set, and a model Clp solves in
-// another's place (the dual of a tall LP) gets what is left of it: processor time the process
-// used before the run neither lengthens nor shortens it.
+// another's place (the dual of a tall LP) gets what is left of it, not the limit again: no
+// processor-time limit is set, which the process's time used before the run would shift.
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,6 @@
 namespace engine_time_limit {
 namespace {
 
-// Uses processor time, as a long-lived caller has before its solve.
-void useProcessorTime(double seconds) {
-  const double until = CoinCpuTime() + seconds;
-  volatile double sink = 0.0;
-  while (CoinCpuTime() < until) {
-    for (int i = 0; i < 10000; ++i) {
-      sink = sink + i;
-    }
-  }
-}
-
 double wallEnd(const ClpSimplex& simplex) {
   double end = 0.0;
   simplex.getDblParam(ClpMaxWallSeconds, end);
@@ -39,7 +28,6 @@ double processorEnd(const ClpSimplex& simplex) {
 }
 
 TEST(EngineTimeLimitTest, TheLimitIsElapsedTimeAndTheModelSolvedInsteadGetsWhatIsLeft) {
-  useProcessorTime(0.3);
   xprs_engine::Settings settings;
   settings.timeLimit = 5.0;
   ClpSimplex primal;
@@ -48,7 +36,6 @@ TEST(EngineTimeLimitTest, TheLimitIsElapsedTimeAndTheModelSolvedInsteadGetsWhatI
   EXPECT_NEAR(wallEnd(primal), CoinWallclockTime() + 5.0, 0.05);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  useProcessorTime(0.2);
   ClpSimplex dual;
   xprs_engine::handOnTimeLimit(primal, dual);
   // The same moment: neither the processor time nor the elapsed time since is added.

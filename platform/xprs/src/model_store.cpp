@@ -242,13 +242,18 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
   makeRoom(rows.type, count);
   rows.type.append(rowtype, count);
   appendValues(rows.rhs, rhs, count, 0.0);
-  std::vector<double> ranges(count, 0.0);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (rowtype[i] == 'R') {
-      ranges[i] = rng[i];
+  // Only range rows take their range; a call without one adds none.
+  if (std::find(rowtype, rowtype + count, 'R') == rowtype + count) {
+    rows.range.append(nullptr, count, 0.0);
+  } else {
+    std::vector<double> ranges(count, 0.0);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (rowtype[i] == 'R') {
+        ranges[i] = rng[i];
+      }
     }
+    rows.range.append(ranges.data(), count, 0.0);
   }
-  rows.range.append(ranges.data(), count, 0.0);
   rows.names.resize(rows.size());
   rows.entries.makeRoomFor(count, static_cast<std::size_t>(ncoefs));
   std::vector<bool> seen;

@@ -191,10 +191,19 @@ class LpEventsWithAside : public LpEvents {
   MatrixAside* aside_;
 };
 
-// Whether Clp's copy of the matrix can be built again from the stored model: not once it holds an
-// earlier objective's level, nor where a quadratic objective's methods take the model.
-bool asideable(const ColumnModel& model, bool lastUse) {
-  return lastUse && !model.hasQuadratic() && model.matrix.getNumRows() == model.firstAddedRow();
+// What builds Clp's copy of the matrix again from the stored model, where it can be put aside:
+// not while the translated copy stays anyway (lastUse), once it holds an earlier objective's level,
+// where indicator rows' big-M sides need the column bounds, or where a quadratic objective's
+// methods take the model.
+MatrixBuilder rebuildFrom(const xprs_impl::StoredModel& stored, const ColumnModel& model,
+                          bool lastUse) {
+  if (!lastUse || model.hasQuadratic() || !stored.rows.indicators.empty() ||
+      model.matrix.getNumRows() != model.firstAddedRow()) {
+    return {};
+  }
+  return [&stored, ncols = model.ncols](CoinPackedMatrix& matrix) {
+    translateMatrix(matrix, ncols, stored);
+  };
 }
 
 }  // namespace
@@ -204,13 +213,8 @@ Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const S
   // The handlers outlive the model, which keeps pointers to them.
   MessageForwarder messages(progress);
   ClpSimplex simplex;
-  const int ncols = model.ncols;
-  MatrixAside aside(simplex, [&stored, ncols](CoinPackedMatrix& matrix) {
-    translateMatrix(matrix, ncols, stored);
-  });
-  LpEvents events(progress);
-  LpEventsWithAside eventsWithAside(progress, aside);
-  const bool putAside = asideable(model, lastUse);
+  MatrixAside aside(simplex, rebuildFrom(stored, model, lastUse));
+  LpEventsWithAside events(progress, aside);
   simplex.passInMessageHandler(&messages);
   simplex.setLogLevel(progress.listensToMessages() ? 1 : 0);
   loadModel(simplex, model, lastUse);
@@ -221,7 +225,7 @@ Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const S
     releaseCopies(model);
   }
   applyLimits(simplex, settings);
-  simplex.passInEventHandler(putAside ? &eventsWithAside : &events);
+  simplex.passInEventHandler(&events);
   Solved solved;
   if (model.hasQuadratic()) {
     QpRun run = solveQuadratic(simplex, model, settings, progress);

@@ -146,7 +146,7 @@ void MatrixAside::seen(ClpEventHandler::Event event, const ClpSimplex* model) {
 
 void MatrixAside::putAside() {
   auto* matrix = dynamic_cast<ClpPackedMatrix*>(given_->clpMatrix());
-  if (matrix == nullptr || dynamic_cast<BuiltOnUse*>(matrix) != nullptr) {
+  if (!build_ || matrix == nullptr || dynamic_cast<BuiltOnUse*>(matrix) != nullptr) {
     return;
   }
   given_->replaceMatrix(new BuiltOnUse(*given_, *matrix, build_), true);

@@ -18,7 +18,8 @@ using MatrixBuilder = std::function<void(CoinPackedMatrix&)>;
 
 class MatrixAside {
  public:
-  // given holds the matrix that build makes; it must outlive this.
+  // given holds the matrix that build makes; it must outlive this. Without build nothing is put
+  // aside.
   MatrixAside(ClpSimplex& given, MatrixBuilder build) : given_(&given), build_(std::move(build)) {}
   // Each of Clp's events, with the model it concerns.
   void seen(ClpEventHandler::Event event, const ClpSimplex* model);

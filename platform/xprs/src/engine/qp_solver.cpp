@@ -151,13 +151,8 @@ class ChildLog : public CoinMessageHandler {
 
 // The child's Clp logs to the parent and hears nothing of the parent's events, whose callbacks
 // must not run in the child.
-void prepareChild(ClpSimplex& simplex, ChildLog& log, const Deadline& runEnd) {
-  // Clp's own time limit is what is left of the run's, so that it stops where it polls and tells.
-  double end = -1.0;
-  simplex.getDblParam(ClpMaxWallSeconds, end);
-  if (end >= 0.0) {
-    simplex.setMaximumWallSeconds(runEnd.secondsLeftOf(0.0));
-  }
+// Clp's time limit, kept as the moment it ends, holds in the child as the parent set it.
+void prepareChild(ClpSimplex& simplex, ChildLog& log) {
   // Clp tells the size of the barrier's factorisation only where it logs.
   log.setLogLevel(std::max(1, simplex.logLevel()));
   simplex.passInMessageHandler(&log);
@@ -195,7 +190,7 @@ void sendPolished(ClpSimplex& simplex, const ColumnModel& model, const Deadline&
 void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
                     ChildWriter& writer) {
   ChildLog log(writer);
-  prepareChild(simplex, log, runEnd);
+  prepareChild(simplex, log);
   runBarrier(simplex);
   sendPolished(simplex, model, runEnd, writer);
 }
@@ -204,7 +199,7 @@ void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadlin
 void simplexInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
                     ChildWriter& writer) {
   ChildLog log(writer);
-  prepareChild(simplex, log, runEnd);
+  prepareChild(simplex, log);
   simplex.allSlackBasis(true);
   simplex.primal();
   sendPolished(simplex, model, runEnd, writer);
@@ -278,6 +273,8 @@ class Points {
   }
 
   bool optimal() const { return optimal_.has_value(); }
+  // The methods' iterations so far.
+  int iterations() const { return iterations_; }
   // Clp's status and secondary status of the last point a method sent.
   std::pair<int, int> lastStatus() const { return last_; }
   bool hasFeasible() const { return best_.has_value(); }
@@ -406,7 +403,9 @@ std::optional<Stop> userStop(const ChildOutcome& outcome, const Points& points,
   if (secondary == kStoppedOnTime && settings.timeLimit > 0) {
     return Stop::TimeLimit;
   }
-  if (settings.iterationLimit > 0) {
+  // A method also stops at a cap of its own (the barrier's 200 iterations), which is not the
+  // caller's limit.
+  if (settings.iterationLimit > 0 && points.iterations() >= settings.iterationLimit) {
     return Stop::IterationLimit;
   }
   return std::nullopt;

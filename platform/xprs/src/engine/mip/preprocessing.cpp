@@ -5,6 +5,7 @@
 #include <CbcModel.hpp>
 #include <CglProbing.hpp>
 
+#include <chrono>
 #include <cmath>
 
 namespace xprs_engine {
@@ -52,14 +53,22 @@ Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
   if (seconds > 0) {
     process_->setTimeLimit(seconds, true);
   }
+  const auto start = std::chrono::steady_clock::now();
   processed_ = process_->preProcessNonDefault(*copy_, kMakeEquality, kPasses,
                                               kTuning | (hasStart ? kKeepDuplicateColumns : 0));
   copy_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
   if (processed_ == nullptr) {
     process_.reset();
-    return Outcome::Infeasible;
+    // No model also comes of time that ran out before the first pass ended: nothing is known then.
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return seconds > 0 && spent.count() >= seconds ? Outcome::Skipped : Outcome::Infeasible;
   }
   processed_->setHintParam(OsiDoInBranchAndCut, false, OsiHintDo);
+  if (cutShort()) {
+    processed_ = nullptr;
+    process_.reset();
+    return Outcome::Skipped;
+  }
   // Mapping solutions back solves the models of each step again.
   for (int k = 0; k < process_->numberSolvers(); ++k) {
     process_->presolve(k)->presolvedModel()->passInMessageHandler(handler);
@@ -70,6 +79,17 @@ Preprocessing::Outcome Preprocessing::run(const OsiClpSolverInterface& given,
     }
   }
   return Outcome::Processed;
+}
+
+// Cgl's passes stop at its time limit without counting the passes they did not make, whose models
+// stay null: its way back, and ours, would read them.
+bool Preprocessing::cutShort() const {
+  for (int k = 0; k < process_->numberSolvers(); ++k) {
+    if (process_->presolve(k) == nullptr || process_->modelAtPass(k) == nullptr) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) const {
@@ -109,7 +129,9 @@ std::vector<double> completed(OsiSolverInterface& lp, const std::vector<double>&
 std::vector<double> Preprocessing::bestInModel(CbcModel& search) const {
   const double* best = search.bestSolution();
   std::unique_ptr<OsiSolverInterface> lp(processed_->clone());
-  completed(*lp, std::vector<double>(best, best + lp->getNumCols()));
+  const std::vector<double> x = completed(*lp, std::vector<double>(best, best + lp->getNumCols()));
+  // Cgl takes back the LP's own point, which a failed completion leaves elsewhere.
+  lp->setColSolution(x.data());
   process_->postProcess(*lp, 0);
   const double* mapped = process_->originalModel()->getColSolution();
   std::unique_ptr<OsiSolverInterface> given(given_->clone());

@@ -21,7 +21,8 @@ class Preprocessing {
 
   // Preprocesses a copy of given, whose LP is solved. Skipped where the model has objects the
   // preprocessing cannot carry: semi-continuous columns, as in the cbc program; and sets, whose
-  // solutions its way back (fixing each step's columns at the solution's values) does not keep.
+  // solutions its way back (fixing each step's columns at the solution's values) does not keep;
+  // and where its time ran out before it finished its passes.
   Outcome run(const OsiClpSolverInterface& given, const ColumnModel& model, bool hasStart,
               double seconds, CoinMessageHandler* handler);
   bool active() const { return processed_ != nullptr; }
@@ -34,6 +35,8 @@ class Preprocessing {
   std::vector<double> bestInModel(CbcModel& search) const;
 
  private:
+  bool cutShort() const;
+
   std::unique_ptr<OsiSolverInterface> copy_;
   std::unique_ptr<CglPreProcess> process_;
   OsiSolverInterface* processed_ = nullptr;  // owned by process_
