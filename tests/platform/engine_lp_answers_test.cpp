@@ -174,6 +174,40 @@ TEST_F(EngineLpAnswersTest, ANarrowRangeHasItsDualAndStatusOnTheRowWhoseBoundHol
   }
 }
 
+// The same for a range the caller states as one ranged row, and for a column whose bounds are as
+// close: min or max 1.5 x0 + 2 x1 over x0 + x1 in [1, 1 + width], and of x2 in [1, 1 + width]. The
+// bound that holds is the lower one when minimising.
+TEST_F(EngineLpAnswersTest, ANarrowRangedRowOrColumnHasTheStatusOfTheBoundThatHolds) {
+  for (const double width : {std::nextafter(1.0, 2.0) - 1.0, 1e-12, 1e-8}) {
+    for (const bool presolve : {true, false}) {
+      for (const int sense : {XPRS_OBJ_MINIMIZE, XPRS_OBJ_MAXIMIZE}) {
+        std::ostringstream trace;
+        trace << "width " << width << (presolve ? ", presolved" : ", without presolve")
+              << (sense == XPRS_OBJ_MINIMIZE ? ", minimised" : ", maximised");
+        SCOPED_TRACE(trace.str());
+        freshProblem();
+        const double cost[] = {1.5, 2.0, 1.0}, lb[] = {0.0, 0.0, 1.0},
+                     ub[] = {1e20, 1e20, 1.0 + width};
+        ASSERT_EQ(XPRSaddcols64(prob, 3, 0, cost, nullptr, nullptr, nullptr, lb, ub), 0);
+        const xprs_int64_t start[] = {0, 2};
+        const int cols[] = {0, 1};
+        const double coefs[] = {1.0, 1.0}, rhs[] = {1.0 + width}, range[] = {width};
+        const char type[] = {'R'};
+        ASSERT_EQ(XPRSaddrows64(prob, 1, 2, type, rhs, range, start, cols, coefs), 0);
+        ASSERT_EQ(XPRSchgobjsense(prob, sense), 0);
+        setPresolve(presolve);
+        ASSERT_EQ(engine_test::optimise(prob).sol, kOptimal);
+        const bool atLower = sense == XPRS_OBJ_MINIMIZE;
+        int rowstat[1] = {}, colstat[3] = {};
+        ASSERT_EQ(XPRSgetbasis(prob, rowstat, colstat), 0);
+        // A row at its lower bound has its slack at the slack's upper bound.
+        EXPECT_EQ(rowstat[0], atLower ? XPRS_BASIS_UPPER : XPRS_BASIS_LOWER);
+        EXPECT_EQ(colstat[2], atLower ? XPRS_BASIS_LOWER : XPRS_BASIS_UPPER);
+      }
+    }
+  }
+}
+
 // min x + 2y; -1e13 x + y >= 1; x - y <= 3; 0 <= x, y <= 4: the optimum is 2 (x = 0, y = 1).
 // Clp's scaled run without presolve calls x = y = 0 optimal (clp bad.mps -presolve off -solve:
 // "Optimal objective 0"), a point the first row rules out.

@@ -90,20 +90,14 @@ Found foundOf(const ClpSimplex& simplex) {
   }
 }
 
-// Clp reports a ranged row narrower than its tolerance as fixed, whichever bound holds; the sign of
-// its dual, where it has one, tells which.
-void sideOfNarrowRanges(ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
-  if (solved.duals.empty()) {
-    return;
+// Clp reports a row or column whose bounds lie within its tolerance as fixed, whichever bound
+// holds; the sign of its dual or reduced cost (of the minimised objective), where it has one, tells
+// which.
+ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upper, double price) {
+  if (status != ClpSimplex::isFixed || !(lower < upper) || price == 0.0) {
+    return status;
   }
-  for (std::size_t k = 0; k < model.rangePairs.size(); ++k) {
-    const int r = model.rangePairs[k].merged() - static_cast<int>(k);
-    const double dual = solved.duals[static_cast<std::size_t>(r)];
-    if (simplex.getRowStatus(r) == ClpSimplex::isFixed && dual != 0.0) {
-      solved.rowBasis[static_cast<std::size_t>(r)] =
-          dual > 0.0 ? XPRS_BASIS_UPPER : XPRS_BASIS_LOWER;
-    }
-  }
+  return price > 0.0 ? ClpSimplex::atLowerBound : ClpSimplex::atUpperBound;
 }
 
 void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
@@ -122,13 +116,19 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
     }
   }
   auto& self = const_cast<ClpSimplex&>(simplex);
+  const auto priceOf = [](const std::vector<double>& prices, int k) {
+    return prices.empty() ? 0.0 : prices[static_cast<std::size_t>(k)];
+  };
   for (int j = 0; j < model.ncols; ++j) {
-    solved.colBasis.push_back(columnCode(self.getColumnStatus(j)));
+    solved.colBasis.push_back(
+        columnCode(boundHeld(self.getColumnStatus(j), simplex.getColLower()[j],
+                             simplex.getColUpper()[j], priceOf(solved.redCosts, j))));
   }
   for (int i = 0; i < model.firstAddedRow(); ++i) {
-    solved.rowBasis.push_back(rowCode(self.getRowStatus(i)));
+    solved.rowBasis.push_back(
+        rowCode(boundHeld(self.getRowStatus(i), simplex.getRowLower()[i], simplex.getRowUpper()[i],
+                          priceOf(solved.duals, i))));
   }
-  sideOfNarrowRanges(self, model, solved);
   model.separateRangePairs(solved.rowBasis, solved.duals);
   solved.iterations = simplex.numberIterations();
 }
