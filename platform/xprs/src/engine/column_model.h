@@ -87,6 +87,10 @@ struct ColumnModel {
     }
     return r + static_cast<int>(low);
   }
+  // Translated row r as the caller numbers it, for messages.
+  std::string rowLabel(int r) const {
+    return r >= firstAddedRow() ? "a row the engine added" : "row " + std::to_string(storedRow(r));
+  }
   // Basis codes of the stored rows for the translated ones: a ranged row takes the code of
   // whichever of its pair is not basic.
   std::vector<int> joinRangePairs(const std::vector<int>& storedCodes) const;

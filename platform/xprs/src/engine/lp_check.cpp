@@ -42,12 +42,8 @@ class Violation {
     if (!worst_) {
       return std::nullopt;
     }
-    std::string name = "column " + std::to_string(worst_->index);
-    if (worst_->row) {
-      name = worst_->index >= model.firstAddedRow()
-                 ? "a row the engine added"
-                 : "row " + std::to_string(model.storedRow(worst_->index));
-    }
+    const std::string name =
+        worst_->row ? model.rowLabel(worst_->index) : "column " + std::to_string(worst_->index);
     return name + " is " + shortNumber(worst_->value) + ", " + side_ + " its bound " +
            shortNumber(bound_);
   }

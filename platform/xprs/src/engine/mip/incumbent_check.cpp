@@ -36,12 +36,9 @@ std::optional<std::string> rowFailure(const ColumnModel& model, const double* x)
   const std::vector<double>& magnitude = sums.magnitude;
   for (std::size_t i = 0; i < activity.size(); ++i) {
     if (!within(activity[i], magnitude[i], model.rowLower[i], model.rowUpper[i])) {
-      const int row = static_cast<int>(i);
-      const std::string name = row >= model.firstAddedRow()
-                                   ? "a row the engine added"
-                                   : "row " + std::to_string(model.storedRow(row));
-      return name + " has the activity " + number(activity[i]) + " outside its bounds " +
-             number(model.rowLower[i]) + " to " + number(model.rowUpper[i]);
+      return model.rowLabel(static_cast<int>(i)) + " has the activity " + number(activity[i]) +
+             " outside its bounds " + number(model.rowLower[i]) + " to " +
+             number(model.rowUpper[i]);
     }
   }
   return std::nullopt;
