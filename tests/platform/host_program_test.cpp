@@ -94,9 +94,14 @@ TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
        "--relative-gap -1e-9: out of range; --relative-gap takes a number of at least 0."},
       {{"m.mps", "--absolute-gap", "-1"},
        "--absolute-gap -1: out of range; --absolute-gap takes a number of at least 0."},
+      // An infinite cutoff cuts off every solution for one sense and none for the other.
       {{"m.mps", "--cutoff", "-1e400"},
        "--cutoff -1e400: out of range; --cutoff takes a number from -1.7976931348623157e+308 to "
-       "1.7976931348623157e+308, or -inf or inf."},
+       "1.7976931348623157e+308."},
+      {{"m.mps", "--cutoff", "-inf"},
+       "--cutoff -inf: out of range; --cutoff takes a number from -1.7976931348623157e+308 to "
+       "1.7976931348623157e+308."},
+      {{"m.mps", "--cutoff", "+Infinity"}, "--cutoff +Infinity: out of range; --cutoff takes a"},
   };
   for (const BadLine& bad : cases) {
     try {
