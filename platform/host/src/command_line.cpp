@@ -198,7 +198,9 @@ std::string usage(const std::string& program) {
          "Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad input (command line,\n"
          "model file or option, or data the solver refused); 2 the link library failed; 3 the\n"
          "solver stopped without solving the model (an error, numerical errors, memory that ran\n"
-         "out, or a model the engine cannot handle): the last line says why.\n";
+         "out, or a model the engine cannot handle); 4 the --solution file cannot be written\n"
+         "(refused before the model is read, or its write failed, as on a full disk: an existing\n"
+         "file is kept). The last line says why.\n";
 }
 
 }  // namespace host
