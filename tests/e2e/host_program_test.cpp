@@ -809,13 +809,13 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
        notRead,
        ""},
       {missingModel + " --solution /no/such/directory/out.sol",
-       1,
+       4,
        {"dvnhost: Cannot write the solution file \"/no/such/directory/out.sol\": No such file or "
         "directory.\n"},
        notRead,
        ""},
       {missingModel + " --solution " + ::testing::TempDir(),
-       1,
+       4,
        {"dvnhost: Cannot write the solution file \"" + ::testing::TempDir() +
         "\": it is a directory.\n"},
        notRead,
@@ -832,7 +832,7 @@ TEST(HostProgramTerminal, OptionsAndTheSolutionFileAreCheckedBeforeTheModelIsRea
        notRead,
        ""},
       {missingModel + " --solution ''",
-       1,
+       4,
        {"dvnhost: Cannot write the solution file \"\": the name is empty.\n"},
        notRead,
        ""},
@@ -873,7 +873,7 @@ TEST(HostProgramTerminal, TheSolutionFileIsKeptUntilTheSolutionReplacesIt) {
   ASSERT_GE(reader, 0);
   const HostRun refused = runHost(dataFile("ranged_lp.mps") + " --solution " + fifo);
   close(reader);
-  EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+  EXPECT_EQ(refused.exitStatus, 4) << refused.output;
   EXPECT_THAT(refused.output, HasSubstr("dvnhost: Cannot write the solution file \"" + fifo +
                                         "\": it is a pipe, not a regular file.\n"));
   std::remove(fifo.c_str());
@@ -914,7 +914,7 @@ TEST_F(HostSolutionFile, AFailedWriteLeavesTheExistingFileAndNothingElse) {
     const HostRun run = runCommand("ulimit -f 1; " + std::string(DVN_HOST_PROGRAM) + " " +
                                    kSamples + "afiro.mps --solution " + path(name) + " 2>&1");
     SCOPED_TRACE(run.output);
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(lastLineOf(run.output),
               "dvnhost: No solution file was written: writing \"" + path(name) +
                   "\" failed: File too large." +
@@ -922,6 +922,31 @@ TEST_F(HostSolutionFile, AFailedWriteLeavesTheExistingFileAndNothingElse) {
     EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
     EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
   }
+}
+
+// A folder that takes no new file ends the run with the solution file's own status before the
+// model is read, not with that of bad input; the file in it stays. Root may write anywhere, so as
+// root the program runs as another user (nobody).
+TEST_F(HostSolutionFile, AReadOnlyFolderEndsWithTheSolutionFilesStatus) {
+  namespace fs = std::filesystem;
+  std::ofstream(path("old.sol")) << kOldSolution;
+  fs::permissions(path("old.sol"), fs::perms::all);
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  const std::string asUser =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const HostRun run = runCommand(asUser + DVN_HOST_PROGRAM + " " + dataFile("ranged_lp.mps") +
+                                 " --solution " + path("old.sol") + " 2>&1");
+  fs::permissions(folder_, fs::perms::owner_all);
+  EXPECT_EQ(run.exitStatus, 4) << run.output;
+  EXPECT_EQ(lastLineOf(run.output), "dvnhost: Cannot write the solution file \"" + path("old.sol") +
+                                        "\": its folder \"" + folder_.string() +
+                                        "\" may not be written (Permission denied); the file is "
+                                        "written beside its place and renamed over it, so its "
+                                        "folder must take a new file.");
+  EXPECT_EQ(fileText(path("old.sol")), kOldSolution);
+  EXPECT_THAT(entries(), ::testing::ElementsAre("old.sol"));
 }
 
 // A run stopped before it writes (here during the solve, after the read) leaves the folder as it
@@ -978,7 +1003,7 @@ TEST_F(HostSolutionFile, TheModelFileAndADanglingLinkAreRefusedBeforeTheModelIsR
   for (const auto& [solution, reason] : cases) {
     const HostRun run = runHost(model + " --solution " + solution);
     SCOPED_TRACE(run.output);
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.output,
               "dvnhost: Cannot write the solution file \"" + solution + "\": " + reason + ".\n");
     EXPECT_EQ(fileText(model), modelText);

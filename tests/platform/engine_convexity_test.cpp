@@ -305,7 +305,7 @@ constexpr int kOptimalSolution = 1;
 constexpr int kLocalOptimisation = 2;  // a nonlinear one: its optimum is a local one
 const std::string kUnsettled =
     "The convexity of the quadratic objective was not established: its test would take more "
-    "memory or work than it is allowed. The solution found is locally optimal; it is not known to "
+    "memory or work than it is allowed. Any solution found is locally optimal; it is not known to "
     "be the global optimum.";
 
 constexpr int kGraphColumns = 1000;

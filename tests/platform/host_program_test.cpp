@@ -94,9 +94,14 @@ TEST(HostCommandLine, RefusesWhatItCannotTakeWithAMessage) {
        "--relative-gap -1e-9: out of range; --relative-gap takes a number of at least 0."},
       {{"m.mps", "--absolute-gap", "-1"},
        "--absolute-gap -1: out of range; --absolute-gap takes a number of at least 0."},
+      // An infinite cutoff cuts off every solution for one sense and none for the other.
       {{"m.mps", "--cutoff", "-1e400"},
        "--cutoff -1e400: out of range; --cutoff takes a number from -1.7976931348623157e+308 to "
-       "1.7976931348623157e+308, or -inf or inf."},
+       "1.7976931348623157e+308."},
+      {{"m.mps", "--cutoff", "-inf"},
+       "--cutoff -inf: out of range; --cutoff takes a number from -1.7976931348623157e+308 to "
+       "1.7976931348623157e+308."},
+      {{"m.mps", "--cutoff", "+Infinity"}, "--cutoff +Infinity: out of range; --cutoff takes a"},
   };
   for (const BadLine& bad : cases) {
     try {
@@ -117,6 +122,7 @@ TEST(HostCommandLine, HelpNeedsNoModelAndTellsStatusesOptionsAndWhatTheEngineHon
               HasSubstr("Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad"));
   EXPECT_THAT(usage, HasSubstr("or data the solver refused); 2 the link library failed; 3 the\n"
                                "solver stopped without solving"));
+  EXPECT_THAT(usage, HasSubstr("; 4 the --solution file cannot be written\n"));
   EXPECT_THAT(usage, HasSubstr("Options, as name=value, are the link's options"));
   EXPECT_THAT(usage, HasSubstr("COIN-OR's Clp and Cbc. It honours\ntimelimit, maxtime"));
   EXPECT_THAT(usage, HasSubstr("outputlog (and the flags above but --threads)"));
@@ -389,6 +395,8 @@ struct StoppedCase {
 TEST(HostRunEnd, AStoppedRunEndsWithItsMessageOnOneLineAndItsStatus) {
   const std::vector<StoppedCase> cases = {
       {host::stoppedBy(host::InputError("Bad\noption\r.")), 1, "dvnhost: Bad option .\n"},
+      {host::stoppedBy(host::SolutionFileError("No solution file was written: full.")), 4,
+       "dvnhost: No solution file was written: full.\n"},
       {host::stoppedBy(std::bad_alloc()), 3, "dvnhost: The model was not solved: Out of memory.\n"},
       {host::stoppedBy(host::LinkFailure("Cannot load.")), 2, "dvnhost: Cannot load.\n"},
       {host::stoppedBy(std::runtime_error("Broken.")), 2, "dvnhost: Broken.\n"},

@@ -31,17 +31,20 @@ struct FlagRange {
     if (integer) {
       return "an integer from " + tovi::numberText(lower) + " to " + tovi::numberText(upper);
     }
-    if (upper == kInfinity && lower == -kInfinity) {
-      const std::string largest = tovi::numberText(std::numeric_limits<double>::max());
-      return "a number from -" + largest + " to " + largest + ", or -inf or inf";
+    if (upper == kInfinity) {
+      return "a number of at least " + tovi::numberText(lower);
     }
-    return "a number of at least " + tovi::numberText(lower);
+    return "a number from " + tovi::numberText(lower) + " to " + tovi::numberText(upper);
   }
 };
 
 constexpr FlagRange kAtLeastZero{false, 0.0, kInfinity};
 constexpr FlagRange kCount{true, 0.0, std::numeric_limits<int>::max()};
-constexpr FlagRange kAnyNumber{false, -kInfinity, kInfinity};
+// A cutoff of -inf would cut off every solution of a minimisation and be no cutoff for a
+// maximisation (inf the other way round); the sense is not known before the model is read, so
+// only finite cutoffs are taken.
+constexpr FlagRange kFinite{false, std::numeric_limits<double>::lowest(),
+                            std::numeric_limits<double>::max()};
 
 template <typename T>
 std::optional<double> valueIn(std::string_view flag, const std::string& text,
@@ -84,7 +87,7 @@ Flag limitFlag(std::string_view name, std::optional<T> kelRec::Limits::*limit,
 }
 
 // The ranges are those of the controls the flags set: timeLimit, lpIterLimit, maxNode, threads,
-// mipRelStop, mipAbsStop and mipAbsCutoff.
+// mipRelStop, mipAbsStop and mipAbsCutoff, the cutoff's without its infinite ends.
 const std::vector<Flag>& flags() {
   static const std::vector<Flag> table = {
       {"--solution", [](Request& r, auto, const std::string& v) { r.solutionPath = v; }},
@@ -95,7 +98,7 @@ const std::vector<Flag>& flags() {
       limitFlag("--threads", &kelRec::Limits::threads, kCount),
       limitFlag("--relative-gap", &kelRec::Limits::relativeGap, kAtLeastZero),
       limitFlag("--absolute-gap", &kelRec::Limits::absoluteGap, kAtLeastZero),
-      limitFlag("--cutoff", &kelRec::Limits::cutoff, kAnyNumber),
+      limitFlag("--cutoff", &kelRec::Limits::cutoff, kFinite),
   };
   return table;
 }
@@ -195,7 +198,9 @@ std::string usage(const std::string& program) {
          "Exit status: 0 the solve ran to an outcome, whatever it is; 1 bad input (command line,\n"
          "model file or option, or data the solver refused); 2 the link library failed; 3 the\n"
          "solver stopped without solving the model (an error, numerical errors, memory that ran\n"
-         "out, or a model the engine cannot handle): the last line says why.\n";
+         "out, or a model the engine cannot handle); 4 the --solution file cannot be written\n"
+         "(refused before the model is read, or its write failed, as on a full disk: an existing\n"
+         "file is kept). The last line says why.\n";
 }
 
 }  // namespace host

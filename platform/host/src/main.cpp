@@ -2,7 +2,8 @@
 // reports the outcome. Exit status 0 when the solve ran to an outcome (whatever it is), 1 for bad
 // input (command line, model file, options, data the solver refused), 2 when the link library
 // failed, 3 when the solver stopped without solving the model (an error, a model it cannot
-// handle, memory that ran out). What ends a run, and in which order, is run_end.h's.
+// handle, memory that ran out), 4 when the solution file cannot be written. What ends a run, and
+// in which order, is run_end.h's.
 #include <chrono>
 #include <csignal>
 #include <iostream>

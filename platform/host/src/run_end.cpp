@@ -73,6 +73,9 @@ RunStopped notSolvedFor(const std::string& reason, bool solutionFileAsked) {
 }
 
 RunStopped stoppedBy(const std::exception& e) {
+  if (dynamic_cast<const SolutionFileError*>(&e) != nullptr) {
+    return {kSolutionFileFailed, e.what()};
+  }
   if (dynamic_cast<const InputError*>(&e) != nullptr) {
     return {kBadInput, e.what()};
   }

@@ -19,6 +19,7 @@ inline constexpr int kSolved = 0;      // the solve ran to an outcome, whatever 
 inline constexpr int kBadInput = 1;    // command line, model file, options, data the solver refused
 inline constexpr int kLinkFailed = 2;  // the link library failed
 inline constexpr int kNotSolved = 3;   // the solver stopped without solving the model
+inline constexpr int kSolutionFileFailed = 4;  // the solution file cannot be written
 
 // A run that stopped short of an outcome: its exit status and the message that ends it.
 struct RunStopped {
@@ -41,7 +42,8 @@ using RunEnd = std::variant<RunStopped, SolveOutcome>;
 // solution file was asked for, the message says that none was written.
 RunStopped notSolvedFor(const std::string& reason, bool solutionFileAsked = false);
 
-// A run that stops on an exception: bad input, memory that ran out, or the link library's failure.
+// A run that stops on an exception: a solution file that cannot be written, bad input, memory
+// that ran out, or the link library's failure.
 RunStopped stoppedBy(const std::exception& e);
 
 // Prints the end of a run and returns its exit status. A run stopped short ends with its message

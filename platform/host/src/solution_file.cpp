@@ -277,11 +277,12 @@ void SolutionFile::nameTemporary(RemovedOnSignal& removal, const MakeFile& makeF
 }
 
 void SolutionFile::refuse(const std::string& reason) const {
-  throw InputError("Cannot write the solution file \"" + printable(path_) + "\": " + reason + ".");
+  throw SolutionFileError("Cannot write the solution file \"" + printable(path_) + "\": " + reason +
+                          ".");
 }
 
 void SolutionFile::fail(const std::string& reason) const {
-  throw InputError(notWritten("writing \"" + printable(path_) + "\" failed: " + reason));
+  throw SolutionFileError(notWritten("writing \"" + printable(path_) + "\" failed: " + reason));
 }
 
 std::string SolutionFile::notWritten(const std::string& why) const {

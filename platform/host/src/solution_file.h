@@ -16,7 +16,7 @@ class SolutionFile {
   // Checks that the solution can be written at path: an existing file there must be a regular
   // file that may be written and must not be the model file; its folder must take a new file
   // and let this user replace the file. A symbolic link is followed, and the file it names is the
-  // one replaced. Throws InputError naming the file and the reason.
+  // one replaced. Throws SolutionFileError naming the file and the reason.
   SolutionFile(std::string path, const std::string& modelPath);
   ~SolutionFile();
   SolutionFile(const SolutionFile&) = delete;
@@ -24,8 +24,8 @@ class SolutionFile {
 
   // Writes the full solution to a new file beside the target and renames it over the target once
   // it is complete. On failure nothing is left behind and an existing file is unchanged; throws
-  // InputError that says no solution file was written and why. A signal that ends the program
-  // while the new file has a name of its own removes it.
+  // SolutionFileError that says no solution file was written and why. A signal that ends the
+  // program while the new file has a name of its own removes it.
   void write(const kelRec& model);
 
   // The line that says no solution file was written and why, and whether an existing file is

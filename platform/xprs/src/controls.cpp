@@ -287,8 +287,9 @@ int XPRSsetobjintcontrol(XPRSprob prob, int objidx, int control, int value) {
     requireObjective(*prob, objidx);
     require(control == XPRS_OBJECTIVE_PRIORITY, "Unknown integer objective control.");
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     prob->model.objectives[objidx].intControls[control] = value;
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -301,8 +302,9 @@ int XPRSsetobjdblcontrol(XPRSprob prob, int objidx, int control, double value) {
     require(control >= XPRS_OBJECTIVE_WEIGHT && control <= XPRS_OBJECTIVE_RELTOL,
             "Unknown double objective control.");
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     prob->model.objectives[objidx].dblControls[control] = value;
-    modelChanged(*prob);
+    change.done();
   });
 }
 

@@ -1,8 +1,12 @@
 // Calls that build the model: columns, rows, names, types, quadratic terms, objectives, formulas,
-// sets and indicators. Each call checks all of its input before it changes anything.
+// sets and indicators. Each call checks all of its input before it changes anything, and changes
+// all or nothing: what may run out of memory is made before the first change, or what a call
+// added before memory ran out is dropped again.
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +14,7 @@
 
 #include "coefficient_limits.h"
 #include "journal.h"
+#include "map_update.h"
 
 using namespace xprs_impl;
 
@@ -211,9 +216,9 @@ void appendValues(PodArray<Value>& values, const Value* given, std::size_t count
   }
 }
 
-void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
-                const long* start, const int* rowind, const double* rowcoef, const double* lb,
-                const double* ub) {
+void appendColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
+                   const long* start, const int* rowind, const double* rowcoef, const double* lb,
+                   const double* ub) {
   const int first = columnCount(prob);
   const auto count = static_cast<std::size_t>(ncols);
   auto& columns = prob.model.columns;
@@ -235,8 +240,44 @@ void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objc
   }
 }
 
-void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, const double* rhs,
-             const double* rng, const long* start, const int* colind, const double* rowcoef) {
+// What a call that adds columns undoes when it runs out of memory part way: the columns from
+// first on, the objective's coefficients beyond its span, and the entries the columns put at
+// the end of the rows.
+void dropColumns(xo_prob_struct& prob, std::size_t first, std::size_t objectiveSpan, int ncols,
+                 long ncoefs, const long* start, const int* rowind) {
+  auto& columns = prob.model.columns;
+  columns.lb.truncate(first);
+  columns.ub.truncate(first);
+  columns.type.resize(std::min(first, columns.type.size()));
+  columns.names.resize(first);
+  auto& objective = prob.model.objectives[0];
+  objective.coefs.resize(std::min(objectiveSpan, objective.coefs.size()));
+  auto& entries = prob.model.rows.entries;
+  for (int i = 0; i < ncols; ++i) {
+    auto [begin, end] = entriesOf(start, i, ncols, ncoefs);
+    for (long long k = begin; k < end; ++k) {
+      entries.dropColumnsFrom(static_cast<std::size_t>(rowind[k]), static_cast<int>(first));
+    }
+  }
+}
+
+// All or nothing: what a call that runs out of memory added is dropped again.
+void addColumns(xo_prob_struct& prob, int ncols, long ncoefs, const double* objcoef,
+                const long* start, const int* rowind, const double* rowcoef, const double* lb,
+                const double* ub) {
+  const auto first = static_cast<std::size_t>(columnCount(prob));
+  const std::size_t objectiveSpan = prob.model.objectives[0].coefs.size();
+  try {
+    appendColumns(prob, ncols, ncoefs, objcoef, start, rowind, rowcoef, lb, ub);
+  } catch (...) {
+    dropColumns(prob, first, objectiveSpan, ncols, ncoefs, start, rowind);
+    throw;
+  }
+}
+
+void appendRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype,
+                const double* rhs, const double* rng, const long* start, const int* colind,
+                const double* rowcoef) {
   const auto count = static_cast<std::size_t>(nrows);
   auto& rows = prob.model.rows;
   makeRoom(rows.type, count);
@@ -261,6 +302,24 @@ void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, 
     auto [begin, end] = entriesOf(start, i, nrows, ncoefs);
     rows.entries.addRow(colind + begin, rowcoef + begin, static_cast<std::size_t>(end - begin),
                         seen);
+  }
+}
+
+// All or nothing: what a call that runs out of memory added is dropped again.
+void addRows(xo_prob_struct& prob, int nrows, long ncoefs, const char* rowtype, const double* rhs,
+             const double* rng, const long* start, const int* colind, const double* rowcoef) {
+  auto& rows = prob.model.rows;
+  const std::size_t first = rows.size();
+  const RowEntries::Mark entries = rows.entries.mark();
+  try {
+    appendRows(prob, nrows, ncoefs, rowtype, rhs, rng, start, colind, rowcoef);
+  } catch (...) {
+    rows.type.resize(std::min(first, rows.type.size()));
+    rows.rhs.resize(std::min(first, rows.rhs.size()));
+    rows.range.truncate(first);
+    rows.names.resize(first);
+    rows.entries.dropRowsAfter(entries);
+    throw;
   }
 }
 
@@ -355,6 +414,101 @@ void requireQuadTerms(const xo_prob_struct& prob, int row, long long ncoefs, con
   requireModelChangeAllowed(prob);
 }
 
+// All or nothing: the room for the terms is made before the first goes in, and a row that had
+// no terms before loses the entry made for it where that fails.
+void appendQuadTerms(std::map<int, std::vector<QuadTerm>>& quad, int row, std::size_t count,
+                     const int* col1, const int* col2, const double* coef) {
+  const auto [at, added] = quad.try_emplace(row);
+  std::vector<QuadTerm>& terms = at->second;
+  try {
+    makeRoom(terms, count);
+  } catch (...) {
+    if (added) {
+      quad.erase(at);
+    }
+    throw;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    terms.push_back({col1[k], col2[k], coef[k]});
+  }
+}
+
+// The objective's terms given: each pair's place among terms, past their end for pairs not there
+// yet, which added holds in order. Allocates only what it returns.
+struct QuadObjectiveChange {
+  std::vector<std::size_t> places;
+  std::vector<QuadTerm> added;
+};
+
+QuadObjectiveChange quadObjectiveChange(const std::vector<QuadTerm>& terms, std::size_t count,
+                                        const int* col1, const int* col2) {
+  // Where each pair is kept, so that a large objective is not searched once per term.
+  std::unordered_map<long long, std::size_t> positions;
+  const auto key = [](long long a, long long b) { return (a << 32) | b; };
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    positions.emplace(key(terms[t].col1, terms[t].col2), t);
+  }
+  QuadObjectiveChange change;
+  change.places.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int a = std::min(col1[k], col2[k]);
+    const int b = std::max(col1[k], col2[k]);
+    const auto [at, fresh] = positions.emplace(key(a, b), terms.size() + change.added.size());
+    if (fresh) {
+      change.added.push_back({a, b, 0.0});
+    }
+    change.places.push_back(at->second);
+  }
+  return change;
+}
+
+// The highest column index among count, -1 where there is none (-1 stands for the constant).
+int highestColumn(const int* colind, int count) {
+  int highest = -1;
+  for (int i = 0; i < count; ++i) {
+    highest = std::max(highest, colind[i]);
+  }
+  return highest;
+}
+
+// Objective objidx, added where it is the next one, its coefficients spanning the columns where
+// col lies beyond them: what may run out of memory comes before a coefficient changes, and an
+// objective added for a call that does is taken away again.
+StoredObjective& objectiveSpanning(xo_prob_struct& prob, int objidx, int col) {
+  auto& objectives = prob.model.objectives;
+  const bool adds = objidx == static_cast<int>(objectives.size());
+  if (adds) {
+    objectives.emplace_back();
+  }
+  StoredObjective& objective = objectives[static_cast<std::size_t>(objidx)];
+  if (col < 0 || static_cast<std::size_t>(col) < objective.coefs.size()) {
+    return objective;
+  }
+  try {
+    objective.spanColumns(static_cast<std::size_t>(columnCount(prob)));
+  } catch (...) {
+    if (adds) {
+      objectives.pop_back();
+    }
+    throw;
+  }
+  return objective;
+}
+
+// Moves given's nodes in where rows get an indicator they did not have, which allocates nothing.
+void setIndicators(std::map<int, Indicator>& indicators, std::map<int, Indicator>& given) {
+  for (auto it = given.begin(); it != given.end();) {
+    const auto row = it++;
+    if (row->second.complement == 0) {
+      indicators.erase(row->first);
+    } else if (const auto held = indicators.find(row->first); held != indicators.end()) {
+      held->second = row->second;
+    } else {
+      indicators.insert(given.extract(row));
+    }
+  }
+}
+
 // Tokens of formula k: formulastart[k] .. formulastart[k + 1] - 1.
 std::vector<xprs_impl::Token> formulaTokens(const int* formulastart, int k, const int* type,
                                             const double* value) {
@@ -392,8 +546,9 @@ int XPRSaddcols64(XPRSprob prob, int ncols, xprs_int64_t ncoefs, const double* o
     requireNumbers(ub, ncols, "Bound");
     requireNewColumnCoefficients(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef);
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     addColumns(*prob, ncols, ncoefs, objcoef, start, rowind, rowcoef, lb, ub);
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -427,8 +582,9 @@ int XPRSaddrows64(XPRSprob prob, int nrows, xprs_int64_t ncoefs, const char* row
     }
     requireNewRowCoefficients(*prob, nrows, ncoefs, start, colind, rowcoef);
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     addRows(*prob, nrows, ncoefs, rowtype, rhs, rng, start, colind, rowcoef);
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -467,11 +623,12 @@ int XPRSchgcoltype(XPRSprob prob, int ncols, const int* colind, const char* colt
       }
     }
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     char* type = columns.type.data();
     for (int i = 0; i < ncols; ++i) {
       type[colind[i]] = coltype[i];
     }
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -493,10 +650,10 @@ int XPRSchgglblimit(XPRSprob prob, int ncols, const int* colind, const double* l
       requireSemiContinuousRange(prob->model.columns, limit[i], colind[i]);
     }
     requireModelChangeAllowed(*prob);
-    for (int i = 0; i < ncols; ++i) {
-      prob->model.columns.limits[colind[i]] = limit[i];
-    }
-    modelChanged(*prob);
+    ModelChange change(*prob);
+    assignAll(prob->model.columns.limits, colind, static_cast<std::size_t>(ncols),
+              [limit](std::size_t i) { return limit[i]; });
+    change.done();
   });
 }
 
@@ -509,15 +666,12 @@ int XPRSaddqmatrix64(XPRSprob prob, int row, xprs_int64_t ncoefs, const int* col
     liveProblem(prob);
     requireRow(*prob, row);
     requireQuadTerms(*prob, row, ncoefs, col1, col2, coef);
-    if (ncoefs == 0) {
-      modelChanged(*prob);
-      return;
+    ModelChange change(*prob);
+    if (ncoefs > 0) {
+      appendQuadTerms(prob->model.rows.quad, row, static_cast<std::size_t>(ncoefs), col1, col2,
+                      coef);
     }
-    auto& quad = prob->model.rows.quad[row];
-    for (long long k = 0; k < ncoefs; ++k) {
-      quad.push_back({col1[k], col2[k], coef[k]});
-    }
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -530,23 +684,18 @@ int XPRSchgmqobj64(XPRSprob prob, xprs_int64_t ncoefs, const int* col1, const in
     liveProblem(prob);
     requireQuadTerms(*prob, -1, ncoefs, col1, col2, coef);
     auto& terms = prob->model.quadObjective;
-    // Where each pair is kept, so that a large objective is not searched once per term.
-    std::unordered_map<long long, std::size_t> positions;
-    const auto key = [](long long a, long long b) { return (a << 32) | b; };
-    for (std::size_t t = 0; t < terms.size(); ++t) {
-      positions.emplace(key(terms[t].col1, terms[t].col2), t);
+    const auto count = static_cast<std::size_t>(ncoefs);
+    QuadObjectiveChange given = quadObjectiveChange(terms, count, col1, col2);
+    makeRoom(terms, given.added.size());
+    ModelChange change(*prob);
+    // Nothing below allocates. Of a pair given twice, the later coefficient holds.
+    const std::size_t held = terms.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t place = given.places[k];
+      (place < held ? terms[place] : given.added[place - held]).coef = coef[k];
     }
-    for (long long k = 0; k < ncoefs; ++k) {
-      int a = std::min(col1[k], col2[k]);
-      int b = std::max(col1[k], col2[k]);
-      const auto [at, added] = positions.emplace(key(a, b), terms.size());
-      if (added) {
-        terms.push_back({a, b, coef[k]});
-      } else {
-        terms[at->second].coef = coef[k];
-      }
-    }
-    modelChanged(*prob);
+    terms.insert(terms.end(), given.added.begin(), given.added.end());
+    change.done();
   });
 }
 
@@ -574,10 +723,8 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
       }
     }
     requireModelChangeAllowed(*prob);
-    if (objidx == static_cast<int>(objectives.size())) {
-      objectives.emplace_back();
-    }
-    auto& objective = objectives[objidx];
+    ModelChange change(*prob);
+    StoredObjective& objective = objectiveSpanning(*prob, objidx, highestColumn(colind, ncols));
     const auto ncolumns = static_cast<std::size_t>(columnCount(*prob));
     for (int i = 0; i < ncols; ++i) {
       if (colind[i] == -1) {
@@ -586,7 +733,7 @@ int XPRSchgobjn(XPRSprob prob, int objidx, int ncols, const int* colind, const d
         objective.set(static_cast<std::size_t>(colind[i]), objcoef[i], ncolumns);
       }
     }
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -595,8 +742,9 @@ int XPRSchgobjsense(XPRSprob prob, int sense) {
     liveProblem(prob);
     require(sense == XPRS_OBJ_MINIMIZE || sense == XPRS_OBJ_MAXIMIZE, "Invalid objective sense.");
     requireModelChangeAllowed(*prob);
+    ModelChange change(*prob);
     prob->model.sense = sense;
-    modelChanged(*prob);
+    change.done();
   });
 }
 
@@ -623,20 +771,20 @@ int XPRSnlpaddformulas(XPRSprob prob, int nformulas, const int* rowind, const in
     }
     requireArray(type, ntokens, "token types");
     requireArray(value, ntokens, "token values");
-    std::vector<std::vector<xprs_impl::Token>> formulas;
+    // Made aside and moved in whole, which allocates nothing.
+    std::map<int, std::vector<xprs_impl::Token>> formulas;
     for (int k = 0; k < nformulas; ++k) {
       require(!prob->model.rows.formulas.contains(rowind[k]), "Row already has a formula.");
       for (int j = 0; j < k; ++j) {
         require(rowind[j] != rowind[k], "Row given twice.");
       }
-      formulas.push_back(formulaTokens(formulastart, k, type, value));
-      validateFormula(formulas.back(), columnCount(*prob));
+      const auto& tokens = formulas[rowind[k]] = formulaTokens(formulastart, k, type, value);
+      validateFormula(tokens, columnCount(*prob));
     }
     requireModelChangeAllowed(*prob);
-    for (int k = 0; k < nformulas; ++k) {
-      prob->model.rows.formulas[rowind[k]] = formulas[k];
-    }
-    modelChanged(*prob);
+    ModelChange change(*prob);
+    prob->model.rows.formulas.merge(formulas);
+    change.done();
   });
 }
 
@@ -661,17 +809,20 @@ int XPRSaddsets64(XPRSprob prob, int nsets, xprs_int64_t nelems, const char* set
     requireDistinctMembers(start, nsets, nelems, colind);
     requireNumbers(refval, nelems, "Reference value");
     requireModelChangeAllowed(*prob);
+    // Made aside and moved in within the room made for them, which allocates nothing.
+    std::vector<xprs_impl::Set> sets(static_cast<std::size_t>(nsets));
     for (int i = 0; i < nsets; ++i) {
-      xprs_impl::Set set;
+      xprs_impl::Set& set = sets[static_cast<std::size_t>(i)];
       set.type = settype[i];
       auto [begin, end] = entriesOf(start, i, nsets, nelems);
-      for (long long k = begin; k < end; ++k) {
-        set.cols.push_back(colind[k]);
-        set.weights.push_back(refval[k]);
-      }
-      prob->model.sets.push_back(std::move(set));
+      set.cols.assign(colind + begin, colind + end);
+      set.weights.assign(refval + begin, refval + end);
     }
-    modelChanged(*prob);
+    auto& stored = prob->model.sets;
+    makeRoom(stored, sets.size());
+    ModelChange change(*prob);
+    std::move(sets.begin(), sets.end(), std::back_inserter(stored));
+    change.done();
   });
 }
 
@@ -695,15 +846,14 @@ int XPRSsetindicators(XPRSprob prob, int nrows, const int* rowind, const int* co
       }
     }
     requireModelChangeAllowed(*prob);
+    // What each row is left with (complement 0: no indicator), the later of a row given twice.
+    std::map<int, Indicator> given;
     for (int i = 0; i < nrows; ++i) {
-      auto& indicators = prob->model.rows.indicators;
-      if (complement[i] != 0) {
-        indicators[rowind[i]] = {colind[i], complement[i]};
-      } else {
-        indicators.erase(rowind[i]);
-      }
+      given.insert_or_assign(rowind[i], Indicator{colind[i], complement[i]});
     }
-    modelChanged(*prob);
+    ModelChange change(*prob);
+    setIndicators(prob->model.rows.indicators, given);
+    change.done();
   });
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "control_table.h"
@@ -181,11 +182,29 @@ inline bool resultsCleared(const Results& results) {
   return results.pristine;
 }
 
-inline void modelChanged(xo_prob_struct& prob) {
-  if (!resultsCleared(prob.results)) {
-    prob.results = noResults();
+static_assert(std::is_nothrow_move_assignable_v<Results>);
+
+// A change of the model about to be made: the results it makes stale are replaced by results made
+// beforehand, so that a call refused for memory after it began leaves the results as they were,
+// and one that went through cannot fail clearing them.
+class ModelChange {
+ public:
+  explicit ModelChange(xo_prob_struct& prob) : prob_(prob) {
+    if (!resultsCleared(prob.results)) {
+      cleared_.emplace(noResults());
+    }
   }
-}
+  // Once the change is made.
+  void done() noexcept {
+    if (cleared_) {
+      prob_.results = std::move(*cleared_);
+    }
+  }
+
+ private:
+  xo_prob_struct& prob_;
+  std::optional<Results> cleared_;
+};
 
 // Whether an optimisation is using the pool: it is attached to a running problem or an
 // enumeration fills it.

@@ -67,7 +67,9 @@ class PodArray {
       reallocate(count);
     }
   }
-  // New items are zero.
+  // Room for count items in all, doubling at least, as the appends make it.
+  void reserveGrowing(std::size_t count) { grow(count); }
+  // New items are zero; fewer items never reallocate.
   void resize(std::size_t count) {
     grow(count);
     if (count > size_) {

@@ -1,9 +1,12 @@
 // What the caller hands over for solving besides the model, and the files it asks for.
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "journal.h"
+#include "map_update.h"
 
 using namespace xprs_impl;
 
@@ -70,8 +73,11 @@ int XPRSloadbasis(XPRSprob prob, const int* rowstat, const int* colstat) {
     liveProblem(prob);
     requireBasisStatuses(rowstat, rowCount(*prob), "No row statuses given.");
     requireBasisStatuses(colstat, columnCount(*prob), "No column statuses given.");
-    prob->setup.basisRows = std::vector<int>(rowstat, rowstat + rowCount(*prob));
-    prob->setup.basisCols = std::vector<int>(colstat, colstat + columnCount(*prob));
+    // Both made before either is set.
+    std::vector<int> rows(rowstat, rowstat + rowCount(*prob));
+    std::vector<int> cols(colstat, colstat + columnCount(*prob));
+    prob->setup.basisRows = std::move(rows);
+    prob->setup.basisCols = std::move(cols);
   });
 }
 
@@ -146,9 +152,8 @@ int XPRSnlpsetinitval(XPRSprob prob, int nvars, const int* colind, const double*
     for (int i = 0; i < nvars; ++i) {
       requireColumn(*prob, colind[i]);
     }
-    for (int i = 0; i < nvars; ++i) {
-      prob->setup.initialValues[colind[i]] = initial[i];
-    }
+    assignAll(prob->setup.initialValues, colind, static_cast<std::size_t>(nvars),
+              [initial](std::size_t i) { return initial[i]; });
   });
 }
 

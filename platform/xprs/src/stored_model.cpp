@@ -289,6 +289,9 @@ void RowEntries::append(std::size_t row, int col, double coef) {
 void RowEntries::moveToEnd(Extent& extent, std::size_t capacity) {
   const std::size_t start =
       extent.start + extent.capacity == cols_.size() ? extent.start : cols_.size();
+  // Both arrays grow or neither: the pool's entries and coefficients stay side by side.
+  cols_.reserveGrowing(start + capacity);
+  coefs_.reserveGrowing(start + capacity);
   cols_.resize(start + capacity);
   coefs_.resize(start + capacity);
   if (start != extent.start) {
@@ -298,6 +301,22 @@ void RowEntries::moveToEnd(Extent& extent, std::size_t capacity) {
     extent.start = start;
   }
   extent.capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void RowEntries::dropRowsAfter(const Mark& mark) {
+  extents_.resize(mark.rows);
+  cols_.resize(mark.entries);
+  coefs_.resize(mark.entries);
+  inUse_ = mark.inUse;
+}
+
+// A row append changed owns its stretch, so that what it drops is its own.
+void RowEntries::dropColumnsFrom(std::size_t row, int firstCol) {
+  Extent& extent = extents_[row];
+  while (extent.length > 0 && cols_[extent.start + extent.length - 1] >= firstCol) {
+    --extent.length;
+    --inUse_;
+  }
 }
 
 void RowEntries::compact() {
@@ -364,6 +383,16 @@ void ItemValues::append(const double* given, std::size_t count, double fallback)
     values_.append(count, fallback);
   }
   size_ += count;
+}
+
+void ItemValues::truncate(std::size_t count) {
+  if (count >= size_) {
+    return;
+  }
+  if (!values_.empty()) {
+    values_.resize(count);
+  }
+  size_ = count;
 }
 
 // ---------------------------------------------------------------------------------------------

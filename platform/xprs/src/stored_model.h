@@ -85,6 +85,19 @@ class RowEntries {
   // Packs the rows in order, without room to spare.
   void compact();
 
+  // Where the rows end, so that rows added after it by addRow can be dropped again.
+  struct Mark {
+    std::size_t rows = 0;
+    std::size_t entries = 0;
+    std::size_t inUse = 0;
+  };
+  Mark mark() const { return {extents_.size(), cols_.size(), inUse_}; }
+  // Drops the rows added since mark, none of which another changed; never allocates.
+  void dropRowsAfter(const Mark& mark);
+  // Drops the entries of columns from firstCol on at the end of row, as append put them there;
+  // never allocates.
+  void dropColumnsFrom(std::size_t row, int firstCol);
+
  private:
   struct Extent {
     std::size_t start = 0;
@@ -133,6 +146,8 @@ class ItemValues {
   double operator[](std::size_t item) const { return values_.empty() ? common_ : values_[item]; }
   // count more values: given's, or fallback for each when given is null.
   void append(const double* given, std::size_t count, double fallback);
+  // The first count values kept, the others dropped; never allocates.
+  void truncate(std::size_t count);
   // Drops any spare room.
   void compact() { values_.shrink_to_fit(); }
 
@@ -187,8 +202,7 @@ struct StoredObjective {
     }
     coefs[col] = value;
   }
-
- private:
+  // The objective spans ncols columns, the new ones with coefficient 0.
   void spanColumns(std::size_t ncols);
 };
 

@@ -289,10 +289,14 @@ void limitNames(std::size_t chars) {
 }
 
 void failStoreReallocation(int nth) {
-  if (nth < 1) {
-    throw std::invalid_argument("Injection needs nth >= 1.");
+  if (nth < 0) {
+    throw std::invalid_argument("Injection needs nth >= 0.");
   }
   xprs_impl::reallocationsBeforeFailure = nth - 1;
+}
+
+bool storeReallocationFailurePending() {
+  return xprs_impl::reallocationsBeforeFailure >= 0;
 }
 
 void injectFailure(std::string_view function, int nth, int code, std::string text) {

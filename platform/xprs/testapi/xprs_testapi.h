@@ -150,8 +150,10 @@ XPRS_TEST_API void limitQuadraticMethods(std::size_t memoryBytes, double operati
 XPRS_TEST_API void limitNames(std::size_t chars);
 
 // The nth reallocation from now on of the arrays that hold a problem's model (the rows' entries and
-// values, the names) fails as if memory ran out; reset() cancels it.
+// values, the names) fails as if memory ran out; nth 0 or reset() cancels it.
 XPRS_TEST_API void failStoreReallocation(int nth);
+// Whether a failure failStoreReallocation asked for is still to come.
+XPRS_TEST_API bool storeReallocationFailurePending();
 
 // ---------------------------------------------------------------------------------------------
 // Scripted optimisation

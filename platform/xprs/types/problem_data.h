@@ -17,11 +17,15 @@ struct QuadTerm {
   int col1 = 0;
   int col2 = 0;
   double coef = 0.0;
+
+  bool operator==(const QuadTerm&) const = default;
 };
 
 struct Token {
   int type = 0;
   double value = 0.0;
+
+  bool operator==(const Token&) const = default;
 };
 
 struct Column {
@@ -30,6 +34,8 @@ struct Column {
   char type = 'C';
   double limit = 0.0;  // semi-continuous limit
   std::string name;
+
+  bool operator==(const Column&) const = default;
 };
 
 struct Row {
@@ -46,6 +52,8 @@ struct Row {
   std::string name;
   int indicatorCol = -1;
   int complement = 0;  // 0 no indicator, 1 active at 1, -1 active at 0
+
+  bool operator==(const Row&) const = default;
 };
 
 struct Objective {
@@ -55,6 +63,8 @@ struct Objective {
   std::map<int, int> intControls;
   std::map<int, double> dblControls;
   std::string name;
+
+  bool operator==(const Objective&) const = default;
 };
 
 struct Set {
@@ -62,6 +72,8 @@ struct Set {
   std::vector<int> cols;
   std::vector<double> weights;
   std::string name;
+
+  bool operator==(const Set&) const = default;
 };
 
 struct Model {
@@ -73,6 +85,8 @@ struct Model {
   // second; objective 0 holds 0.5 x'Qx.
   std::vector<QuadTerm> quadObjective;
   std::vector<Set> sets;
+
+  bool operator==(const Model&) const = default;
 };
 
 // What the caller handed over for solving besides the model.

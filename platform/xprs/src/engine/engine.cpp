@@ -297,7 +297,7 @@ Outcome stoppedBeforeSolving(const xo_prob_struct& prob, int type, double second
 
 const char* const kConvexityUnsettled =
     "The convexity of the quadratic objective was not established: its test would take more "
-    "memory or work than it is allowed. The solution found is locally optimal; it is not known to "
+    "memory or work than it is allowed. Any solution found is locally optimal; it is not known to "
     "be the global optimum.";
 
 // The convexity test of the objective that carries the quadratic terms, within the run's time
