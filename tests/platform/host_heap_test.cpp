@@ -38,14 +38,35 @@ class HostHeap : public testing::Test {
   }
 };
 
-TEST_F(HostHeap, ModelSizedBlocksComeFromTheHeapAndLargerOnesAreMapped) {
+TEST_F(HostHeap, WhileTheModelIsReadBlocksUpToGlibcsMostComeFromTheHeap) {
   // glibc's default would map every block from 128 KiB up, and map each again after its free.
-  for (const std::size_t size : {kMiB / 2, 4 * kMiB, 16 * kMiB}) {
+  for (const std::size_t size : {kMiB / 2, 4 * kMiB, 16 * kMiB, 24 * kMiB}) {
     EXPECT_FALSE(mappedOnItsOwn(size)) << size;
     EXPECT_FALSE(mappedOnItsOwn(size)) << size << ", again";
   }
-  EXPECT_TRUE(mappedOnItsOwn(24 * kMiB));
   EXPECT_TRUE(mappedOnItsOwn(48 * kMiB));
+}
+
+struct ThresholdCase {
+  std::size_t valuesBytes;  // one array of the model's entries' values
+  std::size_t largestFromHeap;
+  std::size_t smallestMapped;
+};
+
+// Once the model is read, blocks beyond the presolve's are mapped on their own unless an array of
+// the model's values is as large: the copies of the model's values take each other's pages.
+TEST_F(HostHeap, ModelSizedBlocksComeFromTheHeapAndLargerOnesAreMapped) {
+  const std::vector<ThresholdCase> cases = {
+      {0, 16 * kMiB, 20 * kMiB},
+      {8 * kMiB, 16 * kMiB, 20 * kMiB},
+      {24 * kMiB, 24 * kMiB, 27 * kMiB},  // 3 million entries
+      {200 * kMiB, 31 * kMiB, 33 * kMiB},
+  };
+  for (const ThresholdCase& c : cases) {
+    host::fitHeapToModel(8 * kMiB, c.valuesBytes);
+    EXPECT_FALSE(mappedOnItsOwn(c.largestFromHeap)) << c.valuesBytes;
+    EXPECT_TRUE(mappedOnItsOwn(c.smallestMapped)) << c.valuesBytes;
+  }
 }
 
 std::size_t residentBytes() {
@@ -125,6 +146,7 @@ TEST(HostHeapModel, ACopyCountsTheEntriesWithTheirColumnsTheColumnsBoundsAndCost
   setRows(model, {{"", kelRec::RowSense::kLessEqual, 0, 0, {0, 1}, {1.0, 2.0}},
                   {"", kelRec::RowSense::kLessEqual, 0, 0, {2}, {3.0}}});
   EXPECT_EQ(host::solverCopyBytes(model), 3 * 12 + 3 * 24 + 2 * 16);
+  EXPECT_EQ(host::entryValuesBytes(model), 3 * 8);
 }
 
 }  // namespace
