@@ -19,8 +19,10 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // Whether a block of this size, allocated now, is mapped on its own rather than carved from the
-// heap.
+// heap; a block that fits in free room kept at the heap's top comes from there whatever its size,
+// so that room goes back first.
 bool mappedOnItsOwn(std::size_t size) {
+  malloc_trim(0);
   const std::size_t mappedBefore = mallinfo2().hblkhd;
   void* volatile block = std::malloc(size);
   const bool mapped = mallinfo2().hblkhd > mappedBefore;
@@ -113,10 +115,12 @@ struct RoomCase {
   std::size_t modelBlock;  // freed, all but the room goes back
 };
 
-TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
+TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToFourCopiesOfTheModelAndTrimmedToOne) {
   const std::vector<RoomCase> cases = {
-      {0, 2 * kMiB, kMiB, 8 * kMiB},  // a MIP's or a tiny model's work arrays
-      {8 * kMiB, 8 * kMiB, 6 * kMiB, 24 * kMiB},
+      {0, 2 * kMiB, kMiB, 12 * kMiB},  // a MIP's or a tiny model's work arrays
+      {8 * kMiB, 8 * kMiB, 6 * kMiB, 40 * kMiB},
+      // Work arrays three times the model's copy, taken at every pass of a crash.
+      {8 * kMiB, 8 * kMiB, 24 * kMiB, 0},
       // A copy beyond the mmap threshold in blocks below it: the room follows the model.
       {96 * kMiB, 96 * kMiB, 72 * kMiB, 0},
   };
@@ -128,11 +132,11 @@ TEST_F(HostHeap, RoomFreedAtTheTopIsKeptUpToOneCopyOfTheModel) {
     const std::size_t kept = mallinfo2().arena;
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     const std::vector<void*> next = allocate(c.workBlock);
-    EXPECT_EQ(mallinfo2().arena, kept) << c.modelBytes;
-    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << c.modelBytes;
+    EXPECT_EQ(mallinfo2().arena, kept) << c.modelBytes << " " << c.workBlock;
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << c.modelBytes << " " << c.workBlock;
     freeAll(next);
     if (c.modelBlock > 0) {
-      // A copy of a model larger than the room does not stay resident beside the solver's work.
+      // More than four copies freed at once do not stay resident beside the solver's work.
       const std::size_t before = residentBytes();
       useAndFree(c.modelBlock);
       EXPECT_LT(residentBytes(), before + c.room + kMiB) << c.modelBytes;
