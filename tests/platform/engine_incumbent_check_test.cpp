@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <CoinFinite.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>

@@ -18,6 +18,10 @@ namespace {
 // every refactorisation, and the presolve's blocks that it fills stay below it for an LP of a
 // million entries: mapped, they would fault in anew each time.
 constexpr std::size_t kMmapThreshold = std::size_t{18} << 20;
+// The most glibc takes. While the model is read every block is filled as it arrives, and the
+// reader's arrays, freed once the solver holds the model, leave their pages to the copies that
+// follow.
+constexpr std::size_t kMostMmapThreshold = std::size_t{32} << 20;
 // Room enough for the work arrays of a small model's refactorisation or of a MIP's node.
 constexpr std::size_t kLeastRoomKept = std::size_t{2} << 20;
 // glibc takes the room as an int; beyond this no model is solved on a machine of this kind.
@@ -34,10 +38,12 @@ std::size_t roomCeiling() {
   return std::clamp(memory / 8, kLeastRoomKept, kMostRoomKept);
 }
 
-void keepFreedRoom(std::size_t bytes) {
-  const int room = static_cast<int>(std::clamp(bytes, kLeastRoomKept, roomCeiling()));
-  mallopt(M_TOP_PAD, room);
-  mallopt(M_TRIM_THRESHOLD, room);
+// The heap grows by room of this size and keeps what is freed at its top up to trimFactor times
+// it: trimmed, it is trimmed down to the room.
+void keepFreedRoom(std::size_t bytes, std::size_t trimFactor) {
+  const std::size_t room = std::clamp(bytes, kLeastRoomKept, roomCeiling());
+  mallopt(M_TOP_PAD, static_cast<int>(room));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min(room * trimFactor, kMostRoomKept)));
 }
 
 }  // namespace
@@ -52,8 +58,12 @@ void keepFreedRoom(std::size_t bytes) {
 // memory) and keeps the room freed at its top up to that pad. Setting these values turns off
 // glibc's adaptive thresholds.
 void prepareHeap() {
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
-  keepFreedRoom(kLeastRoomKept);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMostMmapThreshold));
+  keepFreedRoom(kLeastRoomKept, 1);
+}
+
+std::size_t entryValuesBytes(const kelRec& model) {
+  return model.rowEntries.columns.size() * sizeof(double);
 }
 
 std::size_t solverCopyBytes(const kelRec& model) {
@@ -67,8 +77,22 @@ std::size_t solverCopyBytes(const kelRec& model) {
 // would stay resident beside the solver's work and raise a small model's peak for nothing; less,
 // on a model whose copies outgrow the mmap threshold, trims the heap and grows it again for every
 // copy and every refactorisation: the copies are made of many blocks, each below the threshold.
-void fitHeapToModel(std::size_t modelBytes) {
-  keepFreedRoom(modelBytes);
+// Work arrays larger than a copy, taken and freed again and again (Clp's idiot crash takes eleven
+// numbers a column at each of its passes, where it runs), keep their pages too: the heap is
+// trimmed only once four copies lie free at its top, and then down to one. On an assignment LP
+// of 400 x 400 whose crash runs, that is clp's page faults instead of 3.8 times them; the ranged
+// transportation LP of 1M peaks 4 % higher.
+//
+// The copies' largest arrays, the entries' values, come from the heap too: beyond the mmap
+// threshold each copy's would be mapped anew and fault in page by page (a model of a few million
+// entries in few columns, whose values take 24 MB). The threshold stays where the presolve's
+// large blocks of a model of many columns are mapped.
+void fitHeapToModel(std::size_t modelBytes, std::size_t valuesBytes) {
+  constexpr std::size_t kMargin = std::size_t{1} << 20;
+  mallopt(M_MMAP_THRESHOLD,
+          static_cast<int>(std::clamp(valuesBytes + kMargin, kMmapThreshold, kMostMmapThreshold)));
+  constexpr std::size_t kCopiesFreeBeforeTrim = 4;
+  keepFreedRoom(modelBytes, kCopiesFreeBeforeTrim);
 }
 
 }  // namespace host

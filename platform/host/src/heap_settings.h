@@ -13,7 +13,11 @@ void prepareHeap();
 // the columns' bounds and costs, the rows' bounds.
 std::size_t solverCopyBytes(const kelRec& model);
 
-// Once the model is read: the heap keeps as much freed room as one copy of the model takes.
-void fitHeapToModel(std::size_t modelBytes);
+// The bytes of one array of the model's entries' values.
+std::size_t entryValuesBytes(const kelRec& model);
+
+// Once the model is read: the heap keeps as much freed room as one copy of the model takes, and
+// maps on their own only blocks beyond both the presolve's and one array of values.
+void fitHeapToModel(std::size_t modelBytes, std::size_t valuesBytes = 0);
 
 }  // namespace host

@@ -73,7 +73,7 @@ int run(const host::Request& request, Clock::time_point started) {
     return endRun(host::notSolvedFor("Out of memory while reading the model.",
                                      request.solutionPath.has_value()));
   }
-  host::fitHeapToModel(host::solverCopyBytes(model));
+  host::fitHeapToModel(host::solverCopyBytes(model), host::entryValuesBytes(model));
   // Flushed: the solve log that follows streams as it comes.
   std::cout << host::modelSummary(model) << std::endl;
   model.options = request.options;

@@ -22,6 +22,7 @@ constexpr int kDualStart = 0;
 constexpr int kPrimalStart = 1;
 constexpr int kMaybeIdiot = 2;  // with the idiot crash's default effort, -1
 constexpr int kInitiative = 7;  // Clp decides how to start
+constexpr int kInitiativeWithoutIdiot = 5;
 constexpr int kBarrierOptions = 4;
 constexpr int kBarrierScaling = 2048;
 
@@ -56,7 +57,14 @@ ClpSolve clpProgramOptions(ClpSolve::SolveType method, bool presolve) {
       options.setSpecialOption(kBarrierOptions, kBarrierScaling);
       break;
     default:
+      // Clp's idiot crash, which the clp program runs before its primal simplex on some models
+      // (transportation and assignment LPs with whole right-hand sides of one size), reads
+      // neither the time, the iteration count nor the event handler for tens of passes over
+      // every column, and ClpSolve keeps it out of the caller's reach: it is left out, so that
+      // Clp chooses among its other starts (the dual simplex, sprint) as it does where the crash
+      // would not run.
       options.setSolveType(ClpSolve::automatic);
+      options.setSpecialOption(kPrimalStart, kInitiativeWithoutIdiot);
       options.setSpecialOption(kPlusMinusOne, 0);
       break;
   }

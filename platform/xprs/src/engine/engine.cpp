@@ -416,6 +416,7 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
     }
     solved = mip != nullptr ? solveMip(mip, model, settings, progress)
                             : solveLp(model, prob.model, settings, progress, lastUse);
+    progress.endOfLog();
     if (k + 1 == groups.size() || !solvedToTheEnd(solved)) {
       break;
     }

@@ -48,8 +48,36 @@ void tell(RunEvents& events, const Listeners& listeners, std::string text, int t
   }
 }
 
+namespace {
+
+// The copies of one line passed on before the rest of a run of them is held back.
+constexpr int kRepeatsShown = 3;
+
+}  // namespace
+
 void Progress::message(const char* text, char severity) {
+  if (severity == lastSeverity_ && lastLine_ == text) {
+    if (++lastLineCount_ > kRepeatsShown) {
+      return;
+    }
+  } else {
+    endOfLog();
+    lastLine_ = text;
+    lastSeverity_ = severity;
+    lastLineCount_ = 1;
+  }
   tell(events_, listeners_, text, messageType(severity));
+}
+
+void Progress::endOfLog() {
+  const int heldBack = lastLineCount_ - kRepeatsShown;
+  const int type = messageType(lastSeverity_);
+  lastLineCount_ = 0;
+  lastLine_.clear();
+  lastSeverity_ = 0;
+  if (heldBack > 0) {
+    tell(events_, listeners_, "(" + std::to_string(heldBack) + " more of the line above)", type);
+  }
 }
 
 void Progress::checkTime() {

@@ -47,7 +47,12 @@ class Progress {
   Progress(RunEvents& events, Listeners listeners, const Settings& settings,
            const ColumnModel& model);
 
+  // A line of the run's log. Of a run of identical lines, the first few pass and the rest are
+  // counted: a method caught in a loop (Clp's values pass, ended thousands of times over) would
+  // otherwise bury the log and the caller's message callback.
   void message(const char* text, char severity);
+  // Tells how many identical lines were held back, if any; at the end of each solve.
+  void endOfLog();
   void checkTime();
   bool stopRequested() const { return events_.stopRequested(); }
   bool keptLastSolution() const { return events_.keptLastSolution(); }
@@ -79,6 +84,9 @@ class Progress {
 
   RunEvents& events_;
   Listeners listeners_;
+  std::string lastLine_;
+  char lastSeverity_ = 0;
+  int lastLineCount_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::duration<double> solutionTimeLimit_;  // zero for none
   bool solutionTimeUp_ = false;
