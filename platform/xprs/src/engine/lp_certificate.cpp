@@ -141,27 +141,33 @@ struct Range {
   }
 };
 
-// The first non-finite entry of values, or none.
-std::optional<int> notFinite(const double* values, int count) {
+// The first entry of values that is not a number or is infinite (from 1e20 on), or none.
+std::optional<int> notFinite(const double* values, int count, double infinity = kInfinity) {
   for (int k = 0; k < count; ++k) {
-    if (!std::isfinite(values[k]) || std::abs(values[k]) >= kInfinity) {
+    if (!std::isfinite(values[k]) || std::abs(values[k]) >= infinity) {
       return k;
     }
   }
   return std::nullopt;
 }
 
-// Entries within rounding of the largest taken as 0.
-std::vector<double> withoutRounding(const double* values, int count) {
+// Multipliers or a direction divided by their largest entry, which only their ratios matter to
+// (Clp's come at any size), and entries within rounding of the largest taken as 0. Empty where all
+// are 0 or one is not finite.
+std::vector<double> normalised(const double* values, int count) {
+  if (notFinite(values, count, std::numeric_limits<double>::infinity())) {
+    return {};
+  }
   double largest = 0.0;
   for (int k = 0; k < count; ++k) {
     largest = std::max(largest, std::abs(values[k]));
   }
+  if (largest == 0.0) {
+    return {};
+  }
   std::vector<double> kept(values, values + count);
   for (double& value : kept) {
-    if (std::abs(value) <= kRounding * largest) {
-      value = 0.0;
-    }
+    value = std::abs(value) <= kRounding * largest ? 0.0 : value / largest;
   }
   return kept;
 }
@@ -216,10 +222,10 @@ std::optional<std::string> primalFailure(const LinearView& model, const double* 
 }
 
 std::optional<std::string> farkasFailure(const LinearView& model, const double* y) {
-  if (notFinite(y, model.rows())) {
-    return "the multipliers are not finite";
+  const std::vector<double> multipliers = normalised(y, model.rows());
+  if (multipliers.empty()) {
+    return "the multipliers are not finite or all 0";
   }
-  const std::vector<double> multipliers = withoutRounding(y, model.rows());
   const ColumnSums z = transposedSums(model.matrix, multipliers.data());
   Range columns;
   for (int j = 0; j < model.columns(); ++j) {
@@ -246,10 +252,10 @@ std::optional<std::string> farkasFailure(const LinearView& model, const double* 
 
 std::optional<std::string> rayFailure(const LinearView& model, const double* objective,
                                       const double* d, const CoinPackedMatrix* quadratic) {
-  if (notFinite(d, model.columns())) {
-    return "the direction is not finite";
+  const std::vector<double> direction = normalised(d, model.columns());
+  if (direction.empty()) {
+    return "the direction is not finite or 0";
   }
-  const std::vector<double> direction = withoutRounding(d, model.columns());
   double rate = 0.0;
   double rateMagnitude = 0.0;
   for (int j = 0; j < model.columns(); ++j) {
