@@ -226,6 +226,20 @@ TEST_F(EngineLpVerdictsTest, EachVerdictIsTheOneTheConstructionProves) {
   }
 }
 
+// The search for a proof runs within the caller's iteration limit: Clp's first verdict on the
+// model is wrong, and one iteration is not enough for the next.
+TEST_F(EngineLpVerdictsTest, TheIterationLimitHoldsAcrossTheRunsThatSeekAProof) {
+  prob = engine_test::freshProblem();
+  loadInto(prob, unboundedFreeColumns());
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_LPITERLIMIT, 1), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.returnCode, 0) << lastError();
+  EXPECT_EQ(outcome.stop, 4);  // iteration limit
+  EXPECT_NE(outcome.sol, kInfeasible);
+  EXPECT_NE(outcome.sol, kOptimal);
+  EXPECT_LE(intAttrib(XPRS_ATTR_ITERATIONS), 1);
+}
+
 // minimise x - y with x + 2y = 4 and a near-parallel row -1.50000005 (x + 2y) <= -5.99, x, y in
 // [0, 10]: the second row holds wherever the first does, and the optimum is x = 0, y = 2, -2.
 TEST_F(EngineLpVerdictsTest, NearParallelRowsLeadToTheOptimumOfTheConstruction) {

@@ -139,6 +139,57 @@ void solveFromSlacks(ClpSimplex& simplex, const Way& way, int scaling, Iteration
   budget.after();
 }
 
+// A model of the engine's own, solved by the dual simplex without presolve within what is left of
+// the caller's limits, and stopped by an interrupt.
+void solveBeside(ClpSimplex& simplex, ClpSimplex& beside, IterationBudget& budget) {
+  beside.setLogLevel(0);
+  beside.setMaximumIterations(budget.left());
+  handOnTimeLimit(simplex, beside);
+  if (ClpEventHandler* events = simplex.eventHandler()) {
+    beside.passInEventHandler(events);
+  }
+  ClpSolve options = withoutSignalHandler(clpProgramOptions(ClpSolve::useDual, false));
+  beside.initialSolve(options);
+  budget.add(beside.numberIterations());
+}
+
+// The rows made elastic: each may leave its bounds at a cost of 1 a unit. Where the model is
+// infeasible the least cost is above 0, and the row duals of that optimum are Farkas multipliers,
+// whatever ray the simplex left. Returns why they prove nothing; status is the run's.
+std::optional<std::string> elasticFailure(ClpSimplex& simplex, const ColumnModel& model,
+                                          IterationBudget& budget, int& status) {
+  const int columns = simplex.numberColumns();
+  const int rows = simplex.numberRows();
+  CoinPackedMatrix matrix(*simplex.matrix());
+  std::vector<CoinBigIndex> starts;
+  std::vector<int> indices;
+  std::vector<double> values;
+  for (int i = 0; i < rows; ++i) {
+    for (const double sign : {1.0, -1.0}) {
+      starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+      indices.push_back(i);
+      values.push_back(sign);
+    }
+  }
+  starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+  matrix.appendCols(2 * rows, starts.data(), indices.data(), values.data());
+  std::vector<double> lower(simplex.getColLower(), simplex.getColLower() + columns);
+  std::vector<double> upper(simplex.getColUpper(), simplex.getColUpper() + columns);
+  std::vector<double> cost(static_cast<std::size_t>(columns), 0.0);
+  lower.resize(lower.size() + 2 * static_cast<std::size_t>(rows), 0.0);
+  upper.resize(lower.size(), COIN_DBL_MAX);
+  cost.resize(lower.size(), 1.0);
+  ClpSimplex elastic;
+  elastic.loadProblem(matrix, lower.data(), upper.data(), cost.data(), simplex.getRowLower(),
+                      simplex.getRowUpper());
+  solveBeside(simplex, elastic, budget);
+  status = elastic.status();
+  if (status != kOptimal) {
+    return std::string("the rows made elastic were not solved");
+  }
+  return farkasFailure(linearView(simplex, model), elastic.getRowPrice());
+}
+
 // The directions the model allows, each entry within [-1, 1]: a row's activity may not move
 // towards a finite bound, nor a column. Its least cost is below 0 exactly where the model has a
 // ray; the run takes the caller's limits and interrupt.
@@ -156,17 +207,9 @@ std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget
   const auto rows =
       recession(simplex.getRowLower(), simplex.getRowUpper(), simplex.numberRows(), COIN_DBL_MAX);
   ClpSimplex directions;
-  directions.setLogLevel(0);
   directions.loadProblem(*simplex.matrix(), cols.first.data(), cols.second.data(),
                          simplex.getObjCoefficients(), rows.first.data(), rows.second.data());
-  directions.setMaximumIterations(budget.left());
-  handOnTimeLimit(simplex, directions);
-  if (ClpEventHandler* events = simplex.eventHandler()) {
-    directions.passInEventHandler(events);
-  }
-  ClpSolve options = withoutSignalHandler(clpProgramOptions(ClpSolve::useDual, false));
-  directions.initialSolve(options);
-  budget.add(directions.numberIterations());
+  solveBeside(simplex, directions, budget);
   status = directions.status();
   if (status != kOptimal || !(directions.objectiveValue() < 0.0)) {
     return {};
@@ -175,7 +218,8 @@ std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget
 }
 
 // The model without its objective tells feasible from infeasible: the dual simplex from the slack
-// basis either reaches a point that satisfies the rows or proves that none does. From a point,
+// basis either reaches a point that satisfies the rows or finds that none does, proved by its ray
+// or by the rows made elastic. From a point,
 // the problem of directions tells unbounded from bounded, and a bounded model is solved from the
 // point's basis. Returns why no verdict proves; the simplex holds the run whose verdict stands.
 std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const ColumnModel& model,
@@ -191,7 +235,16 @@ std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const Column
     return std::nullopt;
   }
   if (simplex.status() == kInfeasible) {
-    return infeasibilityFailure(simplex, linearView(simplex, model));
+    std::optional<std::string> failure = infeasibilityFailure(simplex, linearView(simplex, model));
+    int status = kInfeasible;
+    if (failure && !elasticFailure(simplex, model, budget, status)) {
+      return std::nullopt;
+    }
+    if (status == kLimitReached || status == kInterrupted) {
+      simplex.setProblemStatus(status);
+      return std::nullopt;
+    }
+    return failure;
   }
   if (simplex.status() != kOptimal) {
     return proofFailure(simplex, model);
