@@ -5,6 +5,7 @@
 #include <CoinFinite.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,17 +111,39 @@ struct Way {
   ClpSolve::SolveType method;
   bool scaled;
   bool presolved;
+  bool costsToOne = false;
+  bool tight = false;  // Clp's primal and dual tolerances a hundredth of their defaults
 
   bool operator==(const Way&) const = default;
 };
 
-// Presolve the other way, scaling off, both; then the dual simplex and the primal simplex from the
-// bounds without presolve, whose infeasible and unbounded verdicts come with Clp's rays.
-std::vector<Way> otherWays(ClpSolve::SolveType method, bool presolve) {
+// Clp's dual tolerance is absolute: costs far from 1 are solved as given only roughly.
+constexpr double kFarBelowOne = 1e-2;
+constexpr double kFarAboveOne = 1e2;
+
+double largestCost(const ClpSimplex& simplex) {
+  const double* cost = simplex.getObjCoefficients();
+  double largest = 0.0;
+  for (int j = 0; j < simplex.numberColumns(); ++j) {
+    largest = std::max(largest, std::abs(cost[j]));
+  }
+  return largest;
+}
+
+// The costs brought to a largest of 1 where they are far from it; presolve the other way, scaling
+// off, both; then the dual simplex and the primal simplex from the bounds without presolve, whose
+// infeasible and unbounded verdicts come with Clp's rays; then the dual simplex with tolerances
+// tight enough for rows whose terms are small (Clp's are absolute).
+std::vector<Way> otherWays(const ClpSimplex& simplex, ClpSolve::SolveType method, bool presolve) {
   std::vector<Way> ways;
+  const double largest = largestCost(simplex);
+  if (largest > 0.0 && (largest < kFarBelowOne || largest > kFarAboveOne)) {
+    ways.push_back(Way{method, true, presolve, true});
+  }
   for (const Way way :
        {Way{method, true, !presolve}, Way{method, false, presolve}, Way{method, false, !presolve},
-        Way{ClpSolve::useDual, true, false}, Way{ClpSolve::usePrimal, true, false}}) {
+        Way{ClpSolve::useDual, true, false}, Way{ClpSolve::usePrimal, true, false},
+        Way{ClpSolve::useDual, true, false, false, true}}) {
     if (way != Way{method, true, presolve} &&
         std::find(ways.begin(), ways.end(), way) == ways.end()) {
       ways.push_back(way);
@@ -129,12 +152,48 @@ std::vector<Way> otherWays(ClpSolve::SolveType method, bool presolve) {
   return ways;
 }
 
+// Solves with the costs divided by their largest; the duals and the objective are then those of
+// the costs as given.
+void solveWithCostsToOne(ClpSimplex& simplex, ClpSolve& options) {
+  const int columns = simplex.numberColumns();
+  const double largest = largestCost(simplex);
+  const std::vector<double> cost(simplex.getObjCoefficients(),
+                                 simplex.getObjCoefficients() + columns);
+  std::vector<double> scaled(cost);
+  for (double& value : scaled) {
+    value /= largest;
+  }
+  simplex.chgObjCoefficients(scaled.data());
+  simplex.initialSolve(options);
+  simplex.chgObjCoefficients(cost.data());
+  for (double* prices : {simplex.dualRowSolution(), simplex.dualColumnSolution()}) {
+    const int count = prices == simplex.dualRowSolution() ? simplex.numberRows() : columns;
+    for (int k = 0; k < count; ++k) {
+      prices[k] *= largest;
+    }
+  }
+  simplex.computeObjectiveValue();
+}
+
 void solveFromSlacks(ClpSimplex& simplex, const Way& way, int scaling, IterationBudget& budget) {
   budget.before();
   simplex.scaling(way.scaled ? scaling : 0);
   simplex.allSlackBasis(true);
   ClpSolve options = withoutSignalHandler(clpProgramOptions(way.method, way.presolved));
-  simplex.initialSolve(options);
+  const double primalTolerance = simplex.primalTolerance();
+  const double dualTolerance = simplex.dualTolerance();
+  if (way.tight) {
+    constexpr double kTighter = 0.01;
+    simplex.setPrimalTolerance(primalTolerance * kTighter);
+    simplex.setDualTolerance(dualTolerance * kTighter);
+  }
+  if (way.costsToOne) {
+    solveWithCostsToOne(simplex, options);
+  } else {
+    simplex.initialSolve(options);
+  }
+  simplex.setPrimalTolerance(primalTolerance);
+  simplex.setDualTolerance(dualTolerance);
   simplex.scaling(scaling);
   budget.after();
 }
@@ -287,7 +346,7 @@ std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& 
   const std::string first = *failure;
   IterationBudget budget(simplex);
   const int scaling = simplex.scalingFlag();
-  for (const Way& way : otherWays(method, presolve)) {
+  for (const Way& way : otherWays(simplex, method, presolve)) {
     if (budget.spent()) {
       break;
     }
