@@ -134,17 +134,19 @@ double largestCost(const ClpSimplex& simplex) {
 // off, both; then the dual simplex and the primal simplex from the bounds without presolve, whose
 // infeasible and unbounded verdicts come with Clp's rays; then the dual simplex with tolerances
 // tight enough for rows whose terms are small (Clp's are absolute).
-std::vector<Way> otherWays(const ClpSimplex& simplex, ClpSolve::SolveType method, bool presolve) {
+std::vector<Way> otherWays(const ClpSimplex& simplex, ClpSolve::SolveType first, bool presolve) {
+  // A barrier run whose verdict did not prove is followed by the simplex, which leaves a basis.
+  const ClpSolve::SolveType method = first == ClpSolve::useBarrier ? ClpSolve::automatic : first;
   std::vector<Way> ways;
   const double largest = largestCost(simplex);
   if (largest > 0.0 && (largest < kFarBelowOne || largest > kFarAboveOne)) {
     ways.push_back(Way{method, true, presolve, true});
   }
   for (const Way way :
-       {Way{method, true, !presolve}, Way{method, false, presolve}, Way{method, false, !presolve},
-        Way{ClpSolve::useDual, true, false}, Way{ClpSolve::usePrimal, true, false},
-        Way{ClpSolve::useDual, true, false, false, true}}) {
-    if (way != Way{method, true, presolve} &&
+       {Way{method, true, presolve}, Way{method, true, !presolve}, Way{method, false, presolve},
+        Way{method, false, !presolve}, Way{ClpSolve::useDual, true, false},
+        Way{ClpSolve::usePrimal, true, false}, Way{ClpSolve::useDual, true, false, false, true}}) {
+    if (way != Way{first, true, presolve} &&
         std::find(ways.begin(), ways.end(), way) == ways.end()) {
       ways.push_back(way);
     }
