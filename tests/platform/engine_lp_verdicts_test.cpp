@@ -13,6 +13,12 @@
 #include "engine/lp_certificate.h"
 #include "engine_fixture.h"
 
+// CoinUtils' presolve loses 16 bytes in presolve_dupmajor on some models with near-parallel rows,
+// as the clp program does on them; the leak checker of the sanitized build is told so.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:presolve_dupmajor\n";
+}
+
 // A namespace of its own: the suite is built in unity batches.
 namespace engine_lp_verdicts {
 namespace {
