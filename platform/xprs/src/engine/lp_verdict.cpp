@@ -41,8 +41,11 @@ class IterationBudget {
 
   bool spent() const { return used_ >= limit_; }
   int left() const { return limit_ - used_; }
-  // Around a run of the engine's simplex, which counts from 0 each time.
-  void before() { simplex_->setMaximumIterations(left()); }
+  // Around a run of the engine's simplex, counted from 0.
+  void before() {
+    simplex_->setMaximumIterations(left());
+    simplex_->setNumberIterations(0);
+  }
   void after() { add(simplex_->numberIterations()); }
   // Another model's run.
   void add(int iterations) {
