@@ -120,6 +120,9 @@ struct Way {
   bool operator==(const Way&) const = default;
 };
 
+// Clp's tolerances are absolute: a way meant for small terms takes a hundredth of them.
+constexpr double kTighter = 0.01;
+
 // Clp's dual tolerance is absolute: costs far from 1 are solved as given only roughly.
 constexpr double kFarBelowOne = 1e-2;
 constexpr double kFarAboveOne = 1e2;
@@ -188,7 +191,6 @@ void solveFromSlacks(ClpSimplex& simplex, const Way& way, int scaling, Iteration
   const double primalTolerance = simplex.primalTolerance();
   const double dualTolerance = simplex.dualTolerance();
   if (way.tight) {
-    constexpr double kTighter = 0.01;
     simplex.setPrimalTolerance(primalTolerance * kTighter);
     simplex.setDualTolerance(dualTolerance * kTighter);
   }
@@ -217,11 +219,44 @@ void solveBeside(ClpSimplex& simplex, ClpSimplex& beside, IterationBudget& budge
   budget.add(beside.numberIterations());
 }
 
+// The largest magnitude of a coefficient in each row of a matrix held by columns; 1 for a row
+// without entries.
+std::vector<double> largestInRows(const CoinPackedMatrix& matrix) {
+  std::vector<double> largest(static_cast<std::size_t>(matrix.getNumRows()), 0.0);
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      double& row = largest[static_cast<std::size_t>(matrix.getIndices()[k])];
+      row = std::max(row, std::abs(matrix.getElements()[k]));
+    }
+  }
+  for (double& row : largest) {
+    row = row > 0.0 ? row : 1.0;
+  }
+  return largest;
+}
+
+void scaleRows(CoinPackedMatrix& matrix, const std::vector<double>& divisors) {
+  double* elements = matrix.getMutableElements();
+  for (int j = 0; j < matrix.getNumCols(); ++j) {
+    const CoinBigIndex start = matrix.getVectorStarts()[j];
+    for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
+      elements[k] /= divisors[static_cast<std::size_t>(matrix.getIndices()[k])];
+    }
+  }
+}
+
+// What the rows made elastic give: multipliers that prove the model infeasible, or a point.
+struct Elastic {
+  int status = kOptimal;               // of the run
+  std::optional<std::string> failure;  // of the multipliers as a proof
+  std::vector<double> point;           // the columns' values
+};
+
 // The rows made elastic: each may leave its bounds at a cost of 1 a unit. Where the model is
 // infeasible the least cost is above 0, and the row duals of that optimum are Farkas multipliers,
-// whatever ray the simplex left. Returns why they prove nothing; status is the run's.
-std::optional<std::string> elasticFailure(ClpSimplex& simplex, const ColumnModel& model,
-                                          IterationBudget& budget, int& status) {
+// whatever ray the simplex left; where it is 0, the columns' values satisfy the rows.
+Elastic solveElastic(ClpSimplex& simplex, const ColumnModel& model, IterationBudget& budget) {
   const int columns = simplex.numberColumns();
   const int rows = simplex.numberRows();
   CoinPackedMatrix matrix(*simplex.matrix());
@@ -236,7 +271,21 @@ std::optional<std::string> elasticFailure(ClpSimplex& simplex, const ColumnModel
     }
   }
   starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+  // Each row divided by its largest coefficient: an infeasibility small against Clp's absolute
+  // tolerances in a row of small coefficients is not small against its terms.
+  const std::vector<double> rowScale = largestInRows(matrix);
+  scaleRows(matrix, rowScale);
   matrix.appendCols(2 * rows, starts.data(), indices.data(), values.data());
+  std::vector<double> rowLower(simplex.getRowLower(), simplex.getRowLower() + rows);
+  std::vector<double> rowUpper(simplex.getRowUpper(), simplex.getRowUpper() + rows);
+  for (int i = 0; i < rows; ++i) {
+    for (double* bound :
+         {&rowLower[static_cast<std::size_t>(i)], &rowUpper[static_cast<std::size_t>(i)]}) {
+      if (std::abs(*bound) < COIN_DBL_MAX) {
+        *bound /= rowScale[static_cast<std::size_t>(i)];
+      }
+    }
+  }
   std::vector<double> lower(simplex.getColLower(), simplex.getColLower() + columns);
   std::vector<double> upper(simplex.getColUpper(), simplex.getColUpper() + columns);
   std::vector<double> cost(static_cast<std::size_t>(columns), 0.0);
@@ -244,14 +293,26 @@ std::optional<std::string> elasticFailure(ClpSimplex& simplex, const ColumnModel
   upper.resize(lower.size(), COIN_DBL_MAX);
   cost.resize(lower.size(), 1.0);
   ClpSimplex elastic;
-  elastic.loadProblem(matrix, lower.data(), upper.data(), cost.data(), simplex.getRowLower(),
-                      simplex.getRowUpper());
+  elastic.loadProblem(matrix, lower.data(), upper.data(), cost.data(), rowLower.data(),
+                      rowUpper.data());
+  // The least cost is of the size of the rows' terms, which may be small.
+  elastic.setPrimalTolerance(simplex.primalTolerance() * kTighter);
+  elastic.setDualTolerance(simplex.dualTolerance() * kTighter);
   solveBeside(simplex, elastic, budget);
-  status = elastic.status();
-  if (status != kOptimal) {
-    return std::string("the rows made elastic were not solved");
+  Elastic found;
+  found.status = elastic.status();
+  if (found.status != kOptimal) {
+    found.failure = "the rows made elastic were not solved";
+    return found;
   }
-  return farkasFailure(linearView(simplex, model), elastic.getRowPrice());
+  // Multipliers of the rows as given.
+  std::vector<double> multipliers(elastic.getRowPrice(), elastic.getRowPrice() + rows);
+  for (int i = 0; i < rows; ++i) {
+    multipliers[static_cast<std::size_t>(i)] /= rowScale[static_cast<std::size_t>(i)];
+  }
+  found.failure = farkasFailure(linearView(simplex, model), multipliers.data());
+  found.point.assign(elastic.getColSolution(), elastic.getColSolution() + columns);
+  return found;
 }
 
 // The directions the model allows, each entry within [-1, 1]: a row's activity may not move
@@ -281,11 +342,53 @@ std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget
   return {directions.getColSolution(), directions.getColSolution() + directions.numberColumns()};
 }
 
+// From a point that satisfies the rows, the problem of directions tells unbounded (the point and
+// the direction prove it) from bounded; a bounded model is solved by the primal simplex from the
+// basis the point's run left, or from the point itself.
+std::optional<std::string> settleFromPoint(ClpSimplex& simplex, const ColumnModel& model,
+                                           IterationBudget& budget, bool basisOfPoint) {
+  int status = kOptimal;
+  const std::vector<double> ray = rayProblemLeast(simplex, budget, status);
+  if (status == kLimitReached || status == kInterrupted) {
+    simplex.setProblemStatus(status);
+    return std::nullopt;
+  }
+  if (!ray.empty() &&
+      !rayFailure(linearView(simplex, model), simplex.getObjCoefficients(), ray.data())) {
+    simplex.setProblemStatus(kUnbounded);
+    return std::nullopt;
+  }
+  budget.before();
+  simplex.primal(basisOfPoint ? 0 : 1);
+  budget.after();
+  return stopped(simplex) ? std::nullopt : proofFailure(simplex, model);
+}
+
+// Clp's verdict on the model without its objective where it does not prove: infeasible without a
+// ray that proves it, or a point outside the rows by more than the check allows (Clp's tolerances
+// are absolute). The rows made elastic prove the model infeasible, or find a point that satisfies
+// it, from which the search goes on.
+std::optional<std::string> settleByElasticRows(ClpSimplex& simplex, const ColumnModel& model,
+                                               IterationBudget& budget, std::string failure) {
+  const Elastic elastic = solveElastic(simplex, model, budget);
+  if (elastic.status == kLimitReached || elastic.status == kInterrupted) {
+    simplex.setProblemStatus(elastic.status);
+    return std::nullopt;
+  }
+  if (!elastic.failure) {
+    simplex.setProblemStatus(kInfeasible);
+    return std::nullopt;
+  }
+  if (elastic.point.empty() || primalFailure(linearView(simplex, model), elastic.point.data())) {
+    return failure;
+  }
+  simplex.setColSolution(elastic.point.data());
+  return settleFromPoint(simplex, model, budget, false);
+}
+
 // The model without its objective tells feasible from infeasible: the dual simplex from the slack
-// basis either reaches a point that satisfies the rows or finds that none does, proved by its ray
-// or by the rows made elastic. From a point,
-// the problem of directions tells unbounded from bounded, and a bounded model is solved from the
-// point's basis. Returns why no verdict proves; the simplex holds the run whose verdict stands.
+// basis either reaches a point that satisfies the rows or finds that none does. Returns why no
+// verdict proves; the simplex holds the run whose verdict stands.
 std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const ColumnModel& model,
                                                IterationBudget& budget) {
   const int columns = simplex.numberColumns();
@@ -300,37 +403,16 @@ std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const Column
   }
   if (simplex.status() == kInfeasible) {
     std::optional<std::string> failure = infeasibilityFailure(simplex, linearView(simplex, model));
-    int status = kInfeasible;
-    if (failure && !elasticFailure(simplex, model, budget, status)) {
-      return std::nullopt;
-    }
-    if (status == kLimitReached || status == kInterrupted) {
-      simplex.setProblemStatus(status);
-      return std::nullopt;
-    }
-    return failure;
+    return failure ? settleByElasticRows(simplex, model, budget, *failure) : std::nullopt;
   }
   if (simplex.status() != kOptimal) {
     return proofFailure(simplex, model);
   }
   if (auto failure = primalFailure(linearView(simplex, model), simplex.getColSolution())) {
-    return "it found a point that satisfies the rows at which " + *failure;
+    return settleByElasticRows(simplex, model, budget,
+                               "it found a point that satisfies the rows at which " + *failure);
   }
-  int status = kOptimal;
-  const std::vector<double> ray = rayProblemLeast(simplex, budget, status);
-  if (status == kLimitReached || status == kInterrupted) {
-    simplex.setProblemStatus(status);
-    return std::nullopt;
-  }
-  if (!ray.empty() && !rayFailure(linearView(simplex, model), cost.data(), ray.data())) {
-    // The point the feasibility run found and the direction prove the model unbounded.
-    simplex.setProblemStatus(kUnbounded);
-    return std::nullopt;
-  }
-  budget.before();
-  simplex.primal(0);
-  budget.after();
-  return stopped(simplex) ? std::nullopt : proofFailure(simplex, model);
+  return settleFromPoint(simplex, model, budget, true);
 }
 
 std::string verdictText(const std::string& failure) {
