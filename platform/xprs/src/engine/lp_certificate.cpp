@@ -46,38 +46,38 @@ std::string columnLabel(int j) {
   return "column " + std::to_string(j);
 }
 
-// A bound holds within the primal check's tolerance of it: relative to the bound, to the terms a
-// row's activity sums, or to the least scale of a change in the value (1 for a column, a row's
-// largest coefficient), whichever is largest.
+// A bound holds within the primal check's tolerance of it: relative to the bound or to scale (the
+// terms a row's activity sums; 1 for a column), whichever is larger.
 double boundTolerance(double bound, double scale) {
   return kPrimalTolerance * std::max(std::abs(bound), scale);
 }
 
-// The worst violation of a bound, as a multiple of its tolerance; described once all are seen.
+// The worst violation of a bound, as a multiple of its tolerance; named once all are seen.
 class Violation {
  public:
-  void offer(const std::string& name, double value, double magnitude, double unit, double lower,
-             double upper) {
-    check(name, value, lower - value, lower, std::max(magnitude, unit), "below");
-    check(name, value, value - upper, upper, std::max(magnitude, unit), "above");
+  void offer(bool row, int index, double value, double scale, double lower, double upper) {
+    check(row, index, value, lower - value, lower, scale, "below");
+    check(row, index, value, value - upper, upper, scale, "above");
   }
-  std::optional<std::string> text() const {
+  std::optional<std::string> text(const LinearView& model) const {
     if (!seen_) {
       return std::nullopt;
     }
-    return name_ + " is " + boundText(value_) + ", " + side_ + " its bound " + boundText(bound_);
+    const std::string name = row_ ? model.labelOfRow(index_) : columnLabel(index_);
+    return name + " is " + boundText(value_) + ", " + side_ + " its bound " + boundText(bound_);
   }
 
  private:
-  void check(const std::string& name, double value, double excess, double bound, double magnitude,
+  void check(bool row, int index, double value, double excess, double bound, double scale,
              const char* side) {
     // A value that is not a number satisfies no bound.
     const double ratio = std::isnan(excess) ? std::numeric_limits<double>::infinity()
-                                            : excess / boundTolerance(bound, magnitude);
+                                            : excess / boundTolerance(bound, scale);
     if (ratio > ratio_) {
       ratio_ = ratio;
       seen_ = true;
-      name_ = name;
+      row_ = row;
+      index_ = index;
       value_ = value;
       bound_ = bound;
       side_ = side;
@@ -86,7 +86,8 @@ class Violation {
 
   double ratio_ = 1.0;
   bool seen_ = false;
-  std::string name_;
+  bool row_ = false;
+  int index_ = 0;
   double value_ = 0.0;
   double bound_ = 0.0;
   const char* side_ = "";
@@ -216,15 +217,14 @@ std::string boundText(double value) {
 std::optional<std::string> primalFailure(const LinearView& model, const double* x) {
   Violation worst;
   for (int j = 0; j < model.columns(); ++j) {
-    worst.offer(columnLabel(j), x[j], 0.0, 1.0, model.colLower[j], model.colUpper[j]);
+    worst.offer(false, j, x[j], 1.0, model.colLower[j], model.colUpper[j]);
   }
   const RowSums sums = rowSumsAt(model.matrix, x);
   for (int i = 0; i < model.rows(); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    worst.offer(model.labelOfRow(i), sums.activity[k], sums.magnitude[k], 0.0, model.rowLower[i],
-                model.rowUpper[i]);
+    worst.offer(true, i, sums.activity[k], sums.magnitude[k], model.rowLower[i], model.rowUpper[i]);
   }
-  return worst.text();
+  return worst.text(model);
 }
 
 std::optional<std::string> farkasFailure(const LinearView& model, const double* y) {
@@ -311,21 +311,25 @@ struct Gap {
 
   // A price says which bound holds: an infinite bound is no bound to sit at, and what the value
   // lies away from the bound, times the price, is what the point may lose against the duals.
-  std::optional<std::string> offer(const std::string& name, const char* priceName, double price,
-                                   double value, double terms, double lower, double upper) {
+  // Returns false where the bound is infinite.
+  bool offer(double price, double value, double terms, double lower, double upper) {
     if (price == 0.0) {
-      return std::nullopt;
+      return true;
     }
     const double bound = price > 0.0 ? lower : upper;
-    const char* side = price > 0.0 ? "lower" : "upper";
     if (!finiteBound(bound)) {
-      return name + " has " + priceName + " " + shortNumber(price) + " but no " + side + " bound";
+      return false;
     }
     products += std::abs(price * (value - bound));
     magnitude += std::abs(price) * std::max({std::abs(bound), terms, std::abs(value)});
-    return std::nullopt;
+    return true;
   }
 };
+
+std::string withoutBound(const std::string& name, const char* priceName, double price) {
+  return name + " has " + priceName + " " + shortNumber(price) + " but no " +
+         (price > 0.0 ? "lower" : "upper") + " bound";
+}
 
 // Rows whose dual moves no reduced cost beyond rounding, relative to the terms of each.
 std::vector<char> negligibleDuals(const LinearView& model, const double* y,
@@ -382,9 +386,8 @@ std::optional<std::string> dualFailure(const LinearView& model, const double* gr
     const auto k = static_cast<std::size_t>(j);
     const double price =
         std::abs(z.value[k]) <= kDualTolerance * z.magnitude[k] + floor ? 0.0 : z.value[k];
-    if (auto failure = gap.offer(columnLabel(j), "reduced cost", price, x[j], 0.0,
-                                 model.colLower[j], model.colUpper[j])) {
-      return failure;
+    if (!gap.offer(price, x[j], 0.0, model.colLower[j], model.colUpper[j])) {
+      return withoutBound(columnLabel(j), "reduced cost", price);
     }
   }
   const RowSums rows = rowSumsAt(model.matrix, x);
@@ -392,9 +395,9 @@ std::optional<std::string> dualFailure(const LinearView& model, const double* gr
   for (int i = 0; i < model.rows(); ++i) {
     const auto k = static_cast<std::size_t>(i);
     const double price = negligible[k] != 0 ? 0.0 : y[i];
-    if (auto failure = gap.offer(model.labelOfRow(i), "dual", price, rows.activity[k],
-                                 rows.magnitude[k], model.rowLower[i], model.rowUpper[i])) {
-      return failure;
+    if (!gap.offer(price, rows.activity[k], rows.magnitude[k], model.rowLower[i],
+                   model.rowUpper[i])) {
+      return withoutBound(model.labelOfRow(i), "dual", price);
     }
   }
   if (gap.products > kGapOfObjective * objectiveMagnitude + kGapOfProducts * gap.magnitude) {

@@ -35,9 +35,9 @@ struct LinearView {
 // A value of a bound or a point for a text: infinite values as "infinity" or "-infinity".
 std::string boundText(double value);
 
-// Why x lies outside a column's bounds or makes a row's activity leave its bounds by more than
-// 1e-6 relative to the bound, to the terms the activity sums, or to 1 for a column and the row's
-// largest coefficient for a row, whichever is largest.
+// Why x lies outside a column's bounds by more than 1e-6 of the bound or 1, or makes a row's
+// activity leave its bounds by more than 1e-6 of the bound or of the terms the activity sums,
+// whichever is larger.
 std::optional<std::string> primalFailure(const LinearView& model, const double* x);
 
 // Why the row multipliers y (one per row) do not prove the model infeasible: with z = A'y, every
