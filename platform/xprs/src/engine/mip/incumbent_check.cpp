@@ -4,6 +4,8 @@
 
 #include "engine/row_sums.h"
 
+#include <CoinFinite.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +19,14 @@ constexpr double kFeasibilityTolerance = 1e-6;
 // Cbc's own, at which it takes a value as integral.
 constexpr double kIntegerTolerance = 1e-6;
 
+// Infinite bounds as the words, not as COIN-OR's largest number.
 std::string number(double value) {
+  if (value >= COIN_DBL_MAX) {
+    return "infinity";
+  }
+  if (value <= -COIN_DBL_MAX) {
+    return "-infinity";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;

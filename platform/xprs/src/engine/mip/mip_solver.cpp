@@ -84,11 +84,15 @@ void setPriorities(CbcModel& cbc, const std::vector<int>& priorities, const int*
 // The root LP alone first, as the cbc program solves it: branch and bound takes a MIP whose
 // relaxation is unbounded for an infeasible one. Its log stays quiet; interrupts and limits reach
 // it. A root that settles the outcome (no relaxed solution, a stop) gives it; otherwise the search
-// starts from its basis.
+// starts from its basis. Without presolve, Clp's presolve stays off too, as in the cbc program.
 std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& settings,
                                 Progress& progress) {
   ClpSimplex& clp = *solver.getModelPtr();
-  solver.setSolveOptions(withoutSignalHandler(ClpSolve()));
+  ClpSolve options;
+  if (!settings.presolve) {
+    options.setPresolveType(ClpSolve::presolveOff);
+  }
+  solver.setSolveOptions(withoutSignalHandler(options));
   // The cbc program's perturbation, which the search's LPs keep.
   constexpr int kCbcPerturbation = 50;
   clp.setPerturbation(kCbcPerturbation);
@@ -280,6 +284,14 @@ Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& prog
   return solved;
 }
 
+// Cbc warns that there are no integer columns where preprocessing fixed them all, once as it
+// looks for them and once as the search starts: the caller's model has discrete columns.
+void quietenNoIntegers(CbcModel& cbc) {
+  constexpr int kNoIntegers = 3007;
+  constexpr int kNeverPrinted = 4;
+  cbc.messagesPointer()->setDetailMessages(kNeverPrinted, kNoIntegers, kNoIntegers + 1);
+}
+
 Solved infeasibleByPreprocessing(RootUse root) {
   Solved solved;
   solved.found = Found::Infeasible;
@@ -323,6 +335,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   MipEvents events(progress, solutions);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
+  quietenNoIntegers(cbc);
   cbc.solver()->passInMessageHandler(&quietLp);
   cbc.passInEventHandler(&events);
   // Processor time costs a system call, which Cbc makes several times a node.
