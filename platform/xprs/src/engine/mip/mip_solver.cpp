@@ -33,18 +33,53 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   }
 }
 
+// Cbc branches on a set by the sums of its members' values on either side of a weight, which
+// cancel where members can be negative: CbcSOS then asserts. A member x that can be negative has a
+// column a >= |x| (rows a - x >= 0 and a + x >= 0, a between 0 and the larger of -lower and upper)
+// in its place in the set. The set of the a's allows exactly the points the set of the x's allows:
+// x is 0 where a is, and a = |x| keeps a set that x keeps. The columns and rows follow the model's;
+// the search's solutions are read over the model's columns only.
+std::vector<std::vector<int>> setMembers(OsiClpSolverInterface& solver, const ColumnModel& model) {
+  std::vector<int> magnitudeOf(static_cast<std::size_t>(model.ncols), -1);
+  std::vector<std::vector<int>> members;
+  for (const ColumnSet& set : model.sets) {
+    std::vector<int> cols;
+    for (const int col : set.cols) {
+      const auto k = static_cast<std::size_t>(col);
+      if (model.colLower[k] >= 0.0) {
+        cols.push_back(col);
+        continue;
+      }
+      if (magnitudeOf[k] < 0) {
+        magnitudeOf[k] = solver.getNumCols();
+        const double upper = std::max(-model.colLower[k], model.colUpper[k]);
+        solver.addCol(0, nullptr, nullptr, 0.0, upper, 0.0);
+        for (const double sign : {-1.0, 1.0}) {
+          const int entries[] = {magnitudeOf[k], col};
+          const double coefs[] = {1.0, sign};
+          solver.addRow(2, entries, coefs, 0.0, COIN_DBL_MAX);
+        }
+      }
+      cols.push_back(magnitudeOf[k]);
+    }
+    members.push_back(std::move(cols));
+  }
+  return members;
+}
+
 // Preprocessing is skipped for models that have them: they name the model's columns.
-void addObjects(CbcModel& cbc, const ColumnModel& model) {
+void addObjects(CbcModel& cbc, const ColumnModel& model,
+                const std::vector<std::vector<int>>& members) {
   std::vector<std::unique_ptr<CbcObject>> objects;
   for (const auto& column : model.semiContinuous) {
     const double points[] = {0.0, 0.0, column.lower, column.upper};
     objects.push_back(std::make_unique<CbcLotsize>(&cbc, column.col, 2, points, true));
   }
-  int identifier = 0;
-  for (const auto& set : model.sets) {
+  for (std::size_t s = 0; s < model.sets.size(); ++s) {
+    const ColumnSet& set = model.sets[s];
     objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(set.cols.size()),
-                                               set.cols.data(), set.weights.data(), identifier++,
-                                               set.type));
+                                               members[s].data(), set.weights.data(),
+                                               static_cast<int>(s), set.type));
   }
   std::vector<CbcObject*> pointers;
   for (auto& object : objects) {
@@ -182,7 +217,7 @@ void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnMod
       continue;
     }
     const double* x = lp->getColSolution();
-    std::vector<double> point(x, x + model.ncols);
+    std::vector<double> point(x, x + lp->getNumCols());
     if (preprocessing.active()) {
       point = preprocessing.toProcessed(point);
     }
@@ -309,6 +344,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   OsiClpSolverInterface solver;
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
+  const std::vector<std::vector<int>> members = setMembers(solver, model);
   const auto start = std::chrono::steady_clock::now();
   if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
@@ -347,7 +383,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   if (preprocessing.active()) {
     original = preprocessing.process()->originalColumns();
   }
-  addObjects(cbc, model);
+  addObjects(cbc, model, members);
   setPriorities(cbc, settings.priorities, original);
   addCbcCutGenerators(cbc);
   if (settings.heuristics) {
