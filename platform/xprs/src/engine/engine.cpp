@@ -410,7 +410,10 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   const MipRun mipRun{[mip](const ColumnModel& searched, const Settings& given, Progress& told) {
                         return solveMip(mip, searched, given, told);
                       },
-                      prob.model, events, listeners};
+                      [&prob](ColumnModel& relaxed, const Settings& given, Progress& told) {
+                        return solveLp(relaxed, prob.model, given, told, false);
+                      },
+                      events, listeners};
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const bool lastUse = k + 1 == groups.size();

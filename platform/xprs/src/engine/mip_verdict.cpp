@@ -156,7 +156,7 @@ class Confirmation {
     }
     QuietEvents events(run_->events);
     Progress quiet(events, quietened(run_->listeners), std::get<Settings>(settings), *model_);
-    Solved solved = solveLp(*model_, run_->stored, std::get<Settings>(settings), quiet, false);
+    Solved solved = run_->relaxation(*model_, std::get<Settings>(settings), quiet);
     add(solved);
     if (solved.stop != Stop::Normal) {
       return solved.stop;

@@ -19,13 +19,15 @@ namespace xprs_engine {
 
 // One branch and bound of model with settings, its events told through progress.
 using MipSearch = std::function<Solved(const ColumnModel&, const Settings&, Progress&)>;
+// The certified verdict of model's LP relaxation (solveLp), the model left as it is.
+using LpRelaxation = std::function<Solved(ColumnModel&, const Settings&, Progress&)>;
 
-// What a MIP run confirms its verdicts with: the search, and the run's events, which the steps
-// that only confirm (the relaxation, a search for any integer point) do not tell the caller of
-// but for check-time calls and the stop poll.
+// What a MIP run confirms its verdicts with: the search, the relaxation, and the run's events,
+// which the steps that only confirm (the relaxation, a search for any integer point) do not tell
+// the caller of but for check-time calls and the stop poll.
 struct MipRun {
   MipSearch search;
-  const xprs_impl::StoredModel& stored;
+  LpRelaxation relaxation;
   RunEvents& events;
   Listeners listeners;
 };
