@@ -52,6 +52,13 @@ Solved outcome(Found found, std::vector<double> x = {}) {
   return solved;
 }
 
+// A search that ran out of the time it was given, with the point it found, if any.
+Solved outOfTime(std::vector<double> x = {}) {
+  Solved solved = outcome(x.empty() ? Found::None : Found::Feasible, std::move(x));
+  solved.stop = Stop::TimeLimit;
+  return solved;
+}
+
 Solved failed(std::string reason) {
   Solved solved;
   solved.failure = std::move(reason);
@@ -60,11 +67,11 @@ Solved failed(std::string reason) {
   return solved;
 }
 
-// One step the confirmation took: a search or the relaxation, and what it was given.
+// One step the confirmation took, and what it was given: 'S' a search, 'C' a search without cuts,
+// 'P' a search for any point (without cuts, its objective left out), 'R' the relaxation.
 struct Step {
-  bool search;
+  char kind;
   bool presolve;
-  bool objectiveLeftOut;
   int nodeLimit;
 };
 
@@ -94,7 +101,8 @@ class Script {
                    xprs_engine::Progress& progress) {
               const bool leftOut = std::all_of(model.objective.begin(), model.objective.end(),
                                                [](double c) { return c == 0.0; });
-              steps.push_back({true, settings.presolve, leftOut, settings.nodeLimit});
+              const char kind = leftOut && !settings.cuts ? 'P' : (settings.cuts ? 'S' : 'C');
+              steps.push_back({kind, settings.presolve, settings.nodeLimit});
               progress.message("searched", 'I');
               EXPECT_FALSE(searches_.empty());
               Solved next = searches_.front();
@@ -102,7 +110,7 @@ class Script {
               return next;
             },
             [this](xprs_engine::ColumnModel&, const Settings& settings, xprs_engine::Progress&) {
-              steps.push_back({false, settings.presolve, false, settings.nodeLimit});
+              steps.push_back({'R', settings.presolve, settings.nodeLimit});
               EXPECT_TRUE(relaxation_.has_value());
               return *relaxation_;
             },
@@ -125,7 +133,7 @@ struct VerdictCase {
   Found found;
   std::vector<double> x;
   std::optional<std::string> failure;  // the start of the reason
-  std::vector<bool> searchSteps;       // true for a search, false for the relaxation
+  std::string steps;                   // as Step's kinds
 };
 
 class MipVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
@@ -151,20 +159,20 @@ TEST_P(MipVerdictTest, AVerdictStandsOnlyOnceConfirmed) {
   if (c.failure) {
     EXPECT_EQ(solved.failure->rfind(*c.failure, 0), 0u) << *solved.failure;
   }
-  std::vector<bool> kinds;
+  std::string kinds;
   for (const Step& step : script.steps) {
-    kinds.push_back(step.search);
+    kinds += step.kind;
   }
-  EXPECT_EQ(kinds, c.searchSteps);
-  // Every step after the first runs without preprocessing; a search for any point leaves the
-  // objective out, and the caller hears nothing of it.
+  EXPECT_EQ(kinds, c.steps);
+  // Every search after the first runs without preprocessing; the caller hears nothing of a search
+  // for any point.
   int heard = 0;
   for (std::size_t k = 0; k < script.steps.size(); ++k) {
     const Step& step = script.steps[k];
-    if (k > 0 && step.search) {
+    if (k > 0 && step.kind != 'R') {
       EXPECT_FALSE(step.presolve);
     }
-    heard += step.search && !step.objectiveLeftOut ? 1 : 0;
+    heard += step.kind == 'S' || step.kind == 'C' ? 1 : 0;
   }
   EXPECT_EQ(std::count(events.messages.begin(), events.messages.end(), "searched"), heard);
   // The nodes and iterations of every step add up.
@@ -185,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Infeasible,
                     {},
                     std::nullopt,
-                    {true, false}},
+                    "SR"},
         // Cbc's root LP called 7 x0 = 511, x1 >= 0 at cost -1 infeasible.
         VerdictCase{"unboundedRelaxationWithAnIntegerPointIsUnbounded",
                     true,
@@ -195,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Unbounded,
                     {},
                     std::nullopt,
-                    {true, false, true}},
+                    "SRP"},
         VerdictCase{"unboundedRelaxationWithoutAnIntegerPointIsInfeasible",
                     false,
                     false,
@@ -204,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Infeasible,
                     {},
                     std::nullopt,
-                    {true, false, true}},
+                    "SRP"},
         VerdictCase{"unboundedWithThePointTheSearchFound",
                     true,
                     false,
@@ -213,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Unbounded,
                     {},
                     std::nullopt,
-                    {true, false}},
+                    "SR"},
         VerdictCase{"setsMayBoundWhatTheRelaxationDoesNot",
                     true,
                     true,
@@ -222,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::None,
                     {},
                     "The model's LP relaxation is unbounded; the engine cannot prove",
-                    {true, false}},
+                    "SR"},
         VerdictCase{"preprocessingsInfeasibleIsSearchedAgainWithoutIt",
                     true,
                     false,
@@ -231,16 +239,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Optimal,
                     kPoint,
                     std::nullopt,
-                    {true, false, true}},
-        VerdictCase{"aSearchWithoutPreprocessingDecides",
+                    "SRS"},
+        VerdictCase{"infeasibleOnceASearchWithoutCutsFindsNoPoint",
                     false,
                     false,
-                    {outcome(Found::Infeasible)},
+                    {outcome(Found::Infeasible), outcome(Found::Infeasible)},
                     outcome(Found::Optimal),
                     Found::Infeasible,
                     {},
                     std::nullopt,
-                    {true, false}},
+                    "SRC"},
+        // The caller set no time limit: the search without cuts ran out of its own.
+        VerdictCase{"infeasibleOnceASearchWithoutCutsRunsOutOfTime",
+                    false,
+                    false,
+                    {outcome(Found::Infeasible), outOfTime()},
+                    outcome(Found::Optimal),
+                    Found::Infeasible,
+                    {},
+                    std::nullopt,
+                    "SRC"},
+        VerdictCase{"aPointOfASearchWithoutCutsThatRanOutOfTime",
+                    false,
+                    false,
+                    {outcome(Found::Infeasible), outOfTime(kPoint)},
+                    outcome(Found::Optimal),
+                    Found::Feasible,
+                    kPoint,
+                    std::nullopt,
+                    "SRC"},
+        VerdictCase{"noIntegerPointInTheTimeOfItsOwn",
+                    false,
+                    false,
+                    {outcome(Found::Unbounded), outOfTime()},
+                    outcome(Found::Unbounded),
+                    Found::None,
+                    {},
+                    "The model's LP relaxation is unbounded, and the search for any integer point "
+                    "found none in 10 seconds",
+                    "SRP"},
+        // Cbc's cuts cut off the only points of some badly scaled models.
+        VerdictCase{"aSearchWithoutCutsFindsThePointsCutsCutOff",
+                    true,
+                    false,
+                    {outcome(Found::Infeasible), outcome(Found::Infeasible),
+                     outcome(Found::Optimal, kPoint)},
+                    outcome(Found::Optimal),
+                    Found::Optimal,
+                    kPoint,
+                    std::nullopt,
+                    "SRSC"},
         // The point the search found holds: the model is not infeasible.
         VerdictCase{"aPointUnderInfeasibleIsAFeasibleSolution",
                     true,
@@ -250,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Feasible,
                     kPoint,
                     std::nullopt,
-                    {true, true}},
+                    "SS"},
         VerdictCase{
             "aFailedAnswerIsSearchedAgainWithoutPreprocessing",
             true,
@@ -260,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
             Found::Optimal,
             kPoint,
             std::nullopt,
-            {true, true}},
+            "SS"},
         VerdictCase{"aFailedAnswerWithoutPreprocessingStays",
                     false,
                     false,
@@ -269,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::None,
                     {},
                     "The best solution the search found fails",
-                    {true}},
+                    "S"},
         VerdictCase{"unboundedWithABoundedRelaxationIsSearchedAgain",
                     true,
                     false,
@@ -278,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Optimal,
                     kPoint,
                     std::nullopt,
-                    {true, false, true}},
+                    "SRS"},
         VerdictCase{"unboundedWithABoundedRelaxationIsNotSettled",
                     true,
                     false,
@@ -287,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::None,
                     {},
                     "The search found the model unbounded, but its LP relaxation is not",
-                    {true, false, true}},
+                    "SRS"},
         VerdictCase{"anOptimumNeedsNoConfirmation",
                     true,
                     false,
@@ -296,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Found::Optimal,
                     kPoint,
                     std::nullopt,
-                    {true}}),
+                    "S"}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
 // The steps share the caller's node limit: each has what the ones before left of it, and none
@@ -374,6 +422,12 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"badlyScaledEqualities", "mip_badly_scaled_equalities.lp", kOptimal, -62.32},
         // cbc mip_mapped_back_fails.lp preprocess off solve: "Objective value: -106.60571429"
         ModelCase{"mappedBackPointFails", "mip_mapped_back_fails.lp", kOptimal, -106.6057142857},
+        // cbc mip_cuts_cut_off_point.lp preprocess off probing off solve: "Objective value:
+        // 199.65200000", the objective of the point it is built around; cbc alone: infeasible.
+        ModelCase{"cutsCutOffThePoint", "mip_cuts_cut_off_point.lp", kOptimal, 199.652},
+        // cbc mip_free_integers_unbounded.lp solve: "Problem is unbounded"
+        ModelCase{"freeIntegersUnbounded", "mip_free_integers_unbounded.lp", kUnbounded,
+                  std::nullopt},
         // cbc mip_heuristic_at_infinity.lp solve: "Objective value: -134.00000000"
         ModelCase{"heuristicPointAtInfinity", "mip_heuristic_at_infinity.lp", kOptimal, -134.0},
         // cbc asserts on this one; one member non-zero: (1, 0, 0), (0, -1, 0) or (0, 0, -1).

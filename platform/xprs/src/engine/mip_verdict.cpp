@@ -41,8 +41,10 @@ bool isVerdict(Found found) {
   return found == Found::Infeasible || found == Found::Unbounded;
 }
 
-// The time a search for any integer point has where the caller's limit leaves more.
+// The time a search for any integer point, and a search without cuts, have where the caller's
+// limit leaves more.
 constexpr double kPointSearchSeconds = 10.0;
+constexpr double kSearchWithoutCutsSeconds = 5.0;
 
 const char* const kSearchAgain = " The search runs again without Cbc's preprocessing.";
 
@@ -164,9 +166,24 @@ class Confirmation {
     return solved;
   }
 
+  // A search that has at most seconds of its own where the caller's limit leaves more: on some
+  // models with free integer columns no search ends. outOfTime: it ran out of its own.
+  Solved cappedSearch(const ColumnModel& model, Settings given, double seconds, Progress& progress,
+                      Stop& stop, bool& outOfTime) {
+    const bool capped = given.timeLimit <= 0 || given.timeLimit > seconds;
+    if (capped) {
+      given.timeLimit = seconds;
+    }
+    given.presolve = false;
+    Solved solved = run_->search(model, given, progress);
+    add(solved);
+    stop = solved.stop;
+    outOfTime = capped && stop == Stop::TimeLimit;
+    return solved;
+  }
+
   // A search for any point of the model, its objective left out: whether the model has an
-  // integer point at all. It has at most kPointSearchSeconds of its own: on some models with
-  // free integer columns no search ends.
+  // integer point at all.
   Solved anyPoint(Stop& stop, bool& outOfTime) {
     auto settings = left();
     if (auto* limit = std::get_if<Stop>(&settings)) {
@@ -174,24 +191,44 @@ class Confirmation {
       return {};
     }
     Settings& given = std::get<Settings>(settings);
-    const bool capped = given.timeLimit <= 0 || given.timeLimit > kPointSearchSeconds;
-    if (capped) {
-      given.timeLimit = kPointSearchSeconds;
-    }
-    given.presolve = false;
     given.cutoff.reset();
     given.cutoffIncrement = 0.0;
     given.relativeCutoff = 0.0;
+    given.cuts = false;
     ColumnModel feasibility = *model_;
     std::fill(feasibility.objective.begin(), feasibility.objective.end(), 0.0);
     feasibility.constant = 0.0;
     QuietEvents events(run_->events);
     Progress quiet(events, quietened(run_->listeners), given, feasibility);
-    Solved solved = run_->search(feasibility, given, quiet);
-    add(solved);
-    stop = solved.stop;
-    outOfTime = capped && stop == Stop::TimeLimit;
-    return solved;
+    return cappedSearch(feasibility, given, kPointSearchSeconds, quiet, stop, outOfTime);
+  }
+
+  // Cbc's cuts cut off the only points of some badly scaled models, with or without
+  // preprocessing: an infeasible verdict where the relaxation has an optimum stands once a search
+  // without cuts finds no point either, in the time it has of its own. A point it finds is
+  // reported, as optimal where that search ended, else as a solution found.
+  Solved infeasibleUnlessSearchWithoutCutsFindsAPoint() {
+    auto settings = left();
+    if (auto* limit = std::get_if<Stop>(&settings)) {
+      return stopped(*limit);
+    }
+    Settings& given = std::get<Settings>(settings);
+    given.cuts = false;
+    Stop stop = Stop::Normal;
+    bool outOfTime = false;
+    Solved plain =
+        cappedSearch(*model_, given, kSearchWithoutCutsSeconds, *progress_, stop, outOfTime);
+    if (plain.hasSolution() && !plain.failure) {
+      if (outOfTime) {
+        plain.stop = Stop::Normal;
+        plain.found = Found::Feasible;
+      }
+      return withCounts(std::move(plain));
+    }
+    if (stop != Stop::Normal && !outOfTime) {
+      return stopped(stop);
+    }
+    return ended(Found::Infeasible);
   }
 
   void tell(const std::string& text) const {
@@ -226,7 +263,7 @@ class Confirmation {
       return unboundedIfAnyPoint({});
     }
     if (!settings_->presolve) {
-      return withCounts(std::move(first));
+      return infeasibleUnlessSearchWithoutCutsFindsAPoint();
     }
     tell("Cbc's preprocessing found the model infeasible; its LP relaxation is not." +
          std::string(kSearchAgain));
@@ -237,6 +274,9 @@ class Confirmation {
     }
     if (again->found == Found::Unbounded) {
       return unboundedButBoundedRelaxation();
+    }
+    if (again->found == Found::Infeasible) {
+      return infeasibleUnlessSearchWithoutCutsFindsAPoint();
     }
     return withCounts(std::move(*again));
   }

@@ -385,7 +385,9 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   }
   addObjects(cbc, model, members);
   setPriorities(cbc, settings.priorities, original);
-  addCbcCutGenerators(cbc);
+  if (settings.cuts) {
+    addCbcCutGenerators(cbc);
+  }
   if (settings.heuristics) {
     addCbcHeuristics(cbc);
   }
