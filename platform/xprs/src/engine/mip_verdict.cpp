@@ -137,11 +137,10 @@ class Confirmation {
   }
 
   // The search on the model as given, its events told to the caller.
-  std::optional<Solved> searchWithoutPreprocessing(Stop& stop) {
+  std::variant<Solved, Stop> searchWithoutPreprocessing() {
     auto settings = left();
     if (auto* limit = std::get_if<Stop>(&settings)) {
-      stop = *limit;
-      return std::nullopt;
+      return *limit;
     }
     Settings& given = std::get<Settings>(settings);
     given.presolve = false;
@@ -219,6 +218,7 @@ class Confirmation {
     Solved plain =
         cappedSearch(*model_, given, kSearchWithoutCutsSeconds, *progress_, stop, outOfTime);
     if (plain.hasSolution() && !plain.failure) {
+      tell("Cbc's cuts cut off the model's points: the solution comes from a search without them.");
       if (outOfTime) {
         plain.stop = Stop::Normal;
         plain.found = Found::Feasible;
@@ -237,12 +237,11 @@ class Confirmation {
 
   Solved againAfterFailure(Solved first) {
     tell(*first.failure + kSearchAgain);
-    Stop stop = Stop::Normal;
-    std::optional<Solved> again = searchWithoutPreprocessing(stop);
-    if (!again) {
-      return stopped(stop);
+    auto again = searchWithoutPreprocessing();
+    if (auto* stop = std::get_if<Stop>(&again)) {
+      return stopped(*stop);
     }
-    return withCounts(std::move(*again));
+    return withCounts(std::move(std::get<Solved>(again)));
   }
 
   // A relaxation without a point proves the MIP has none; one that is unbounded makes the MIP
@@ -267,27 +266,27 @@ class Confirmation {
     }
     tell("Cbc's preprocessing found the model infeasible; its LP relaxation is not." +
          std::string(kSearchAgain));
-    Stop stop = Stop::Normal;
-    std::optional<Solved> again = searchWithoutPreprocessing(stop);
-    if (!again) {
-      return stopped(stop);
+    auto again = searchWithoutPreprocessing();
+    if (auto* stop = std::get_if<Stop>(&again)) {
+      return stopped(*stop);
     }
-    if (again->found == Found::Unbounded) {
+    Solved& searched = std::get<Solved>(again);
+    if (searched.found == Found::Unbounded) {
       return unboundedButBoundedRelaxation();
     }
-    if (again->found == Found::Infeasible) {
+    if (searched.found == Found::Infeasible) {
       return infeasibleUnlessSearchWithoutCutsFindsAPoint();
     }
-    return withCounts(std::move(*again));
+    return withCounts(std::move(searched));
   }
 
   // The search called the model infeasible although the point it found satisfies the model.
   Solved pointAfterInfeasible(Solved first) {
     if (settings_->presolve) {
-      Stop stop = Stop::Normal;
-      std::optional<Solved> again = searchWithoutPreprocessing(stop);
-      if (again && again->hasSolution() && !again->failure) {
-        return withCounts(std::move(*again));
+      auto again = searchWithoutPreprocessing();
+      auto* searched = std::get_if<Solved>(&again);
+      if (searched != nullptr && searched->hasSolution() && !searched->failure) {
+        return withCounts(std::move(*searched));
       }
     }
     first.found = Found::Feasible;
@@ -307,13 +306,12 @@ class Confirmation {
       return unboundedIfAnyPoint(first.x);
     }
     if (settings_->presolve) {
-      Stop stop = Stop::Normal;
-      std::optional<Solved> again = searchWithoutPreprocessing(stop);
-      if (!again) {
-        return stopped(stop);
+      auto again = searchWithoutPreprocessing();
+      if (auto* stop = std::get_if<Stop>(&again)) {
+        return stopped(*stop);
       }
-      if (again->found != Found::Unbounded) {
-        return withCounts(std::move(*again));
+      if (std::get<Solved>(again).found != Found::Unbounded) {
+        return withCounts(std::move(std::get<Solved>(again)));
       }
     }
     return unboundedButBoundedRelaxation();
