@@ -39,7 +39,12 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
 // in its place in the set. The set of the a's allows exactly the points the set of the x's allows:
 // x is 0 where a is, and a = |x| keeps a set that x keeps. The columns and rows follow the model's;
 // the search's solutions are read over the model's columns only.
-std::vector<std::vector<int>> setMembers(OsiClpSolverInterface& solver, const ColumnModel& model) {
+struct SetColumns {
+  std::vector<std::vector<int>> members;  // of each set, as the search takes them
+  std::vector<int> magnitudeOf;           // a's column of each of the model's, -1 where none
+};
+
+SetColumns setMembers(OsiClpSolverInterface& solver, const ColumnModel& model) {
   std::vector<int> magnitudeOf(static_cast<std::size_t>(model.ncols), -1);
   std::vector<std::vector<int>> members;
   for (const ColumnSet& set : model.sets) {
@@ -64,7 +69,7 @@ std::vector<std::vector<int>> setMembers(OsiClpSolverInterface& solver, const Co
     }
     members.push_back(std::move(cols));
   }
-  return members;
+  return {std::move(members), std::move(magnitudeOf)};
 }
 
 // Preprocessing is skipped for models that have them: they name the model's columns.
@@ -197,7 +202,8 @@ void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUs
 // A start that names every integer column is completed by the LP over the other columns; Cbc
 // keeps it only when it is feasible.
 void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnModel& model,
-                 const Settings& settings, const Preprocessing& preprocessing) {
+                 const Settings& settings, const Preprocessing& preprocessing,
+                 const std::vector<int>& magnitudeOf) {
   for (const auto& start : settings.mipStarts) {
     std::unique_ptr<OsiSolverInterface> lp(given.clone());
     bool complete = true;
@@ -218,6 +224,12 @@ void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnMod
     }
     const double* x = lp->getColSolution();
     std::vector<double> point(x, x + lp->getNumCols());
+    // The LP leaves a set member's magnitude anywhere above it, which the set may not allow.
+    for (std::size_t j = 0; j < magnitudeOf.size(); ++j) {
+      if (magnitudeOf[j] >= 0) {
+        point[static_cast<std::size_t>(magnitudeOf[j])] = std::abs(point[j]);
+      }
+    }
     if (preprocessing.active()) {
       point = preprocessing.toProcessed(point);
     }
@@ -344,7 +356,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   OsiClpSolverInterface solver;
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
-  const std::vector<std::vector<int>> members = setMembers(solver, model);
+  const SetColumns sets = setMembers(solver, model);
   const auto start = std::chrono::steady_clock::now();
   if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
@@ -383,7 +395,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   if (preprocessing.active()) {
     original = preprocessing.process()->originalColumns();
   }
-  addObjects(cbc, model, members);
+  addObjects(cbc, model, sets.members);
   setPriorities(cbc, settings.priorities, original);
   if (settings.cuts) {
     addCbcCutGenerators(cbc);
@@ -393,7 +405,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   }
   setCbcSearchDefaults(cbc);
   setLimits(cbc, settings, increment, root);
-  offerStarts(cbc, solver, model, settings, preprocessing);
+  offerStarts(cbc, solver, model, settings, preprocessing, sets.magnitudeOf);
   cbc.branchAndBound();
   Solved solved = outcomeOf(cbc, solutions, progress, root);
   progress.watch(nullptr);
