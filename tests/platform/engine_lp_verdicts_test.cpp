@@ -13,6 +13,12 @@
 #include "engine/lp_certificate.h"
 #include "engine_fixture.h"
 
+// CoinUtils' presolve loses 16 bytes in presolve_dupmajor on some models with near-parallel rows,
+// as the clp program does on them; the leak checker of the sanitized build is told so.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:presolve_dupmajor\n";
+}
+
 // A namespace of its own: the suite is built in unity batches.
 namespace engine_lp_verdicts {
 namespace {
@@ -226,6 +232,20 @@ TEST_F(EngineLpVerdictsTest, EachVerdictIsTheOneTheConstructionProves) {
   }
 }
 
+// The search for a proof runs within the caller's iteration limit: Clp's first verdict on the
+// model is wrong, and one iteration is not enough for the next.
+TEST_F(EngineLpVerdictsTest, TheIterationLimitHoldsAcrossTheRunsThatSeekAProof) {
+  prob = engine_test::freshProblem();
+  loadInto(prob, unboundedFreeColumns());
+  ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_LPITERLIMIT, 1), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.returnCode, 0) << lastError();
+  EXPECT_EQ(outcome.stop, 4);  // iteration limit
+  EXPECT_NE(outcome.sol, kInfeasible);
+  EXPECT_NE(outcome.sol, kOptimal);
+  EXPECT_LE(intAttrib(XPRS_ATTR_ITERATIONS), 1);
+}
+
 // minimise x - y with x + 2y = 4 and a near-parallel row -1.50000005 (x + 2y) <= -5.99, x, y in
 // [0, 10]: the second row holds wherever the first does, and the optimum is x = 0, y = 2, -2.
 TEST_F(EngineLpVerdictsTest, NearParallelRowsLeadToTheOptimumOfTheConstruction) {
@@ -273,52 +293,58 @@ TEST_F(EngineLpVerdictsTest, BasisCodesNameTheBoundThatHolds) {
   }
 }
 
-// Random models around a known point x0. Boxed ones have an optimum no worse than x0's; models
-// with a ray built in are unbounded; a row pushed past what the box allows makes one infeasible;
-// the others are optimal or unbounded, never infeasible. Every optimum is checked for its primal
-// and dual conditions.
+// Random models around a known point x0, with columns, rows and costs scaled by powers of ten:
+// boxed ones have an optimum no worse than x0's (near-parallel copies of rows among them); models
+// with a ray built in are unbounded; two copies of a row whose bounds contradict by 1e-5 to 1e-3
+// relative make one infeasible; the others are optimal or unbounded, never infeasible. Rows
+// without entries, of one entry, and ranges stated as two rows are among them. Every optimum is
+// checked for its primal and dual conditions.
 class RandomLp {
  public:
   explicit RandomLp(unsigned seed) : random_(seed) {}
 
-  enum class Kind { Boxed, Ray, Infeasible, Open };
+  enum class Kind { Boxed, Ray, Infeasible, NearParallel, Open };
 
   LpModel make(Kind kind, std::vector<double>& point) {
-    const int n = uniformInt(2, 7);
-    const int m = uniformInt(1, 6);
-    LpModel model;
+    const int n = uniformInt(2, 8);
+    const bool scaled = chance(0.5);
     point.clear();
-    std::vector<double> ray(static_cast<std::size_t>(n), 0.0);
+    columnScale_.clear();
+    ray_.assign(static_cast<std::size_t>(n), 0.0);
+    LpModel model;
+    const bool boxed = kind != Kind::Ray && kind != Kind::Open;
     for (int j = 0; j < n; ++j) {
-      const double x = std::round(uniform(-5.0, 5.0) * 4.0) / 4.0;
+      const double scale = scaled ? powerOfTen(-3.0, 3.0) : 1.0;
+      columnScale_.push_back(scale);
+      const double x = uniform(-5.0, 5.0) * scale;
       point.push_back(x);
-      const bool openBelow = kind != Kind::Boxed && chance(0.3);
-      const bool openAbove = kind != Kind::Boxed && chance(0.3);
-      model.lower.push_back(openBelow ? -kInf : x - std::round(uniform(0.0, 4.0)));
-      model.upper.push_back(openAbove ? kInf : x + std::round(uniform(0.0, 4.0)));
+      const bool openBelow = !boxed && chance(0.35);
+      const bool openAbove = !boxed && chance(0.35);
+      model.lower.push_back(openBelow ? -kInf : x - std::round(uniform(0.0, 3.0)) * scale);
+      model.upper.push_back(openAbove ? kInf : x + std::round(uniform(0.0, 3.0)) * scale);
       if (kind == Kind::Ray) {
-        ray[static_cast<std::size_t>(j)] = openBelow && openAbove ? uniform(-1.0, 1.0)
-                                           : openAbove            ? uniform(0.0, 1.0)
-                                           : openBelow            ? -uniform(0.0, 1.0)
-                                                                  : 0.0;
+        ray_[static_cast<std::size_t>(j)] = openBelow && openAbove ? uniform(-1.0, 1.0)
+                                            : openAbove            ? uniform(0.0, 1.0)
+                                            : openBelow            ? -uniform(0.0, 1.0)
+                                                                   : 0.0;
       }
     }
-    double costAlongRay = 0.0;
+    const double costScale = powerOfTen(-6.0, 6.0);
     for (int j = 0; j < n; ++j) {
-      const double c = chance(0.2) ? 0.0 : std::round(uniform(-9.0, 9.0));
-      model.cost.push_back(c);
-      costAlongRay += c * ray[static_cast<std::size_t>(j)];
+      model.cost.push_back(chance(0.15) ? 0.0
+                                        : std::round(uniform(-9.0, 9.0)) * costScale /
+                                              columnScale_[static_cast<std::size_t>(j)]);
     }
-    for (int i = 0; i < m; ++i) {
-      addRowThrough(model, point, ray, n);
+    const int rows = uniformInt(1, 7);
+    for (int i = 0; i < rows; ++i) {
+      addRowThrough(model, point, scaled, kind == Kind::NearParallel);
     }
-    rayMoves_ =
-        kind == Kind::Ray && std::any_of(ray.begin(), ray.end(), [](double d) { return d != 0.0; });
+    rayMoves_ = std::any_of(ray_.begin(), ray_.end(), [](double d) { return d != 0.0; });
     if (rayMoves_) {
-      makeRayImprove(model, ray, costAlongRay);
+      makeRayImprove(model, costScale);
     }
     if (kind == Kind::Infeasible) {
-      addExcludedRow(model, n);
+      addContradiction(model, point);
     }
     return model;
   }
@@ -329,31 +355,44 @@ class RandomLp {
   double uniform(double a, double b) {
     return std::uniform_real_distribution<double>(a, b)(random_);
   }
+  double powerOfTen(double a, double b) { return std::pow(10.0, uniform(a, b)); }
   int uniformInt(int a, int b) { return std::uniform_int_distribution<int>(a, b)(random_); }
   bool chance(double p) { return uniform(0.0, 1.0) < p; }
 
-  // A row through the point: its activity at x0 lies within its bounds, and with a ray, the
-  // ray's activity moves towards no finite bound.
-  void addRowThrough(LpModel& model, const std::vector<double>& point,
-                     const std::vector<double>& ray, int n) {
+  // Entries of a row, some left out; sometimes a single one or none.
+  std::vector<double> coefficients(int n, double rowScale) {
     std::vector<double> coefs(static_cast<std::size_t>(n), 0.0);
-    double at = 0.0;
-    double along = 0.0;
+    const double shape = uniform(0.0, 1.0);
+    const int single = uniformInt(0, n - 1);
     for (int j = 0; j < n; ++j) {
-      if (chance(0.6)) {
+      const bool kept = shape < 0.05 ? false : shape < 0.15 ? j == single : chance(0.6);
+      if (kept) {
         const double a = std::round(uniform(-6.0, 6.0));
-        coefs[static_cast<std::size_t>(j)] = a;
-        at += a * point[static_cast<std::size_t>(j)];
-        along += a * ray[static_cast<std::size_t>(j)];
+        coefs[static_cast<std::size_t>(j)] =
+            (a == 0.0 ? 1.0 : a) * rowScale / columnScale_[static_cast<std::size_t>(j)];
       }
     }
-    const double slack = std::round(uniform(0.0, 3.0));
-    const double tiny = 1e-9;
-    char type = "LGER"[uniformInt(0, 3)];
-    if (type == 'E' && std::abs(along) > tiny) {
-      type = along > 0.0 ? 'G' : 'L';
+    return coefs;
+  }
+
+  // A row through the point: its activity at x0 lies within its bounds, and the ray's activity
+  // moves towards no finite bound.
+  void addRowThrough(LpModel& model, const std::vector<double>& point, bool scaled,
+                     bool nearParallel) {
+    const double rowScale = scaled ? powerOfTen(-4.0, 4.0) : 1.0;
+    std::vector<double> coefs = coefficients(model.columns(), rowScale);
+    double at = 0.0;
+    double along = 0.0;
+    double terms = 0.0;
+    for (std::size_t j = 0; j < coefs.size(); ++j) {
+      at += coefs[j] * point[j];
+      along += coefs[j] * ray_[j];
+      terms += std::abs(coefs[j] * point[j]);
     }
-    if (type == 'R' && std::abs(along) > tiny) {
+    const double slack = std::round(uniform(0.0, 3.0)) * rowScale;
+    const double tiny = 1e-12 * (terms + rowScale);
+    char type = "LGER"[uniformInt(0, 3)];
+    if (std::abs(along) > tiny && (type == 'E' || type == 'R')) {
       type = along > 0.0 ? 'G' : 'L';
     }
     if (type == 'L' && along > tiny) {
@@ -361,90 +400,105 @@ class RandomLp {
     } else if (type == 'G' && along < -tiny) {
       type = 'L';
     }
-    switch (type) {
-      case 'L':
-        model.addRow(coefs, 'L', at + slack);
-        break;
-      case 'G':
-        model.addRow(coefs, 'G', at - slack);
-        break;
-      case 'E':
-        model.addRow(coefs, 'E', at);
-        break;
-      default:
-        model.addRow(coefs, 'R', at + slack, slack + std::round(uniform(0.0, 3.0)));
-        break;
+    if (type == 'R' && chance(0.3)) {
+      // A range stated as two rows.
+      model.addRow(coefs, 'G', at - slack);
+      model.addRow(coefs, 'L', at + rowScale);
+    } else if (type == 'R') {
+      model.addRow(coefs, 'R', at + rowScale, slack + rowScale);
+    } else {
+      model.addRow(coefs, type, type == 'L' ? at + slack : type == 'G' ? at - slack : at);
+    }
+    if (nearParallel && chance(0.5)) {
+      // -1.50000005 times the row, holding at x0 or just beyond it by 1e-7 of its terms.
+      std::vector<double> copy(coefs);
+      for (double& a : copy) {
+        a *= -1.50000005;
+      }
+      model.addRow(copy, 'L', -1.50000005 * at + (chance(0.5) ? 0.0 : 1e-7 * terms));
     }
   }
 
-  // The objective improves along the ray where the ray moves at all.
-  static void makeRayImprove(LpModel& model, const std::vector<double>& ray, double costAlongRay) {
+  // The objective improves along the ray: c - s d with s chosen so that (c - s d)'d < 0.
+  void makeRayImprove(LpModel& model, double costScale) const {
     double norm = 0.0;
-    for (const double d : ray) {
-      norm += d * d;
+    double rate = 0.0;
+    for (std::size_t j = 0; j < ray_.size(); ++j) {
+      norm += ray_[j] * ray_[j];
+      rate += model.cost[j] * ray_[j];
     }
-    // c - s d with s chosen so that (c - s d)'d = -1.
-    const double s = (costAlongRay + 1.0) / norm;
-    for (std::size_t j = 0; j < ray.size(); ++j) {
-      model.cost[j] -= s * ray[j];
+    const double s = (rate + costScale) / norm;
+    for (std::size_t j = 0; j < ray_.size(); ++j) {
+      model.cost[j] -= s * ray_[j];
     }
   }
 
-  // A row whose least activity over the columns' box (made finite for it) exceeds its bound.
-  void addExcludedRow(LpModel& model, int n) {
-    std::vector<double> coefs(static_cast<std::size_t>(n), 0.0);
-    double most = 0.0;
-    for (int j = 0; j < n; ++j) {
-      auto& lower = model.lower[static_cast<std::size_t>(j)];
-      auto& upper = model.upper[static_cast<std::size_t>(j)];
-      lower = std::max(lower, -20.0);
-      upper = std::min(upper, 20.0);
-      const double a = std::round(uniform(-3.0, 3.0));
-      coefs[static_cast<std::size_t>(j)] = a;
-      most += std::max(a * lower, a * upper);
+  // Two copies of a row with entries, a'x <= a'x0 and a'x >= a'x0 + delta, with delta 1e-5 to
+  // 1e-3 of the row's terms at x0.
+  void addContradiction(LpModel& model, const std::vector<double>& point) {
+    std::vector<double> coefs(static_cast<std::size_t>(model.columns()), 0.0);
+    while (std::all_of(coefs.begin(), coefs.end(), [](double a) { return a == 0.0; })) {
+      coefs = coefficients(model.columns(), 1.0);
     }
-    model.addRow(coefs, 'G', most + std::round(uniform(1.0, 3.0)));
+    double at = 0.0;
+    double terms = 0.0;
+    for (std::size_t j = 0; j < coefs.size(); ++j) {
+      at += coefs[j] * point[j];
+      terms += std::abs(coefs[j] * point[j]);
+    }
+    const double delta = powerOfTen(-5.0, -3.0) * std::max(std::abs(at), terms);
+    model.addRow(coefs, 'L', at);
+    model.addRow(coefs, 'G', at + delta);
   }
 
   std::mt19937 random_;
+  std::vector<double> columnScale_;
+  std::vector<double> ray_;
   bool rayMoves_ = false;
 };
 
 TEST_F(EngineLpVerdictsTest, RandomModelsGetTheVerdictTheirConstructionProves) {
   RandomLp random(20261216);
   const RandomLp::Kind kinds[] = {RandomLp::Kind::Boxed, RandomLp::Kind::Ray,
-                                  RandomLp::Kind::Infeasible, RandomLp::Kind::Open};
+                                  RandomLp::Kind::Infeasible, RandomLp::Kind::NearParallel,
+                                  RandomLp::Kind::Open};
   std::vector<double> point;
-  for (int k = 0; k < 400; ++k) {
-    const RandomLp::Kind kind = kinds[k % 4];
+  for (int k = 0; k < 500; ++k) {
+    const RandomLp::Kind kind = kinds[k % 5];
     const LpModel model = random.make(kind, point);
-    const bool presolve = (k / 4) % 2 == 0;
-    const Result result = solve(model, presolve);
-    const std::string label = "model " + std::to_string(k) + " presolve " +
-                              std::to_string(presolve) + ": " + result.lastError;
-    ASSERT_EQ(result.outcome.returnCode, 0) << label;
-    const int sol = result.outcome.sol;
-    switch (kind) {
-      case RandomLp::Kind::Boxed:
-        EXPECT_EQ(sol, kOptimal) << label;
-        break;
-      case RandomLp::Kind::Infeasible:
-        EXPECT_EQ(sol, kInfeasible) << label;
-        break;
-      case RandomLp::Kind::Ray:
-        EXPECT_EQ(sol, random.rayMoves() ? kUnbounded : kOptimal) << label;
-        break;
-      case RandomLp::Kind::Open:
-        EXPECT_TRUE(sol == kOptimal || sol == kUnbounded) << label << " status " << sol;
-        break;
-    }
-    if (sol == kOptimal) {
-      double atPoint = 0.0;
-      for (int j = 0; j < model.columns(); ++j) {
-        atPoint += model.cost[static_cast<std::size_t>(j)] * point[static_cast<std::size_t>(j)];
+    for (const bool presolve : {true, false}) {
+      const Result result = solve(model, presolve);
+      const std::string label = "model " + std::to_string(k) + " presolve " +
+                                std::to_string(presolve) + ": " + result.lastError;
+      ASSERT_EQ(result.outcome.returnCode, 0) << label;
+      const int sol = result.outcome.sol;
+      switch (kind) {
+        case RandomLp::Kind::Boxed:
+        case RandomLp::Kind::NearParallel:
+          EXPECT_EQ(sol, kOptimal) << label;
+          break;
+        case RandomLp::Kind::Infeasible:
+          EXPECT_EQ(sol, kInfeasible) << label;
+          break;
+        case RandomLp::Kind::Ray:
+          EXPECT_EQ(sol, random.rayMoves() ? kUnbounded : kOptimal) << label;
+          break;
+        case RandomLp::Kind::Open:
+          EXPECT_TRUE(sol == kOptimal || sol == kUnbounded) << label << " status " << sol;
+          break;
       }
-      EXPECT_LE(result.outcome.objective, atPoint + 1e-6 * std::max(1.0, std::abs(atPoint)))
-          << label;
+      if (sol != kOptimal) {
+        continue;
+      }
+      double atPoint = 0.0;
+      double terms = 0.0;
+      for (int j = 0; j < model.columns(); ++j) {
+        const double term =
+            model.cost[static_cast<std::size_t>(j)] * point[static_cast<std::size_t>(j)];
+        atPoint += term;
+        terms += std::abs(term);
+      }
+      EXPECT_LE(result.outcome.objective, atPoint + 1e-6 * terms) << label;
       const auto failure = optimumFailure(model);
       EXPECT_FALSE(failure) << label << ": " << failure.value_or("");
     }

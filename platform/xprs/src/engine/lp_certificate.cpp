@@ -19,8 +19,11 @@ namespace {
 constexpr double kPrimalTolerance = 1e-6;
 // A sum within this of the terms that make it is rounding, taken as 0.
 constexpr double kRounding = 1e-9;
-// A reduced cost or dual of the wrong sign within this of the terms that make it is rounding.
+// A reduced cost or dual of the wrong sign within this of the terms that make it is rounding, and
+// so is one within kDualFloor of the largest reduced cost's terms: Clp's duals carry errors of
+// that size wherever the terms of one column are far smaller than the model's.
 constexpr double kDualTolerance = 1e-6;
+constexpr double kDualFloor = 1e-11;
 // The complementarity gap allowed, against the objective's terms and the gap's own products.
 constexpr double kGapOfObjective = 1e-6;
 constexpr double kGapOfProducts = 1e-7;
@@ -43,17 +46,20 @@ std::string columnLabel(int j) {
   return "column " + std::to_string(j);
 }
 
-// A bound counts as held within the primal check's tolerance.
-double positionTolerance(double bound, double magnitude) {
-  return kPrimalTolerance * std::max({1.0, std::abs(bound), magnitude});
+// A bound holds within the primal check's tolerance of it: relative to the bound, to the terms a
+// row's activity sums, or to the least scale of a change in the value (1 for a column, a row's
+// largest coefficient), whichever is largest.
+double boundTolerance(double bound, double scale) {
+  return kPrimalTolerance * std::max(std::abs(bound), scale);
 }
 
 // The worst violation of a bound, as a multiple of its tolerance; described once all are seen.
 class Violation {
  public:
-  void offer(const std::string& name, double value, double magnitude, double lower, double upper) {
-    check(name, value, lower - value, lower, magnitude, "below");
-    check(name, value, value - upper, upper, magnitude, "above");
+  void offer(const std::string& name, double value, double magnitude, double unit, double lower,
+             double upper) {
+    check(name, value, lower - value, lower, std::max(magnitude, unit), "below");
+    check(name, value, value - upper, upper, std::max(magnitude, unit), "above");
   }
   std::optional<std::string> text() const {
     if (!seen_) {
@@ -67,7 +73,7 @@ class Violation {
              const char* side) {
     // A value that is not a number satisfies no bound.
     const double ratio = std::isnan(excess) ? std::numeric_limits<double>::infinity()
-                                            : excess / positionTolerance(bound, magnitude);
+                                            : excess / boundTolerance(bound, magnitude);
     if (ratio > ratio_) {
       ratio_ = ratio;
       seen_ = true;
@@ -210,12 +216,12 @@ std::string boundText(double value) {
 std::optional<std::string> primalFailure(const LinearView& model, const double* x) {
   Violation worst;
   for (int j = 0; j < model.columns(); ++j) {
-    worst.offer(columnLabel(j), x[j], 0.0, model.colLower[j], model.colUpper[j]);
+    worst.offer(columnLabel(j), x[j], 0.0, 1.0, model.colLower[j], model.colUpper[j]);
   }
   const RowSums sums = rowSumsAt(model.matrix, x);
   for (int i = 0; i < model.rows(); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    worst.offer(model.labelOfRow(i), sums.activity[k], sums.magnitude[k], model.rowLower[i],
+    worst.offer(model.labelOfRow(i), sums.activity[k], sums.magnitude[k], 0.0, model.rowLower[i],
                 model.rowUpper[i]);
   }
   return worst.text();
@@ -303,8 +309,8 @@ struct Gap {
   double products = 0.0;
   double magnitude = 0.0;
 
-  // A price at the bound it says holds, where value is: an infinite bound is no bound to sit at,
-  // and a value away from its bound must have no price beyond rounding.
+  // A price says which bound holds: an infinite bound is no bound to sit at, and what the value
+  // lies away from the bound, times the price, is what the point may lose against the duals.
   std::optional<std::string> offer(const std::string& name, const char* priceName, double price,
                                    double value, double terms, double lower, double upper) {
     if (price == 0.0) {
@@ -315,10 +321,6 @@ struct Gap {
     if (!finiteBound(bound)) {
       return name + " has " + priceName + " " + shortNumber(price) + " but no " + side + " bound";
     }
-    if (std::abs(value - bound) > positionTolerance(bound, terms)) {
-      return name + " is " + boundText(value) + ", away from its " + side + " bound " +
-             boundText(bound) + ", with " + priceName + " " + shortNumber(price);
-    }
     products += std::abs(price * (value - bound));
     magnitude += std::abs(price) * std::max({std::abs(bound), terms, std::abs(value)});
     return std::nullopt;
@@ -327,7 +329,7 @@ struct Gap {
 
 // Rows whose dual moves no reduced cost beyond rounding, relative to the terms of each.
 std::vector<char> negligibleDuals(const LinearView& model, const double* y,
-                                  const std::vector<double>& costMagnitude) {
+                                  const std::vector<double>& costMagnitude, double floor) {
   std::vector<char> negligible(static_cast<std::size_t>(model.rows()), 1);
   for (int i = 0; i < model.rows(); ++i) {
     negligible[static_cast<std::size_t>(i)] = y[i] == 0.0 ? 1 : 2;  // 2: no entry seen yet
@@ -342,7 +344,7 @@ std::vector<char> negligibleDuals(const LinearView& model, const double* y,
       if (mark == 2) {
         mark = 1;
       }
-      if (term > kDualTolerance * costMagnitude[static_cast<std::size_t>(j)]) {
+      if (term > kDualTolerance * costMagnitude[static_cast<std::size_t>(j)] + floor) {
         mark = 0;
       }
     }
@@ -372,17 +374,21 @@ std::optional<std::string> dualFailure(const LinearView& model, const double* gr
     z.magnitude[k] += std::abs(gradient[j]);
     objectiveMagnitude += std::abs(gradient[j] * x[j]);
   }
+  const double floor =
+      kDualFloor *
+      (z.magnitude.empty() ? 0.0 : *std::max_element(z.magnitude.begin(), z.magnitude.end()));
   Gap gap;
   for (int j = 0; j < model.columns(); ++j) {
     const auto k = static_cast<std::size_t>(j);
-    const double price = std::abs(z.value[k]) <= kDualTolerance * z.magnitude[k] ? 0.0 : z.value[k];
+    const double price =
+        std::abs(z.value[k]) <= kDualTolerance * z.magnitude[k] + floor ? 0.0 : z.value[k];
     if (auto failure = gap.offer(columnLabel(j), "reduced cost", price, x[j], 0.0,
                                  model.colLower[j], model.colUpper[j])) {
       return failure;
     }
   }
   const RowSums rows = rowSumsAt(model.matrix, x);
-  const std::vector<char> negligible = negligibleDuals(model, y, z.magnitude);
+  const std::vector<char> negligible = negligibleDuals(model, y, z.magnitude, floor);
   for (int i = 0; i < model.rows(); ++i) {
     const auto k = static_cast<std::size_t>(i);
     const double price = negligible[k] != 0 ? 0.0 : y[i];

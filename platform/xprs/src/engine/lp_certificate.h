@@ -36,7 +36,8 @@ struct LinearView {
 std::string boundText(double value);
 
 // Why x lies outside a column's bounds or makes a row's activity leave its bounds by more than
-// 1e-6 relative to the bound, or to the terms the activity sums, or 1, whichever is largest.
+// 1e-6 relative to the bound, to the terms the activity sums, or to 1 for a column and the row's
+// largest coefficient for a row, whichever is largest.
 std::optional<std::string> primalFailure(const LinearView& model, const double* x);
 
 // Why the row multipliers y (one per row) do not prove the model infeasible: with z = A'y, every
@@ -58,11 +59,12 @@ std::optional<std::string> rayFailure(const LinearView& model, const double* obj
 
 // Why the row duals y (one per row, of the minimised objective) do not prove x optimal, x having
 // passed primalFailure. gradient is the objective's gradient at x (the costs for an LP; c + Qx for
-// a quadratic objective). With reduced costs z = gradient - A'y, each dual and reduced cost must
-// have the sign the bound it sits at allows (1e-6 relative to the terms that make it), none beyond
-// 1e20, and the complementarity gap, sum |y_i (r_i - bound)| + sum |z_j (x_j - bound)|, must be
-// within 1e-6 of the objective's terms at x and 1e-7 of the products' own magnitude: duals far
-// beyond the data with a point slightly outside its rows prove nothing.
+// a quadratic objective). With reduced costs z = gradient - A'y, a dual or reduced cost beyond
+// rounding (1e-6 of the terms that make it, or 1e-11 of the largest reduced cost's terms) names
+// the bound that holds by its sign, which must be finite; no value may reach 1e20; and the gap
+// the duals leave, sum |y_i (r_i - bound)| + sum |z_j (x_j - bound)|, must be within 1e-6 of the
+// objective's terms at x and 1e-7 of the products' own magnitude: duals far beyond the data with a
+// point slightly outside its rows prove nothing, nor does a price on a value away from its bound.
 std::optional<std::string> dualFailure(const LinearView& model, const double* gradient,
                                        const double* x, const double* y);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// An LP run as the clp program runs one, and the check of the point it calls optimal.
+// An LP run as the clp program runs one, and the proof of the verdict it gives.
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
@@ -37,13 +37,14 @@ std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const Colum
 
 // After a run: the verdict it gives (optimal, infeasible, unbounded) stands where its proof holds
 // in the model Clp was given (lp_certificate.h). Where it does not, the model is solved again from
-// the slack basis in other ways (scaling off; presolve the other way; both; the dual and the
-// primal simplex without presolve, which leave Clp's rays), and then without its objective, which
-// tells infeasible from feasible; from a point that satisfies the rows, the directions the model
-// allows tell unbounded from bounded, and a bounded model is solved from that point. The simplex
-// is left with the run whose verdict proves, or one that a limit or an interrupt stopped (the
-// iterations of every run add up, within the caller's limit). Returns why no verdict proves where
-// none does.
+// the slack basis in other ways (costs brought to 1 where they are far from it; presolve the other
+// way; scaling off; both; the dual and the primal simplex without presolve, which leave Clp's rays;
+// tighter tolerances), and then without its objective, which tells infeasible (proved by Clp's ray
+// or by the rows made elastic) from feasible; from a point that satisfies the rows, the directions
+// the model allows tell unbounded from bounded, and a bounded model is solved from that point. The
+// simplex is left with the run whose verdict proves, or one that a limit or an interrupt stopped
+// (the iterations of every run add up, within the caller's limit). Returns why no verdict proves
+// where none does, in the engine's words.
 std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& model,
                                         ClpSolve::SolveType method, bool presolve);
 

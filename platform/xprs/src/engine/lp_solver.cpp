@@ -5,6 +5,7 @@
 #include <ClpSolve.hpp>
 #include <CoinFinite.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -91,10 +92,19 @@ Found foundOf(const ClpSimplex& simplex, const ColumnModel& model) {
   }
 }
 
+// Within this of a bound, relative to the bound or 1, a value sits at it.
+constexpr double kAtBound = 1e-7;
+
+bool atBound(double value, double bound) {
+  return std::abs(bound) < COIN_DBL_MAX &&
+         std::abs(value - bound) <= kAtBound * std::max(1.0, std::abs(bound));
+}
+
 // The bound a row or column that is not basic sits at. Clp reports one whose bounds lie within its
 // tolerance as fixed, whichever bound holds, and a status may name a bound the value is not at, or
-// one that is infinite: the sign of its dual or reduced cost (of the minimised objective), where it
-// has one, tells which bound holds, else the bound nearer its value (a row's activity).
+// one that is infinite: the bound its value (a row's activity) sits at tells, where it sits at one
+// only; else the sign of its dual or reduced cost (of the minimised objective), where it has one;
+// else the bound nearer its value.
 ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upper, double value,
                              double price) {
   if (status == ClpSimplex::basic || status == ClpSimplex::isFree ||
@@ -106,6 +116,11 @@ ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upp
   if (lowerFinite && upperFinite && !(lower < upper)) {
     return status;
   }
+  const bool atLower = atBound(value, lower);
+  const bool atUpper = atBound(value, upper);
+  if (atLower != atUpper) {
+    return atLower ? ClpSimplex::atLowerBound : ClpSimplex::atUpperBound;
+  }
   if (price > 0.0 && lowerFinite) {
     return ClpSimplex::atLowerBound;
   }
@@ -115,11 +130,11 @@ ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upp
   if (status == ClpSimplex::isFixed && lowerFinite && upperFinite) {
     return status;
   }
-  const double toLower = lowerFinite ? std::abs(value - lower) : COIN_DBL_MAX;
-  const double toUpper = upperFinite ? std::abs(value - upper) : COIN_DBL_MAX;
   if (!lowerFinite && !upperFinite) {
     return ClpSimplex::superBasic;
   }
+  const double toLower = lowerFinite ? std::abs(value - lower) : COIN_DBL_MAX;
+  const double toUpper = upperFinite ? std::abs(value - upper) : COIN_DBL_MAX;
   // Equally near both: the one Clp names.
   if (toUpper < toLower || (toUpper == toLower && status == ClpSimplex::atUpperBound)) {
     return ClpSimplex::atUpperBound;
