@@ -544,9 +544,9 @@ void loadRandomMip(XPRSprob prob, const RandomMip& mip) {
 
 // No model with an integer point is called infeasible, and an optimum is no worse than the point.
 TEST(MipVerdictProperty, ModelsBuiltAroundAPointAreNeverInfeasible) {
-  // Other seeds give models whose doubleton rows make the root LP's presolve (CoinUtils'
-  // presolve_dupmajor) leak a few bytes, which the sanitizer build reports.
-  std::mt19937 random(1);
+  // Some of these models make the root LP's presolve leak in CoinUtils (presolve_dupmajor), which
+  // the suite's leak checker is told of (engine_lp_verdicts_test.cpp).
+  std::mt19937 random(20261216);
   constexpr int kModels = 300;
   for (int k = 0; k < kModels; ++k) {
     const RandomMip mip = randomMip(random, k % 2 == 1);
