@@ -16,6 +16,7 @@
 #include "empty_domains.h"
 #include "ignored_controls.h"
 #include "mip_module.h"
+#include "mip_verdict.h"
 #include "objectives.h"
 #include "solvers.h"
 
@@ -406,6 +407,13 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
   }
   settings.timeLimit = deadline.secondsLeftOf(settings.timeLimit);
   Progress progress(events, listeners, settings, model);
+  const MipRun mipRun{[mip](const ColumnModel& searched, const Settings& given, Progress& told) {
+                        return solveMip(mip, searched, given, told);
+                      },
+                      [&prob](ColumnModel& relaxed, const Settings& given, Progress& told) {
+                        return solveLp(relaxed, prob.model, given, told, false);
+                      },
+                      events, listeners};
   Solved solved;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const bool lastUse = k + 1 == groups.size();
@@ -414,7 +422,7 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
     } else {
       useObjective(model, prob.model, groups[k]);
     }
-    solved = mip != nullptr ? solveMip(mip, model, settings, progress)
+    solved = mip != nullptr ? solveMipConfirmed(mipRun, model, settings, progress)
                             : solveLp(model, prob.model, settings, progress, lastUse);
     progress.endOfLog();
     if (k + 1 == groups.size() || !solvedToTheEnd(solved)) {

@@ -22,6 +22,7 @@ struct Settings {
   double cutoffIncrement = 0.0;  // a new solution must improve by this much
   double relativeCutoff = 0.0;   // or by this share of the root LP's objective, if more
   bool presolve = true;
+  bool cuts = true;   // Cbc's cut generators in a MIP search
   int algorithm = 1;  // 1 automatic, 2 dual, 3 primal, 4 barrier
   bool heuristics = true;
   int checkTimeIntervalMs = 0;

@@ -4,6 +4,8 @@
 
 #include "engine/row_sums.h"
 
+#include <CoinFinite.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,10 +16,19 @@ namespace {
 
 // Relative to the magnitude of the bound or of the terms the value sums, whichever is more.
 constexpr double kFeasibilityTolerance = 1e-6;
+// The optimiser's infinity: no column of a solution has a value beyond it.
+constexpr double kInfinity = 1e20;
 // Cbc's own, at which it takes a value as integral.
 constexpr double kIntegerTolerance = 1e-6;
 
+// Infinite bounds as the words, not as COIN-OR's largest number.
 std::string number(double value) {
+  if (value >= COIN_DBL_MAX) {
+    return "infinity";
+  }
+  if (value <= -COIN_DBL_MAX) {
+    return "-infinity";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
@@ -57,6 +68,9 @@ std::optional<std::string> columnFailure(const ColumnModel& model, const double*
   for (int j = 0; j < model.ncols; ++j) {
     const auto k = static_cast<std::size_t>(j);
     const double value = x[j];
+    if (!(std::abs(value) < kInfinity)) {
+      return "column " + std::to_string(j) + " is " + number(value) + ", not a finite value";
+    }
     if (semiContinuous[k] == 0 && !within(value, 0.0, model.colLower[k], model.colUpper[k])) {
       return "column " + std::to_string(j) + " is " + number(value) + ", outside its bounds " +
              number(model.colLower[k]) + " to " + number(model.colUpper[k]);

@@ -33,18 +33,58 @@ void loadSolver(OsiClpSolverInterface& solver, const ColumnModel& model) {
   }
 }
 
+// Cbc branches on a set by the sums of its members' values on either side of a weight, which
+// cancel where members can be negative: CbcSOS then asserts. A member x that can be negative has a
+// column a >= |x| (rows a - x >= 0 and a + x >= 0, a between 0 and the larger of -lower and upper)
+// in its place in the set. The set of the a's allows exactly the points the set of the x's allows:
+// x is 0 where a is, and a = |x| keeps a set that x keeps. The columns and rows follow the model's;
+// the search's solutions are read over the model's columns only.
+struct SetColumns {
+  std::vector<std::vector<int>> members;  // of each set, as the search takes them
+  std::vector<int> magnitudeOf;           // a's column of each of the model's, -1 where none
+};
+
+SetColumns setMembers(OsiClpSolverInterface& solver, const ColumnModel& model) {
+  std::vector<int> magnitudeOf(static_cast<std::size_t>(model.ncols), -1);
+  std::vector<std::vector<int>> members;
+  for (const ColumnSet& set : model.sets) {
+    std::vector<int> cols;
+    for (const int col : set.cols) {
+      const auto k = static_cast<std::size_t>(col);
+      if (model.colLower[k] >= 0.0) {
+        cols.push_back(col);
+        continue;
+      }
+      if (magnitudeOf[k] < 0) {
+        magnitudeOf[k] = solver.getNumCols();
+        const double upper = std::max(-model.colLower[k], model.colUpper[k]);
+        solver.addCol(0, nullptr, nullptr, 0.0, upper, 0.0);
+        for (const double sign : {-1.0, 1.0}) {
+          const int entries[] = {magnitudeOf[k], col};
+          const double coefs[] = {1.0, sign};
+          solver.addRow(2, entries, coefs, 0.0, COIN_DBL_MAX);
+        }
+      }
+      cols.push_back(magnitudeOf[k]);
+    }
+    members.push_back(std::move(cols));
+  }
+  return {std::move(members), std::move(magnitudeOf)};
+}
+
 // Preprocessing is skipped for models that have them: they name the model's columns.
-void addObjects(CbcModel& cbc, const ColumnModel& model) {
+void addObjects(CbcModel& cbc, const ColumnModel& model,
+                const std::vector<std::vector<int>>& members) {
   std::vector<std::unique_ptr<CbcObject>> objects;
   for (const auto& column : model.semiContinuous) {
     const double points[] = {0.0, 0.0, column.lower, column.upper};
     objects.push_back(std::make_unique<CbcLotsize>(&cbc, column.col, 2, points, true));
   }
-  int identifier = 0;
-  for (const auto& set : model.sets) {
+  for (std::size_t s = 0; s < model.sets.size(); ++s) {
+    const ColumnSet& set = model.sets[s];
     objects.push_back(std::make_unique<CbcSOS>(&cbc, static_cast<int>(set.cols.size()),
-                                               set.cols.data(), set.weights.data(), identifier++,
-                                               set.type));
+                                               members[s].data(), set.weights.data(),
+                                               static_cast<int>(s), set.type));
   }
   std::vector<CbcObject*> pointers;
   for (auto& object : objects) {
@@ -84,11 +124,15 @@ void setPriorities(CbcModel& cbc, const std::vector<int>& priorities, const int*
 // The root LP alone first, as the cbc program solves it: branch and bound takes a MIP whose
 // relaxation is unbounded for an infeasible one. Its log stays quiet; interrupts and limits reach
 // it. A root that settles the outcome (no relaxed solution, a stop) gives it; otherwise the search
-// starts from its basis.
+// starts from its basis. Without presolve, Clp's presolve stays off too, as in the cbc program.
 std::optional<Solved> solveRoot(OsiClpSolverInterface& solver, const Settings& settings,
                                 Progress& progress) {
   ClpSimplex& clp = *solver.getModelPtr();
-  solver.setSolveOptions(withoutSignalHandler(ClpSolve()));
+  ClpSolve options;
+  if (!settings.presolve) {
+    options.setPresolveType(ClpSolve::presolveOff);
+  }
+  solver.setSolveOptions(withoutSignalHandler(options));
   // The cbc program's perturbation, which the search's LPs keep.
   constexpr int kCbcPerturbation = 50;
   clp.setPerturbation(kCbcPerturbation);
@@ -158,7 +202,8 @@ void setLimits(CbcModel& cbc, const Settings& settings, double increment, RootUs
 // A start that names every integer column is completed by the LP over the other columns; Cbc
 // keeps it only when it is feasible.
 void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnModel& model,
-                 const Settings& settings, const Preprocessing& preprocessing) {
+                 const Settings& settings, const Preprocessing& preprocessing,
+                 const std::vector<int>& magnitudeOf) {
   for (const auto& start : settings.mipStarts) {
     std::unique_ptr<OsiSolverInterface> lp(given.clone());
     bool complete = true;
@@ -178,7 +223,13 @@ void offerStarts(CbcModel& cbc, const OsiSolverInterface& given, const ColumnMod
       continue;
     }
     const double* x = lp->getColSolution();
-    std::vector<double> point(x, x + model.ncols);
+    std::vector<double> point(x, x + lp->getNumCols());
+    // The LP leaves a set member's magnitude anywhere above it, which the set may not allow.
+    for (std::size_t j = 0; j < magnitudeOf.size(); ++j) {
+      if (magnitudeOf[j] >= 0) {
+        point[static_cast<std::size_t>(magnitudeOf[j])] = std::abs(point[j]);
+      }
+    }
     if (preprocessing.active()) {
       point = preprocessing.toProcessed(point);
     }
@@ -280,6 +331,14 @@ Solved outcomeOf(CbcModel& cbc, SearchSolutions& solutions, const Progress& prog
   return solved;
 }
 
+// Cbc warns that there are no integer columns where preprocessing fixed them all, once as it
+// looks for them and once as the search starts: the caller's model has discrete columns.
+void quietenNoIntegers(CbcModel& cbc) {
+  constexpr int kNoIntegers = 3007;
+  constexpr int kNeverPrinted = 4;
+  cbc.messagesPointer()->setDetailMessages(kNeverPrinted, kNoIntegers, kNoIntegers + 1);
+}
+
 Solved infeasibleByPreprocessing(RootUse root) {
   Solved solved;
   solved.found = Found::Infeasible;
@@ -297,6 +356,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   OsiClpSolverInterface solver;
   solver.passInMessageHandler(&quietLp);
   loadSolver(solver, model);
+  const SetColumns sets = setMembers(solver, model);
   const auto start = std::chrono::steady_clock::now();
   if (std::optional<Solved> settled = solveRoot(solver, settings, progress)) {
     return *settled;
@@ -323,6 +383,7 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   MipEvents events(progress, solutions);
   cbc.passInMessageHandler(&messages);
   cbc.setLogLevel(progress.listensToMessages() ? 1 : 0);
+  quietenNoIntegers(cbc);
   cbc.solver()->passInMessageHandler(&quietLp);
   cbc.passInEventHandler(&events);
   // Processor time costs a system call, which Cbc makes several times a node.
@@ -334,15 +395,17 @@ Solved solveMip(const ColumnModel& model, const Settings& settings, Progress& pr
   if (preprocessing.active()) {
     original = preprocessing.process()->originalColumns();
   }
-  addObjects(cbc, model);
+  addObjects(cbc, model, sets.members);
   setPriorities(cbc, settings.priorities, original);
-  addCbcCutGenerators(cbc);
+  if (settings.cuts) {
+    addCbcCutGenerators(cbc);
+  }
   if (settings.heuristics) {
     addCbcHeuristics(cbc);
   }
   setCbcSearchDefaults(cbc);
   setLimits(cbc, settings, increment, root);
-  offerStarts(cbc, solver, model, settings, preprocessing);
+  offerStarts(cbc, solver, model, settings, preprocessing, sets.magnitudeOf);
   cbc.branchAndBound();
   Solved solved = outcomeOf(cbc, solutions, progress, root);
   progress.watch(nullptr);

@@ -5,6 +5,7 @@
 #include <CbcModel.hpp>
 #include <CglProbing.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -18,6 +19,8 @@ constexpr int kPasses = 10;
 constexpr int kTuning = 6;
 // Duplicate columns are not merged where a start was given, whose values they would split.
 constexpr int kKeepDuplicateColumns = 4096;
+// The optimiser's infinity: a value beyond it is no value a solution can have.
+constexpr double kInfinity = 1e20;
 
 // The probing the cbc program's preprocessing runs.
 CglProbing preprocessingProbing(int ncols) {
@@ -92,6 +95,17 @@ bool Preprocessing::cutShort() const {
   return false;
 }
 
+// A point with values beyond infinity goes back unmapped, each value in its column of the model,
+// for the check to refuse.
+std::vector<double> Preprocessing::unmapped(const double* processed) const {
+  const int* original = process_->originalColumns();
+  std::vector<double> x(static_cast<std::size_t>(model_->ncols), 0.0);
+  for (int i = 0; i < processed_->getNumCols(); ++i) {
+    x[static_cast<std::size_t>(original[i])] = processed[i];
+  }
+  return x;
+}
+
 std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) const {
   const int* original = process_->originalColumns();
   std::vector<double> processed(static_cast<std::size_t>(processed_->getNumCols()));
@@ -103,9 +117,18 @@ std::vector<double> Preprocessing::toProcessed(const std::vector<double>& x) con
 
 namespace {
 
+// Cbc's heuristics offer points with columns at an infinite bound, and the way back can put them
+// there; Clp asserts on bounds fixed at such values.
+bool allFinite(const double* x, std::size_t size) {
+  return std::all_of(x, x + size, [](double value) { return std::abs(value) < kInfinity; });
+}
+
 // The LP of lp with the integer columns held at their rounded values in x; x where that LP has no
 // optimum.
 std::vector<double> completed(OsiSolverInterface& lp, const std::vector<double>& x) {
+  if (!allFinite(x.data(), x.size())) {
+    return x;  // for the check to refuse
+  }
   for (int j = 0; j < lp.getNumCols(); ++j) {
     if (lp.isInteger(j)) {
       const double value = std::round(x[static_cast<std::size_t>(j)]);
@@ -129,6 +152,9 @@ std::vector<double> completed(OsiSolverInterface& lp, const std::vector<double>&
 std::vector<double> Preprocessing::bestInModel(CbcModel& search) const {
   const double* best = search.bestSolution();
   std::unique_ptr<OsiSolverInterface> lp(processed_->clone());
+  if (!allFinite(best, static_cast<std::size_t>(lp->getNumCols()))) {
+    return unmapped(best);
+  }
   const std::vector<double> x = completed(*lp, std::vector<double>(best, best + lp->getNumCols()));
   // Cgl takes back the LP's own point, which a failed completion leaves elsewhere.
   lp->setColSolution(x.data());

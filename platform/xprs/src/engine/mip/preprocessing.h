@@ -36,6 +36,7 @@ class Preprocessing {
 
  private:
   bool cutShort() const;
+  std::vector<double> unmapped(const double* processed) const;
 
   std::unique_ptr<OsiSolverInterface> copy_;
   std::unique_ptr<CglPreProcess> process_;
