@@ -137,6 +137,13 @@ TEST(HostProgram, SolvesEachModelToTheOptimumThePeerSolversFind) {
       {"engine/binary_out_of_range.lp", "", "infeasible (1)", "none", std::nullopt},
       {"engine/row_infinite.mps", "", "infeasible (1)", "none", std::nullopt},
       {"engine/row_infinite_equal.mps", "", "infeasible (1)", "none", std::nullopt},
+      // Verdicts by construction where Clp's are wrong or unproved: a feasible point (y = -12)
+      // and a ray (x) that clp's presolve calls unbounded and clp -presolve off infeasible; a
+      // row without entries that asks for 5 beside a column without an upper bound ("infeasible
+      // AND unbounded???", then "Primal infeasible" from clp).
+      {"engine/lp_unbounded_free_below.lp", "", "unbounded (3)", "none", std::nullopt},
+      {"engine/lp_unbounded_free_below.lp", "presolve=0", "unbounded (3)", "none", std::nullopt},
+      {"engine/lp_empty_row.mps", "", "infeasible (1)", "none", std::nullopt},
       // Limits of a MIP search; market_split has a solution within its first second, and the
       // node limit ends a search that ignored the others long before it would end by itself.
       {"market_split.lp", "maxtime=-1 maxnode=200000", "time limit (7)", "feasible (6)",

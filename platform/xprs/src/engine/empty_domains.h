@@ -2,8 +2,8 @@
 
 // Columns that no value fits and rows that no activity meets: a column whose lower bound lies above
 // its upper one, a row that asks for an infinite activity or whose lower bound lies above its upper
-// one. Such a model is infeasible before any search starts; Clp and Cbc stop the process on an
-// assertion over some of them, so they never see it.
+// one, a row without terms whose bounds exclude 0. Such a model is infeasible before any search
+// starts; Clp and Cbc stop the process on an assertion over some of them, so they never see it.
 
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "column_model.h"
+#include "lp_certificate.h"
 
 namespace xprs_engine {
 
@@ -25,16 +26,25 @@ ClpSolve clpProgramOptions(ClpSolve::SolveType method, bool presolve);
 // Returns false, having run nothing, where it would not; the run's limits and handlers carry over.
 bool solveDualised(ClpSimplex& simplex, ClpSolve options);
 
+// The model Clp holds, as the proofs read it; rows named as the caller numbers them. Valid while
+// both live.
+LinearView linearView(const ClpSimplex& simplex, const ColumnModel& model);
+
 // Why the point of the run does not satisfy the model Clp holds (the translated rows and bounds as
 // given, unscaled), if it does not. A row's tolerance is relative to its bound and to the
 // magnitude of the terms its activity sums.
 std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const ColumnModel& model);
 
-// After a run that called its point optimal: while the point fails the check, solves again from
-// the slack basis in other ways (scaling off; presolve the other way; both), until a point passes
-// or a run ends otherwise than optimal. Returns why the last point fails where every way ends so.
-// The iterations of every run add up.
-std::optional<std::string> confirmOptimum(ClpSimplex& simplex, const ColumnModel& model,
-                                          ClpSolve::SolveType method, bool presolve);
+// After a run: the verdict it gives (optimal, infeasible, unbounded) stands where its proof holds
+// in the model Clp was given (lp_certificate.h). Where it does not, the model is solved again from
+// the slack basis in other ways (scaling off; presolve the other way; both; the dual and the
+// primal simplex without presolve, which leave Clp's rays), and then without its objective, which
+// tells infeasible from feasible; from a point that satisfies the rows, the directions the model
+// allows tell unbounded from bounded, and a bounded model is solved from that point. The simplex
+// is left with the run whose verdict proves, or one that a limit or an interrupt stopped (the
+// iterations of every run add up, within the caller's limit). Returns why no verdict proves where
+// none does.
+std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& model,
+                                        ClpSolve::SolveType method, bool presolve);
 
 }  // namespace xprs_engine

@@ -3,7 +3,9 @@
 #include <malloc.h>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include <CoinFinite.hpp>
 
+#include <cmath>
 #include <memory>
 
 #include "basis_codes.h"
@@ -51,7 +53,7 @@ ClpSolve::SolveType solveType(int algorithm) {
   }
 }
 
-// Clp runs as the clp program runs it; a point it calls optimal is checked against the model.
+// Clp runs as the clp program runs it; the verdict it gives is proved in the model.
 // Returns why the run ended without a point the engine can stand by.
 std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& model,
                                       const Settings& settings) {
@@ -71,13 +73,11 @@ std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& mo
       simplex.initialSolve(options);
     }
   }
-  if (simplex.status() != 0) {
-    return std::nullopt;
-  }
-  return confirmOptimum(simplex, model, method, settings.presolve);
+  return proveVerdict(simplex, model, method, settings.presolve);
 }
 
-Found foundOf(const ClpSimplex& simplex) {
+// A run stopped early offers its point as a solution only where the point satisfies the model.
+Found foundOf(const ClpSimplex& simplex, const ColumnModel& model) {
   switch (simplex.status()) {
     case 0:
       return Found::Optimal;
@@ -86,18 +86,45 @@ Found foundOf(const ClpSimplex& simplex) {
     case 2:
       return Found::Unbounded;
     default:
-      return simplex.primalFeasible() ? Found::Feasible : Found::None;
+      return simplex.primalFeasible() && !lpPointFailure(simplex, model) ? Found::Feasible
+                                                                         : Found::None;
   }
 }
 
-// Clp reports a row or column whose bounds lie within its tolerance as fixed, whichever bound
-// holds; the sign of its dual or reduced cost (of the minimised objective), where it has one, tells
-// which.
-ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upper, double price) {
-  if (status != ClpSimplex::isFixed || !(lower < upper) || price == 0.0) {
+// The bound a row or column that is not basic sits at. Clp reports one whose bounds lie within its
+// tolerance as fixed, whichever bound holds, and a status may name a bound the value is not at, or
+// one that is infinite: the sign of its dual or reduced cost (of the minimised objective), where it
+// has one, tells which bound holds, else the bound nearer its value (a row's activity).
+ClpSimplex::Status boundHeld(ClpSimplex::Status status, double lower, double upper, double value,
+                             double price) {
+  if (status == ClpSimplex::basic || status == ClpSimplex::isFree ||
+      status == ClpSimplex::superBasic) {
     return status;
   }
-  return price > 0.0 ? ClpSimplex::atLowerBound : ClpSimplex::atUpperBound;
+  const bool lowerFinite = lower > -COIN_DBL_MAX;
+  const bool upperFinite = upper < COIN_DBL_MAX;
+  if (lowerFinite && upperFinite && !(lower < upper)) {
+    return status;
+  }
+  if (price > 0.0 && lowerFinite) {
+    return ClpSimplex::atLowerBound;
+  }
+  if (price < 0.0 && upperFinite) {
+    return ClpSimplex::atUpperBound;
+  }
+  if (status == ClpSimplex::isFixed && lowerFinite && upperFinite) {
+    return status;
+  }
+  const double toLower = lowerFinite ? std::abs(value - lower) : COIN_DBL_MAX;
+  const double toUpper = upperFinite ? std::abs(value - upper) : COIN_DBL_MAX;
+  if (!lowerFinite && !upperFinite) {
+    return ClpSimplex::superBasic;
+  }
+  // Equally near both: the one Clp names.
+  if (toUpper < toLower || (toUpper == toLower && status == ClpSimplex::atUpperBound)) {
+    return ClpSimplex::atUpperBound;
+  }
+  return ClpSimplex::atLowerBound;
 }
 
 void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved) {
@@ -122,12 +149,12 @@ void collect(const ClpSimplex& simplex, const ColumnModel& model, Solved& solved
   for (int j = 0; j < model.ncols; ++j) {
     solved.colBasis.push_back(
         columnCode(boundHeld(self.getColumnStatus(j), simplex.getColLower()[j],
-                             simplex.getColUpper()[j], priceOf(solved.redCosts, j))));
+                             simplex.getColUpper()[j], x[j], priceOf(solved.redCosts, j))));
   }
   for (int i = 0; i < model.firstAddedRow(); ++i) {
     solved.rowBasis.push_back(
         rowCode(boundHeld(self.getRowStatus(i), simplex.getRowLower()[i], simplex.getRowUpper()[i],
-                          priceOf(solved.duals, i))));
+                          simplex.getRowActivity()[i], priceOf(solved.duals, i))));
   }
   model.separateRangePairs(solved.rowBasis, solved.duals);
   solved.iterations = simplex.numberIterations();
@@ -235,7 +262,7 @@ Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const S
   } else {
     solved.failure = runSimplex(simplex, model, settings);
     solved.stop = stopOf(simplex);
-    solved.found = foundOf(simplex);
+    solved.found = foundOf(simplex, model);
   }
   aside.restore();
   if (lastUse) {

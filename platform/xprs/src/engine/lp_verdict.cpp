@@ -1,0 +1,375 @@
+// An LP run's verdict stands only with its proof in the model as given; where the proof fails, the
+// model is solved again in other ways until one gives a verdict that proves.
+
+#include <ClpEventHandler.hpp>
+#include <CoinFinite.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "lp_run.h"
+#include "solvers.h"
+
+namespace xprs_engine {
+namespace {
+
+// Clp's statuses of a run.
+constexpr int kOptimal = 0;
+constexpr int kInfeasible = 1;
+constexpr int kUnbounded = 2;
+constexpr int kLimitReached = 3;
+constexpr int kInterrupted = 5;
+
+bool stopped(const ClpSimplex& simplex) {
+  return simplex.status() == kLimitReached || simplex.status() == kInterrupted;
+}
+
+// The caller's iteration limit holds for all the runs together; the time limit does by itself,
+// as Clp keeps it as the moment the run ends.
+class IterationBudget {
+ public:
+  explicit IterationBudget(ClpSimplex& simplex)
+      : simplex_(&simplex),
+        limit_(simplex.maximumIterations()),
+        used_(simplex.numberIterations()) {}
+  IterationBudget(const IterationBudget&) = delete;
+  IterationBudget& operator=(const IterationBudget&) = delete;
+  ~IterationBudget() { simplex_->setMaximumIterations(limit_); }
+
+  bool spent() const { return used_ >= limit_; }
+  int left() const { return limit_ - used_; }
+  // Around a run of the engine's simplex, which counts from 0 each time.
+  void before() { simplex_->setMaximumIterations(left()); }
+  void after() { add(simplex_->numberIterations()); }
+  // Another model's run.
+  void add(int iterations) {
+    used_ += iterations;
+    simplex_->setNumberIterations(used_);
+  }
+
+ private:
+  ClpSimplex* simplex_;
+  int limit_;
+  int used_;
+};
+
+std::optional<std::string> optimumFailure(const ClpSimplex& simplex, const LinearView& view) {
+  const double* x = simplex.getColSolution();
+  if (auto failure = primalFailure(view, x)) {
+    return "it found a point optimal at which " + *failure;
+  }
+  if (auto failure = dualFailure(view, simplex.getObjCoefficients(), x, simplex.getRowPrice())) {
+    return "it found a point optimal whose duals do not prove it: " + *failure;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> infeasibilityFailure(const ClpSimplex& simplex, const LinearView& view) {
+  const std::unique_ptr<double[]> ray(simplex.infeasibilityRay());
+  if (!ray) {
+    return std::string("it found the model infeasible without a certificate");
+  }
+  if (auto failure = farkasFailure(view, ray.get())) {
+    return "it found the model infeasible, but " + *failure;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> unboundednessFailure(const ClpSimplex& simplex, const LinearView& view) {
+  if (auto failure = primalFailure(view, simplex.getColSolution())) {
+    return "it found the model unbounded from a point at which " + *failure;
+  }
+  const std::unique_ptr<double[]> ray(simplex.unboundedRay());
+  if (!ray) {
+    return std::string("it found the model unbounded without a ray");
+  }
+  if (auto failure = rayFailure(view, simplex.getObjCoefficients(), ray.get())) {
+    return "it found the model unbounded, but " + *failure;
+  }
+  return std::nullopt;
+}
+
+// Why the verdict of the last run is not proved, if it is not.
+std::optional<std::string> proofFailure(const ClpSimplex& simplex, const ColumnModel& model) {
+  const LinearView view = linearView(simplex, model);
+  switch (simplex.status()) {
+    case kOptimal:
+      return optimumFailure(simplex, view);
+    case kInfeasible:
+      return infeasibilityFailure(simplex, view);
+    case kUnbounded:
+      return unboundednessFailure(simplex, view);
+    default:
+      return std::string("it ended in numerical difficulties without a verdict");
+  }
+}
+
+struct Way {
+  ClpSolve::SolveType method;
+  bool scaled;
+  bool presolved;
+  bool costsToOne = false;
+  bool tight = false;  // Clp's primal and dual tolerances a hundredth of their defaults
+
+  bool operator==(const Way&) const = default;
+};
+
+// Clp's dual tolerance is absolute: costs far from 1 are solved as given only roughly.
+constexpr double kFarBelowOne = 1e-2;
+constexpr double kFarAboveOne = 1e2;
+
+double largestCost(const ClpSimplex& simplex) {
+  const double* cost = simplex.getObjCoefficients();
+  double largest = 0.0;
+  for (int j = 0; j < simplex.numberColumns(); ++j) {
+    largest = std::max(largest, std::abs(cost[j]));
+  }
+  return largest;
+}
+
+// The costs brought to a largest of 1 where they are far from it; presolve the other way, scaling
+// off, both; then the dual simplex and the primal simplex from the bounds without presolve, whose
+// infeasible and unbounded verdicts come with Clp's rays; then the dual simplex with tolerances
+// tight enough for rows whose terms are small (Clp's are absolute).
+std::vector<Way> otherWays(const ClpSimplex& simplex, ClpSolve::SolveType first, bool presolve) {
+  // A barrier run whose verdict did not prove is followed by the simplex, which leaves a basis.
+  const ClpSolve::SolveType method = first == ClpSolve::useBarrier ? ClpSolve::automatic : first;
+  std::vector<Way> ways;
+  const double largest = largestCost(simplex);
+  if (largest > 0.0 && (largest < kFarBelowOne || largest > kFarAboveOne)) {
+    ways.push_back(Way{method, true, presolve, true});
+  }
+  for (const Way way :
+       {Way{method, true, presolve}, Way{method, true, !presolve}, Way{method, false, presolve},
+        Way{method, false, !presolve}, Way{ClpSolve::useDual, true, false},
+        Way{ClpSolve::usePrimal, true, false}, Way{ClpSolve::useDual, true, false, false, true}}) {
+    if (way != Way{first, true, presolve} &&
+        std::find(ways.begin(), ways.end(), way) == ways.end()) {
+      ways.push_back(way);
+    }
+  }
+  return ways;
+}
+
+// Solves with the costs divided by their largest; the duals and the objective are then those of
+// the costs as given.
+void solveWithCostsToOne(ClpSimplex& simplex, ClpSolve& options) {
+  const int columns = simplex.numberColumns();
+  const double largest = largestCost(simplex);
+  const std::vector<double> cost(simplex.getObjCoefficients(),
+                                 simplex.getObjCoefficients() + columns);
+  std::vector<double> scaled(cost);
+  for (double& value : scaled) {
+    value /= largest;
+  }
+  simplex.chgObjCoefficients(scaled.data());
+  simplex.initialSolve(options);
+  simplex.chgObjCoefficients(cost.data());
+  for (double* prices : {simplex.dualRowSolution(), simplex.dualColumnSolution()}) {
+    const int count = prices == simplex.dualRowSolution() ? simplex.numberRows() : columns;
+    for (int k = 0; k < count; ++k) {
+      prices[k] *= largest;
+    }
+  }
+  simplex.computeObjectiveValue();
+}
+
+void solveFromSlacks(ClpSimplex& simplex, const Way& way, int scaling, IterationBudget& budget) {
+  budget.before();
+  simplex.scaling(way.scaled ? scaling : 0);
+  simplex.allSlackBasis(true);
+  ClpSolve options = withoutSignalHandler(clpProgramOptions(way.method, way.presolved));
+  const double primalTolerance = simplex.primalTolerance();
+  const double dualTolerance = simplex.dualTolerance();
+  if (way.tight) {
+    constexpr double kTighter = 0.01;
+    simplex.setPrimalTolerance(primalTolerance * kTighter);
+    simplex.setDualTolerance(dualTolerance * kTighter);
+  }
+  if (way.costsToOne) {
+    solveWithCostsToOne(simplex, options);
+  } else {
+    simplex.initialSolve(options);
+  }
+  simplex.setPrimalTolerance(primalTolerance);
+  simplex.setDualTolerance(dualTolerance);
+  simplex.scaling(scaling);
+  budget.after();
+}
+
+// A model of the engine's own, solved by the dual simplex without presolve within what is left of
+// the caller's limits, and stopped by an interrupt.
+void solveBeside(ClpSimplex& simplex, ClpSimplex& beside, IterationBudget& budget) {
+  beside.setLogLevel(0);
+  beside.setMaximumIterations(budget.left());
+  handOnTimeLimit(simplex, beside);
+  if (ClpEventHandler* events = simplex.eventHandler()) {
+    beside.passInEventHandler(events);
+  }
+  ClpSolve options = withoutSignalHandler(clpProgramOptions(ClpSolve::useDual, false));
+  beside.initialSolve(options);
+  budget.add(beside.numberIterations());
+}
+
+// The rows made elastic: each may leave its bounds at a cost of 1 a unit. Where the model is
+// infeasible the least cost is above 0, and the row duals of that optimum are Farkas multipliers,
+// whatever ray the simplex left. Returns why they prove nothing; status is the run's.
+std::optional<std::string> elasticFailure(ClpSimplex& simplex, const ColumnModel& model,
+                                          IterationBudget& budget, int& status) {
+  const int columns = simplex.numberColumns();
+  const int rows = simplex.numberRows();
+  CoinPackedMatrix matrix(*simplex.matrix());
+  std::vector<CoinBigIndex> starts;
+  std::vector<int> indices;
+  std::vector<double> values;
+  for (int i = 0; i < rows; ++i) {
+    for (const double sign : {1.0, -1.0}) {
+      starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+      indices.push_back(i);
+      values.push_back(sign);
+    }
+  }
+  starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+  matrix.appendCols(2 * rows, starts.data(), indices.data(), values.data());
+  std::vector<double> lower(simplex.getColLower(), simplex.getColLower() + columns);
+  std::vector<double> upper(simplex.getColUpper(), simplex.getColUpper() + columns);
+  std::vector<double> cost(static_cast<std::size_t>(columns), 0.0);
+  lower.resize(lower.size() + 2 * static_cast<std::size_t>(rows), 0.0);
+  upper.resize(lower.size(), COIN_DBL_MAX);
+  cost.resize(lower.size(), 1.0);
+  ClpSimplex elastic;
+  elastic.loadProblem(matrix, lower.data(), upper.data(), cost.data(), simplex.getRowLower(),
+                      simplex.getRowUpper());
+  solveBeside(simplex, elastic, budget);
+  status = elastic.status();
+  if (status != kOptimal) {
+    return std::string("the rows made elastic were not solved");
+  }
+  return farkasFailure(linearView(simplex, model), elastic.getRowPrice());
+}
+
+// The directions the model allows, each entry within [-1, 1]: a row's activity may not move
+// towards a finite bound, nor a column. Its least cost is below 0 exactly where the model has a
+// ray; the run takes the caller's limits and interrupt.
+std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget, int& status) {
+  const auto recession = [](const double* lower, const double* upper, int count, double step) {
+    std::pair<std::vector<double>, std::vector<double>> bounds;
+    for (int k = 0; k < count; ++k) {
+      bounds.first.push_back(lower[k] > -COIN_DBL_MAX ? 0.0 : -step);
+      bounds.second.push_back(upper[k] < COIN_DBL_MAX ? 0.0 : step);
+    }
+    return bounds;
+  };
+  const auto cols =
+      recession(simplex.getColLower(), simplex.getColUpper(), simplex.numberColumns(), 1.0);
+  const auto rows =
+      recession(simplex.getRowLower(), simplex.getRowUpper(), simplex.numberRows(), COIN_DBL_MAX);
+  ClpSimplex directions;
+  directions.loadProblem(*simplex.matrix(), cols.first.data(), cols.second.data(),
+                         simplex.getObjCoefficients(), rows.first.data(), rows.second.data());
+  solveBeside(simplex, directions, budget);
+  status = directions.status();
+  if (status != kOptimal || !(directions.objectiveValue() < 0.0)) {
+    return {};
+  }
+  return {directions.getColSolution(), directions.getColSolution() + directions.numberColumns()};
+}
+
+// The model without its objective tells feasible from infeasible: the dual simplex from the slack
+// basis either reaches a point that satisfies the rows or finds that none does, proved by its ray
+// or by the rows made elastic. From a point,
+// the problem of directions tells unbounded from bounded, and a bounded model is solved from the
+// point's basis. Returns why no verdict proves; the simplex holds the run whose verdict stands.
+std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const ColumnModel& model,
+                                               IterationBudget& budget) {
+  const int columns = simplex.numberColumns();
+  const std::vector<double> cost(simplex.getObjCoefficients(),
+                                 simplex.getObjCoefficients() + columns);
+  const std::vector<double> none(static_cast<std::size_t>(columns), 0.0);
+  simplex.chgObjCoefficients(none.data());
+  solveFromSlacks(simplex, Way{ClpSolve::useDual, true, false}, simplex.scalingFlag(), budget);
+  simplex.chgObjCoefficients(cost.data());
+  if (stopped(simplex)) {
+    return std::nullopt;
+  }
+  if (simplex.status() == kInfeasible) {
+    std::optional<std::string> failure = infeasibilityFailure(simplex, linearView(simplex, model));
+    int status = kInfeasible;
+    if (failure && !elasticFailure(simplex, model, budget, status)) {
+      return std::nullopt;
+    }
+    if (status == kLimitReached || status == kInterrupted) {
+      simplex.setProblemStatus(status);
+      return std::nullopt;
+    }
+    return failure;
+  }
+  if (simplex.status() != kOptimal) {
+    return proofFailure(simplex, model);
+  }
+  if (auto failure = primalFailure(linearView(simplex, model), simplex.getColSolution())) {
+    return "it found a point that satisfies the rows at which " + *failure;
+  }
+  int status = kOptimal;
+  const std::vector<double> ray = rayProblemLeast(simplex, budget, status);
+  if (status == kLimitReached || status == kInterrupted) {
+    simplex.setProblemStatus(status);
+    return std::nullopt;
+  }
+  if (!ray.empty() && !rayFailure(linearView(simplex, model), cost.data(), ray.data())) {
+    // The point the feasibility run found and the direction prove the model unbounded.
+    simplex.setProblemStatus(kUnbounded);
+    return std::nullopt;
+  }
+  budget.before();
+  simplex.primal(0);
+  budget.after();
+  return stopped(simplex) ? std::nullopt : proofFailure(simplex, model);
+}
+
+std::string verdictText(const std::string& failure) {
+  return "The engine could not prove a verdict on the model: " + failure + ".";
+}
+
+}  // namespace
+
+std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& model,
+                                        ClpSolve::SolveType method, bool presolve) {
+  if (stopped(simplex)) {
+    return std::nullopt;
+  }
+  std::optional<std::string> failure = proofFailure(simplex, model);
+  if (!failure) {
+    return std::nullopt;
+  }
+  const std::string first = *failure;
+  IterationBudget budget(simplex);
+  const int scaling = simplex.scalingFlag();
+  for (const Way& way : otherWays(simplex, method, presolve)) {
+    if (budget.spent()) {
+      break;
+    }
+    solveFromSlacks(simplex, way, scaling, budget);
+    if (stopped(simplex) || !proofFailure(simplex, model)) {
+      return std::nullopt;
+    }
+  }
+  if (!budget.spent()) {
+    failure = settleByFeasibility(simplex, model, budget);
+    if (!failure || stopped(simplex)) {
+      return std::nullopt;
+    }
+  }
+  if (budget.spent()) {
+    // The limit ended the search for a proof: the run stops as one that reached it.
+    simplex.setProblemStatus(kLimitReached);
+    simplex.setSecondaryStatus(0);
+    return std::nullopt;
+  }
+  return verdictText(first);
+}
+
+}  // namespace xprs_engine
