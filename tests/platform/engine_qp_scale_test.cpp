@@ -176,5 +176,78 @@ TEST(QpPolishTest, FromAPoorPointThePolishReachesTheOptimumAtEveryScale) {
   }
 }
 
+// A QP of two columns and the given rows, Q the square of the first column.
+struct VerdictCase {
+  std::string what;
+  std::vector<double> lower, upper, costs;
+  std::vector<std::vector<std::pair<int, double>>> rows;
+  std::vector<char> rowType;
+  std::vector<double> rhs;
+  int sol;  // the solution status every scale ends with
+};
+
+KnownQp verdictModel(const VerdictCase& c) {
+  KnownQp qp;
+  qp.lower = c.lower;
+  qp.upper = c.upper;
+  qp.costs = c.costs;
+  qp.rows = c.rows;
+  qp.rowType = c.rowType;
+  qp.rhs = c.rhs;
+  qp.quadratic = {{0, 0, 1.0}};
+  return qp;
+}
+
+// Infeasible and unbounded verdicts stand with their proof at every scale: rows that contradict
+// (Farkas multipliers of the linear rows and bounds), and a column the objective lowers without
+// bound (a feasible point and a ray with Qd = 0). In the last, Clp's simplex finds the rows
+// -6 y = 72, y <= -2 infeasible, as it does the LP: y = -12 satisfies them and x grows without
+// bound.
+TEST(EngineQpScaleTest, InfeasibleAndUnboundedVerdictsStandWithTheirProofAtEveryScale) {
+  constexpr int kInfeasible = 3;
+  constexpr int kUnbounded = 4;
+  const double inf = 1e20;
+  const std::vector<VerdictCase> cases = {
+      {"rows that contradict",
+       {0.0, 0.0},
+       {10.0, 10.0},
+       {1.0, 1.0},
+       {{{0, 1.0}, {1, 1.0}}, {{0, 1.0}, {1, 1.0}}},
+       {'G', 'L'},
+       {3.0, 2.0},
+       kInfeasible},
+      {"a linear column without an upper bound",
+       {-1.0, 0.0},
+       {1.0, inf},
+       {0.5, -1.0},
+       {{{0, 1.0}, {1, -1.0}}},
+       {'L'},
+       {1.0},
+       kUnbounded},
+      {"a feasible model Clp calls infeasible",
+       {-inf, -inf},
+       {-2.0, inf},
+       {0.0, -1.0},
+       {{{0, -6.0}}},
+       {'E'},
+       {72.0},
+       kUnbounded},
+  };
+  for (const VerdictCase& c : cases) {
+    const KnownQp qp = verdictModel(c);
+    for (const double scale : kScales) {
+      SCOPED_TRACE(c.what + " at scale " + std::to_string(scale));
+      XPRSprob prob = engine_test::freshProblem();
+      ASSERT_EQ(support::loadKnownQp(prob, support::scaledQp(qp, scale), 1), 0)
+          << engine_test::lastErrorOf(prob);
+      const engine_test::Outcome outcome = engine_test::optimise(prob);
+      EXPECT_EQ(outcome.returnCode, 0) << engine_test::lastErrorOf(prob);
+      EXPECT_EQ(outcome.stop, 0);
+      EXPECT_EQ(outcome.sol, c.sol) << engine_test::lastErrorOf(prob);
+      xprs_test::reset();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine_qp_scale
