@@ -3,6 +3,7 @@
 #include "qp_polish.h"
 
 #include <ClpSimplex.hpp>
+#include <Eigen/LU>
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
@@ -34,6 +35,8 @@ constexpr int kEquilibrationPasses = 8;
 constexpr double kPrimalTolerance = 1e-12;
 // A value this share of its bound's size from the bound is at it, for multipliers found afresh.
 constexpr double kAtBound = 1e-9;
+// A start at the point's own bounds takes a value this share of its box from a bound as at it.
+constexpr double kNearBound = 1e-3;
 // A multiplier of the wrong sign below this share of its terms' size is taken as zero.
 constexpr double kSignTolerance = 1e-9;
 // A change of the objective below this share of its terms' size is rounding.
@@ -108,11 +111,15 @@ Place placeOf(double value, double lower, double upper, double multiplier) {
   return Place::Free;
 }
 
-// Where a value sits against its bounds by its slack alone: at a bound it is within kAtBound of,
-// or beyond.
+// Where a value sits against its bounds by its slack alone: at a bound it is beyond, or within
+// kNearBound of its box (or of the bound's size where the box is not finite). A barrier stopped
+// early keeps its point that far inside bounds that hold at the optimum; a bound held that does
+// not is freed by its multiplier, one pass each.
 Place placeAt(double value, double lower, double upper) {
-  const auto near = [](double value, double bound) {
-    return std::abs(value - bound) <= kAtBound * (1.0 + std::abs(bound));
+  const double width = upper - lower;
+  const auto near = [width](double value, double bound) {
+    const double size = std::isfinite(width) && width < 1e30 ? width : 1.0 + std::abs(bound);
+    return std::abs(value - bound) <= kNearBound * size;
   };
   if (lower == upper || value <= lower || near(value, lower)) {
     return Place::Lower;
@@ -151,6 +158,34 @@ Vector equilibration(const SparseMatrix& k) {
   return d;
 }
 
+// Refinement with the exact system from factors of a regularised one. It keeps the best iterate:
+// a step on a regularised singular system can make the residual worse.
+template <typename Factors>
+Vector refined(const Factors& factors, const SparseMatrix& exact, const Vector& rhs) {
+  Vector z = factors.solve(rhs);
+  Vector best = z;
+  double bestResidual = std::numeric_limits<double>::infinity();
+  for (int step = 0; step < kMostRefinements; ++step) {
+    const Vector residual = rhs - exact * z;
+    const double norm = residual.lpNorm<Eigen::Infinity>();
+    if (!(norm < bestResidual)) {
+      break;
+    }
+    best = z;
+    bestResidual = norm;
+    if (norm == 0.0) {
+      break;
+    }
+    z += factors.solve(residual);
+  }
+  return best;
+}
+
+// A system this full, and no larger, is factorised as a dense one (blocked LU), which a dense Q
+// (a covariance) makes many times faster than the sparse LDL'.
+constexpr double kDenseShare = 0.1;
+constexpr Eigen::Index kLargestDense = 2000;
+
 // The solution of the symmetric indefinite system k z = rhs, whose first nf rows are those of
 // the columns: factors of the equilibrated system, regularised, then refinement with the exact
 // one; a larger regularisation where the factorisation meets a zero pivot.
@@ -158,35 +193,27 @@ std::optional<Vector> solveSystem(const SparseMatrix& exact, Eigen::Index nf, co
   const Vector d = equilibration(exact);
   const SparseMatrix scaled = d.asDiagonal() * exact * d.asDiagonal();
   const Vector scaledRhs = d.cwiseProduct(rhs);
+  const auto size = static_cast<double>(scaled.rows());
+  const bool dense = scaled.rows() <= kLargestDense &&
+                     static_cast<double>(scaled.nonZeros()) > kDenseShare * size * size;
   for (const double delta : kRegularisations) {
     SparseMatrix regularised = scaled;
     for (Eigen::Index k = 0; k < scaled.rows(); ++k) {
       regularised.coeffRef(k, k) += k < nf ? delta : -delta;
     }
-    const Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower> factors(regularised);
-    if (factors.info() != Eigen::Success) {
-      continue;
-    }
-    // Refinement keeps the best iterate: a step on a regularised singular system can make the
-    // residual worse.
-    Vector z = factors.solve(scaledRhs);
-    Vector best = z;
-    double bestResidual = std::numeric_limits<double>::infinity();
-    for (int step = 0; step < kMostRefinements; ++step) {
-      const Vector residual = scaledRhs - scaled * z;
-      const double norm = residual.lpNorm<Eigen::Infinity>();
-      if (!(norm < bestResidual)) {
-        break;
+    Vector z;
+    if (dense) {
+      z = refined(Eigen::PartialPivLU<Eigen::MatrixXd>(Eigen::MatrixXd(regularised)), scaled,
+                  scaledRhs);
+    } else {
+      const Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower> factors(regularised);
+      if (factors.info() != Eigen::Success) {
+        continue;
       }
-      best = z;
-      bestResidual = norm;
-      if (norm == 0.0) {
-        break;
-      }
-      z += factors.solve(residual);
+      z = refined(factors, scaled, scaledRhs);
     }
-    if (best.allFinite()) {
-      return Vector(d.cwiseProduct(best));
+    if (z.allFinite()) {
+      return Vector(d.cwiseProduct(z));
     }
   }
   return std::nullopt;
