@@ -443,7 +443,11 @@ std::optional<QpRun> provenBy(Points& points, ClpSimplex& simplex, const ColumnM
   }
   points.install();
   std::copy(verdict.point.begin(), verdict.point.end(), simplex.primalColumnSolution());
-  return QpRun{verdict.stop, verdict.found, std::nullopt};
+  // A limit or an interrupt that ended the search for a proof reports the best feasible point.
+  const Found found = verdict.found != Found::None ? verdict.found
+                      : points.hasFeasible()       ? Found::Feasible
+                                                   : Found::None;
+  return QpRun{verdict.stop, found, std::nullopt};
 }
 
 }  // namespace
