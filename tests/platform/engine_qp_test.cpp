@@ -21,113 +21,19 @@
 
 #include "engine/qp_check.h"
 #include "engine_fixture.h"
-#include "support/repeatable_numbers.h"
+#include "support/known_optimum_qp.h"
 
 // A namespace of its own: the suite is built in unity batches, beside the host's tests.
 namespace engine_qp {
 namespace {
 
 using Numbers = support::RepeatableNumbers;
-
-struct Term {
-  int col1;
-  int col2;
-  double coef;  // Q_ij, in 0.5 x'Qx
-};
-
-// min c'x + 0.5 x'Qx subject to rows of type 'L' or 'G' and the column bounds.
-struct Qp {
-  std::vector<double> lower, upper;
-  std::vector<std::vector<std::pair<int, double>>> rows;
-  std::vector<char> rowType;
-  std::vector<double> rhs;
-  std::vector<Term> quadratic;  // each pair once
-  std::vector<double> costs;
-  std::vector<double> optimum;  // x*
-  double minimum = 0.0;
-
-  int ncols() const { return static_cast<int>(lower.size()); }
-};
-
-std::vector<double> timesQ(const Qp& qp, const std::vector<double>& x) {
-  std::vector<double> product(x.size(), 0.0);
-  for (const Term& term : qp.quadratic) {
-    const auto i = static_cast<std::size_t>(term.col1);
-    const auto j = static_cast<std::size_t>(term.col2);
-    product[i] += term.coef * x[j];
-    if (i != j) {
-      product[j] += term.coef * x[i];
-    }
-  }
-  return product;
-}
-
-double activity(const std::vector<std::pair<int, double>>& row, const std::vector<double>& x) {
-  double sum = 0.0;
-  for (const auto& [col, coef] : row) {
-    sum += coef * x[static_cast<std::size_t>(col)];
-  }
-  return sum;
-}
-
-// Where a column of x* sits: at a bound, with a reduced gradient that keeps it there, or inside.
-struct Placement {
-  double atLower;   // share of the columns at 0
-  double atUpper;   // share at the upper bound
-  double gradient;  // greatest magnitude of a reduced gradient that holds a column at a bound
-};
+using Qp = support::KnownQp;
+using support::Placement;
 
 void placeColumns(Qp& qp, Placement placement, double upper, Numbers& numbers,
                   std::vector<double>& reducedGradient) {
-  for (std::size_t j = 0; j < qp.lower.size(); ++j) {
-    qp.lower[j] = 0.0;
-    qp.upper[j] = upper;
-    const double draw = numbers.in(0.0, 1.0);
-    if (draw < placement.atLower) {
-      qp.optimum[j] = 0.0;
-      reducedGradient[j] = numbers.in(0.05, 1.0) * placement.gradient;
-    } else if (draw < placement.atLower + placement.atUpper) {
-      qp.optimum[j] = upper;
-      reducedGradient[j] = -numbers.in(0.05, 1.0) * placement.gradient;
-    } else {
-      qp.optimum[j] = numbers.in(0.05, 0.95) * upper;
-      reducedGradient[j] = 0.0;
-    }
-  }
-}
-
-// The right-hand sides that make the rows with a dual active at x* and leave the others slack,
-// and the costs c = d - Qx* + A'y; then the minimum.
-void completeAround(Qp& qp, const std::vector<double>& duals,
-                    const std::vector<double>& reducedGradient) {
-  for (std::size_t i = 0; i < qp.rows.size(); ++i) {
-    const double at = activity(qp.rows[i], qp.optimum);
-    const double slack = duals[i] != 0.0 ? 0.0 : 1.0 + 0.1 * std::abs(at);
-    qp.rhs.push_back(qp.rowType[i] == 'L' ? at + slack : at - slack);
-  }
-  const std::vector<double> qx = timesQ(qp, qp.optimum);
-  qp.costs = reducedGradient;
-  for (std::size_t j = 0; j < qp.costs.size(); ++j) {
-    qp.costs[j] -= qx[j];
-  }
-  for (std::size_t i = 0; i < qp.rows.size(); ++i) {
-    for (const auto& [col, coef] : qp.rows[i]) {
-      qp.costs[static_cast<std::size_t>(col)] += coef * duals[i];
-    }
-  }
-  qp.minimum = 0.0;
-  for (std::size_t j = 0; j < qp.costs.size(); ++j) {
-    qp.minimum += qp.costs[j] * qp.optimum[j] + 0.5 * qx[j] * qp.optimum[j];
-  }
-}
-
-Qp sized(int ncols) {
-  Qp qp;
-  const auto n = static_cast<std::size_t>(ncols);
-  qp.lower.resize(n);
-  qp.upper.resize(n);
-  qp.optimum.resize(n);
-  return qp;
+  support::placeColumns(qp, 0, qp.lower.size(), 0.0, upper, placement, numbers, reducedGradient);
 }
 
 // Q = a diagonal in [1.5, 2.5] with a band of -0.4 and -0.2 (positive definite: the band takes at
@@ -135,7 +41,7 @@ Qp sized(int ncols) {
 // a negative dual; x in [0, 10], with most columns strictly inside.
 Qp bandedQp(int ncols, int nrows, std::uint64_t seed) {
   Numbers numbers(seed);
-  Qp qp = sized(ncols);
+  Qp qp = support::sizedQp(ncols);
   std::vector<double> reducedGradient(static_cast<std::size_t>(ncols));
   placeColumns(qp, {0.3, 0.05, 2.0}, 10.0, numbers, reducedGradient);
   for (int j = 0; j < ncols; ++j) {
@@ -160,7 +66,7 @@ Qp bandedQp(int ncols, int nrows, std::uint64_t seed) {
   for (int i = 0; i < nrows; ++i) {
     duals.push_back(-numbers.in(0.1, 1.0));
   }
-  completeAround(qp, duals, reducedGradient);
+  support::completeAround(qp, duals, reducedGradient);
   return qp;
 }
 
@@ -169,7 +75,7 @@ Qp bandedQp(int ncols, int nrows, std::uint64_t seed) {
 // active with a positive dual.
 Qp lowRankQp(int ncols, int rank, Placement placement, std::uint64_t seed) {
   Numbers numbers(seed);
-  Qp qp = sized(ncols);
+  Qp qp = support::sizedQp(ncols);
   std::vector<double> reducedGradient(static_cast<std::size_t>(ncols));
   placeColumns(qp, placement, 10.0, numbers, reducedGradient);
   std::vector<std::vector<double>> factor(static_cast<std::size_t>(rank));
@@ -200,46 +106,13 @@ Qp lowRankQp(int ncols, int rank, Placement placement, std::uint64_t seed) {
       value /= sum;
     }
   }
-  completeAround(qp, {placement.atUpper == 0.0 ? numbers.in(0.5, 2.0) : 0.0}, reducedGradient);
+  support::completeAround(qp, {placement.atUpper == 0.0 ? numbers.in(0.5, 2.0) : 0.0},
+                          reducedGradient);
   return qp;
 }
 
-// The model through the library's calls; sense -1 maximises the negated objective, whose optimum
-// is the same point.
 void load(XPRSprob prob, const Qp& qp, int sense) {
-  std::vector<double> costs = qp.costs;
-  for (double& cost : costs) {
-    cost *= sense;
-  }
-  ASSERT_EQ(XPRSaddcols64(prob, qp.ncols(), 0, costs.data(), nullptr, nullptr, nullptr,
-                          qp.lower.data(), qp.upper.data()),
-            0);
-  std::vector<xprs_int64_t> starts;
-  std::vector<int> cols;
-  std::vector<double> coefs;
-  for (const auto& row : qp.rows) {
-    starts.push_back(static_cast<xprs_int64_t>(cols.size()));
-    for (const auto& [col, coef] : row) {
-      cols.push_back(col);
-      coefs.push_back(coef);
-    }
-  }
-  const std::vector<double> ranges(qp.rows.size(), 0.0);
-  ASSERT_EQ(XPRSaddrows64(prob, static_cast<int>(qp.rows.size()),
-                          static_cast<xprs_int64_t>(cols.size()), qp.rowType.data(), qp.rhs.data(),
-                          ranges.data(), starts.data(), cols.data(), coefs.data()),
-            0);
-  std::vector<int> col1, col2;
-  std::vector<double> values;
-  for (const Term& term : qp.quadratic) {
-    col1.push_back(term.col1);
-    col2.push_back(term.col2);
-    values.push_back(sense * term.coef);
-  }
-  ASSERT_EQ(XPRSchgmqobj64(prob, static_cast<xprs_int64_t>(values.size()), col1.data(), col2.data(),
-                           values.data()),
-            0);
-  ASSERT_EQ(XPRSchgobjsense(prob, sense > 0 ? XPRS_OBJ_MINIMIZE : XPRS_OBJ_MAXIMIZE), 0);
+  ASSERT_EQ(support::loadKnownQp(prob, qp, sense), 0) << engine_test::lastErrorOf(prob);
 }
 
 struct QpCase {

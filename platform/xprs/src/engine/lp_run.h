@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "column_model.h"
 #include "lp_certificate.h"
@@ -34,6 +36,12 @@ LinearView linearView(const ClpSimplex& simplex, const ColumnModel& model);
 // given, unscaled), if it does not. A row's tolerance is relative to its bound and to the
 // magnitude of the terms its activity sums.
 std::optional<std::string> lpPointFailure(const ClpSimplex& simplex, const ColumnModel& model);
+
+// The bounds of a direction's entries from the bounds of the values they move: 0 towards a finite
+// bound, step towards an infinite one (lower first, upper second).
+std::pair<std::vector<double>, std::vector<double>> recessionBounds(const double* lower,
+                                                                    const double* upper, int count,
+                                                                    double step);
 
 // After a run: the verdict it gives (optimal, infeasible, unbounded) stands where its proof holds
 // in the model Clp was given (lp_certificate.h). Where it does not, the model is solved again from

@@ -319,18 +319,10 @@ Elastic solveElastic(ClpSimplex& simplex, const ColumnModel& model, IterationBud
 // towards a finite bound, nor a column. Its least cost is below 0 exactly where the model has a
 // ray; the run takes the caller's limits and interrupt.
 std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget, int& status) {
-  const auto recession = [](const double* lower, const double* upper, int count, double step) {
-    std::pair<std::vector<double>, std::vector<double>> bounds;
-    for (int k = 0; k < count; ++k) {
-      bounds.first.push_back(lower[k] > -COIN_DBL_MAX ? 0.0 : -step);
-      bounds.second.push_back(upper[k] < COIN_DBL_MAX ? 0.0 : step);
-    }
-    return bounds;
-  };
   const auto cols =
-      recession(simplex.getColLower(), simplex.getColUpper(), simplex.numberColumns(), 1.0);
-  const auto rows =
-      recession(simplex.getRowLower(), simplex.getRowUpper(), simplex.numberRows(), COIN_DBL_MAX);
+      recessionBounds(simplex.getColLower(), simplex.getColUpper(), simplex.numberColumns(), 1.0);
+  const auto rows = recessionBounds(simplex.getRowLower(), simplex.getRowUpper(),
+                                    simplex.numberRows(), COIN_DBL_MAX);
   ClpSimplex directions;
   directions.loadProblem(*simplex.matrix(), cols.first.data(), cols.second.data(),
                          simplex.getObjCoefficients(), rows.first.data(), rows.second.data());
@@ -420,6 +412,17 @@ std::string verdictText(const std::string& failure) {
 }
 
 }  // namespace
+
+std::pair<std::vector<double>, std::vector<double>> recessionBounds(const double* lower,
+                                                                    const double* upper, int count,
+                                                                    double step) {
+  std::pair<std::vector<double>, std::vector<double>> bounds;
+  for (int k = 0; k < count; ++k) {
+    bounds.first.push_back(lower[k] > -COIN_DBL_MAX ? 0.0 : -step);
+    bounds.second.push_back(upper[k] < COIN_DBL_MAX ? 0.0 : step);
+  }
+  return bounds;
+}
 
 std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& model,
                                         ClpSolve::SolveType method, bool presolve) {

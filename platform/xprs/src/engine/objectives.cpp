@@ -72,18 +72,29 @@ void useObjectiveTerms(ColumnModel& model, const xprs_impl::StoredModel& stored,
     return;
   }
   // Stored terms name each unordered pair once with the first column not above the second: the
-  // upper triangle of the symmetric Q in 0.5 x'Qx, which is what Clp takes.
-  std::vector<int> rows;
-  std::vector<int> cols;
-  std::vector<double> values;
+  // upper triangle of the symmetric Q in 0.5 x'Qx, which is what Clp takes. Each term goes into
+  // its column's place: CoinPackedMatrix's constructor from triplets drops values below 1e-10,
+  // which are whole terms of an objective given at a small scale.
+  std::vector<int> count(static_cast<std::size_t>(model.ncols), 0);
   for (const auto& term : stored.quadObjective) {
-    rows.push_back(std::min(term.col1, term.col2));
-    cols.push_back(std::max(term.col1, term.col2));
-    values.push_back(group.quadraticWeight * term.coef);
+    ++count[static_cast<std::size_t>(std::max(term.col1, term.col2))];
   }
-  model.quadratic = CoinPackedMatrix(true, rows.data(), cols.data(), values.data(),
-                                     static_cast<CoinBigIndex>(values.size()));
-  model.quadratic.setDimensions(model.ncols, model.ncols);
+  std::vector<CoinBigIndex> starts(static_cast<std::size_t>(model.ncols) + 1, 0);
+  for (std::size_t j = 0; j < count.size(); ++j) {
+    starts[j + 1] = starts[j] + count[j];
+  }
+  std::vector<int> rows(stored.quadObjective.size());
+  std::vector<double> values(stored.quadObjective.size());
+  std::vector<CoinBigIndex> next(starts.begin(), starts.end() - 1);
+  for (const auto& term : stored.quadObjective) {
+    const auto at =
+        static_cast<std::size_t>(next[static_cast<std::size_t>(std::max(term.col1, term.col2))]++);
+    rows[at] = std::min(term.col1, term.col2);
+    values[at] = group.quadraticWeight * term.coef;
+  }
+  model.quadratic =
+      CoinPackedMatrix(true, model.ncols, model.ncols, static_cast<CoinBigIndex>(values.size()),
+                       values.data(), rows.data(), starts.data(), count.data());
 }
 
 }  // namespace

@@ -11,13 +11,20 @@
 namespace xprs_engine {
 namespace {
 
-// Relative to the magnitude of the bound, or of the terms a computed value sums, whichever
-// bounds the rounding error it carries.
+// A value within its bounds is judged relative to the magnitude of the bound or of the terms its
+// activity sums, and at least 1: the units of x are the model's. A multiplier or reduced gradient
+// is judged relative to the terms it sums alone (c_j, (Qx)_j and (A'y)_j for column j), so that
+// the verdict does not change where c and Q are scaled together: an absolute floor would pass
+// any point of a model whose objective is small.
 constexpr double kPrimalTolerance = 1e-6;
 constexpr double kDualTolerance = 1e-6;
 
-double tolerance(double relative, double magnitude) {
-  return relative * std::max(1.0, magnitude);
+double primalTolerance(double magnitude) {
+  return kPrimalTolerance * std::max(1.0, magnitude);
+}
+
+double multiplierTolerance(double magnitude) {
+  return kDualTolerance * magnitude;
 }
 
 // A value computed as a sum, with the sum of its terms' magnitudes.
@@ -78,7 +85,12 @@ class Worst {
  public:
   template <typename Describe>
   void offer(double violation, double allowed, const Describe& describe) {
-    const double ratio = violation / allowed;
+    if (!(violation > 0.0)) {
+      return;
+    }
+    // A tolerance of zero, where the terms are all zero, allows no violation at all.
+    const double ratio =
+        allowed > 0.0 ? violation / allowed : std::numeric_limits<double>::infinity();
     if (ratio > 1.0 && ratio > ratio_) {
       ratio_ = ratio;
       text_ = describe();
@@ -117,8 +129,8 @@ struct Entry {
 
 // Whether the value lies within its bounds, checked into worst, and which bounds it is off.
 Side place(const Entry& entry, double magnitude, Worst& worst) {
-  const double lowerTol = tolerance(kPrimalTolerance, std::max(std::abs(entry.lower), magnitude));
-  const double upperTol = tolerance(kPrimalTolerance, std::max(std::abs(entry.upper), magnitude));
+  const double lowerTol = primalTolerance(std::max(std::abs(entry.lower), magnitude));
+  const double upperTol = primalTolerance(std::max(std::abs(entry.upper), magnitude));
   const auto outside = [&](const char* side, double bound) {
     return [&entry, side, bound] {
       return entry.name() + " is " + number(entry.value) + ", " + side + " its bound " +
@@ -147,14 +159,17 @@ std::optional<std::string> notFinite(const QpData& data, const double* x, const 
 
 // How far each row's dual may have the wrong sign: as far as setting it to zero moves no reduced
 // gradient of the row's columns by more than that column's tolerance. A large cost elsewhere does
-// not widen it; a row without entries moves none and keeps the plain tolerance.
+// not widen it; a row without entries moves none and is judged relative to the largest terms of
+// any column.
 std::vector<double> rowDualTolerances(const CoinPackedMatrix& matrix,
                                       const std::vector<Sum>& gradient) {
   std::vector<double> allowed(static_cast<std::size_t>(matrix.getNumRows()),
                               std::numeric_limits<double>::infinity());
+  double largest = 0.0;
   for (int j = 0; j < matrix.getNumCols(); ++j) {
-    const double columnTolerance =
-        tolerance(kDualTolerance, gradient[static_cast<std::size_t>(j)].magnitude);
+    const double magnitude = gradient[static_cast<std::size_t>(j)].magnitude;
+    largest = std::max(largest, magnitude);
+    const double columnTolerance = multiplierTolerance(magnitude);
     const CoinBigIndex start = matrix.getVectorStarts()[j];
     for (CoinBigIndex k = start; k < start + matrix.getVectorLengths()[j]; ++k) {
       double& row = allowed[static_cast<std::size_t>(matrix.getIndices()[k])];
@@ -163,7 +178,7 @@ std::vector<double> rowDualTolerances(const CoinPackedMatrix& matrix,
   }
   for (double& row : allowed) {
     if (std::isinf(row)) {
-      row = tolerance(kDualTolerance, 0.0);
+      row = multiplierTolerance(largest);
     }
   }
   return allowed;
@@ -205,7 +220,7 @@ std::optional<std::string> qpOptimalityFailure(const QpData& data, const double*
   for (std::size_t j = 0; j < gradient.size(); ++j) {
     const Entry column{"column", j, x[j], data.colLower[j], data.colUpper[j]};
     const Side side = place(column, 0.0, worst);
-    checkSign(column, gradient[j].value, side, tolerance(kDualTolerance, gradient[j].magnitude),
+    checkSign(column, gradient[j].value, side, multiplierTolerance(gradient[j].magnitude),
               "reduced gradient", worst);
   }
   return worst.text();

@@ -27,7 +27,9 @@ struct QpData {
 // The first condition the point x with row duals y fails, as a sentence; none when all hold. A
 // value or dual that is not a finite number fails. Tolerances are per row and per column, relative
 // to the magnitudes of the bounds and of the terms each value sums; a row's dual may have the
-// wrong sign only as far as its columns' reduced gradients could absorb it.
+// wrong sign only as far as its columns' reduced gradients could absorb it. The conditions on the
+// multipliers have no absolute floor: a model and its copy with c and Q scaled together get the
+// same verdict at the same point with its duals scaled alike.
 std::optional<std::string> qpOptimalityFailure(const QpData& data, const double* x,
                                                const double* y);
 

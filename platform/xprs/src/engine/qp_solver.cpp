@@ -17,6 +17,7 @@
 #include "method_child.h"
 #include "qp_check.h"
 #include "qp_polish.h"
+#include "qp_verdict.h"
 #include "replaceable.h"
 
 namespace xprs_engine {
@@ -426,21 +427,27 @@ std::optional<QpRun> settledBy(const ChildOutcome& outcome, Points& points,
   return std::nullopt;
 }
 
-// Clp's simplex proves a QP infeasible or unbounded as it does an LP.
-std::optional<QpRun> provenBy(const ChildOutcome& outcome, Points& points) {
-  if (outcome.end != ChildEnd::Finished) {
+// Where the methods reach no optimum, the model may be infeasible or unbounded, as Clp's simplex
+// may have found it: a verdict stands only where the engine proves it (qp_verdict.h). Where none
+// proves, why Clp's verdict does not is left in unproved.
+std::optional<QpRun> provenBy(Points& points, ClpSimplex& simplex, const ColumnModel& model,
+                              std::optional<std::string>& unproved) {
+  const int status = points.lastStatus().first;
+  const Found claimed = status == kInfeasible  ? Found::Infeasible
+                        : status == kUnbounded ? Found::Unbounded
+                                               : Found::None;
+  QpVerdict verdict = proveQpVerdict(simplex, model, claimed);
+  if (verdict.found == Found::None && verdict.stop == Stop::Normal) {
+    unproved = std::move(verdict.failure);
     return std::nullopt;
   }
-  switch (points.lastStatus().first) {
-    case kInfeasible:
-      points.install();
-      return QpRun{Stop::Normal, Found::Infeasible, std::nullopt};
-    case kUnbounded:
-      points.install();
-      return QpRun{Stop::Normal, Found::Unbounded, std::nullopt};
-    default:
-      return std::nullopt;
-  }
+  points.install();
+  std::copy(verdict.point.begin(), verdict.point.end(), simplex.primalColumnSolution());
+  // A limit or an interrupt that ended the search for a proof reports the best feasible point.
+  const Found found = verdict.found != Found::None ? verdict.found
+                      : points.hasFeasible()       ? Found::Feasible
+                                                   : Found::None;
+  return QpRun{verdict.stop, found, std::nullopt};
 }
 
 }  // namespace
@@ -491,12 +498,13 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   if (auto run = settledBy(fallBack, points, settings)) {
     return std::move(*run);
   }
-  if (auto run = provenBy(fallBack, points)) {
+  std::optional<std::string> unproved;
+  if (auto run = provenBy(points, simplex, model, unproved)) {
     return std::move(*run);
   }
   std::string failure =
       "The engine could not solve the quadratic objective to optimality: " + barrierNote + "; " +
-      methodNote("the simplex", fallBack, points);
+      (unproved ? *unproved : methodNote("the simplex", fallBack, points));
   if (const auto& why = points.bestFailure()) {
     failure += (points.hasFeasible() ? "; at the best point its methods found, "
                                      : "; at the last point its methods reached, ") +
