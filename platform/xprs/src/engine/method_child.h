@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "deadline.h"
+#include "method_job.h"
 
 namespace xprs_engine {
 
@@ -34,7 +35,10 @@ class ChildWriter {
 struct ChildLimits {
   Deadline deadline;           // the run's time limit
   Deadline ownCap;             // the method's own time cap
-  std::function<bool()> stop;  // an interrupt
+  std::function<bool()> stop;  // an interrupt: the job is ended at once
+  // True: the job's stopAsked() turns true, and it ends with what it has; it is ended only at the
+  // deadline if it does not finish.
+  std::function<bool()> askStop;
   std::function<void()> tick;  // called about every poll, in the parent
   // Anonymous memory the child may add to what it inherited; 0 for any.
   std::size_t memoryBytes = 0;
@@ -66,6 +70,24 @@ struct ChildReceiver {
 // method's records have all been received by the time this returns.
 ChildOutcome runInChild(const std::function<void(ChildWriter&)>& method, const ChildLimits& limits,
                         const ChildReceiver& receiver);
+
+// Receives what a job sends, in the engine's process and the calling thread, as it arrives.
+struct JobReceiver {
+  // A record as it arrives; a reason returned ends the job as Refused.
+  std::function<std::optional<std::string>(char type, std::string payload)> record;
+  // The answer to a record the job asked with JobChannel::ask.
+  std::function<std::string(char type, std::string payload)> answer;
+};
+
+// Runs a job of kind on input in a method worker and waits for it within limits; the job's
+// records have all been received by the time this returns.
+ChildOutcome runJob(JobKind kind, const std::string& input, const ChildLimits& limits,
+                    const JobReceiver& receiver);
+
+// Runs the job in this process, its channel looping back to receiver: for tests of a job's
+// records, not for a method that can end the process.
+ChildOutcome runJobInProcess(JobKind kind, const std::string& input, const JobReceiver& receiver,
+                             const std::function<bool()>& stopAsked = {});
 
 // Plain data in and out of a record's payload.
 class PayloadWriter {
