@@ -55,6 +55,8 @@ struct Received {
 class MethodWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override { xprs_engine::useMethodWorkerAt(DVN_METHOD_WORKER); }
+  // A test of this process that follows may want no child of its own left.
+  void TearDown() override { xprs_engine::endIdleWorkers(); }
 
   ChildOutcome probe(const std::string& steps, ChildLimits limits = {}) {
     JobReceiver receiver;
@@ -328,18 +330,24 @@ std::set<std::string> workers() {
   return pids;
 }
 
-// Small QPs solved one after another through the library take one worker between them.
+// Small QPs solved one after another through the library take one worker between them; the test
+// interface's reset ends it.
 TEST(MethodWorkerReuseTest, SmallQpsInARowShareOneWorker) {
+  xprs_test::reset();
+  ASSERT_EQ(XPRSinit(nullptr), 0);
   std::set<std::string> seen;
   for (int solve = 0; solve < 20; ++solve) {
-    XPRSprob prob = engine_test::freshProblem();
+    XPRSprob prob = nullptr;
+    ASSERT_EQ(XPRScreateprob(&prob), 0);
     engine_test::loadMps(prob, std::string(DVN_TEST_DATA_DIR) + "/quadratic.mps");
     EXPECT_EQ(engine_test::optimise(prob).sol, 1);
     const std::set<std::string> now = workers();
     seen.insert(now.begin(), now.end());
-    xprs_test::reset();
+    EXPECT_EQ(XPRSdestroyprob(prob), 0);
   }
   EXPECT_EQ(seen.size(), 1U);
+  xprs_test::reset();
+  EXPECT_TRUE(workers().empty());
 }
 
 // A host whose std::cout is unsynchronised and holds a partial line, whose stdio buffer holds

@@ -266,6 +266,18 @@ class WorkerPool {
     return spawnWorker(error);
   }
 
+  void endIdle() {
+    std::vector<std::unique_ptr<Worker>> ended;
+    {
+      const std::lock_guard lock(mutex_);
+      if (::getpid() != owner_) {
+        release();
+        owner_ = ::getpid();
+      }
+      ended.swap(idle_);
+    }
+  }
+
   void giveBack(std::unique_ptr<Worker> worker) {
     constexpr std::size_t kMostIdle = 4;
     const std::lock_guard lock(mutex_);
@@ -534,6 +546,10 @@ ChildOutcome runJob(JobKind kind, const std::string& input, const ChildLimits& l
     return outcome;
   }
   return {ChildEnd::Crashed, "could not be started (its worker ended at once)"};
+}
+
+void endIdleWorkers() {
+  pool().endIdle();
 }
 
 void useMethodWorkerAt(std::string path) {

@@ -63,6 +63,10 @@ struct JobReceiver {
 ChildOutcome runJob(JobKind kind, const std::string& input, const ChildLimits& limits,
                     const JobReceiver& receiver);
 
+// Ends the workers waiting for a job, for a caller that wants no process of the engine's left
+// (the test interface's reset); workers running a job end with it.
+void endIdleWorkers();
+
 // The worker program runJob starts from now on; empty brings back the one beside this library.
 // Workers already started are kept.
 void useMethodWorkerAt(std::string path);
