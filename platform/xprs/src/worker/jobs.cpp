@@ -87,29 +87,21 @@ MipJobEntry mipJobEntry() {
   return entry;
 }
 
-class LoopbackChannel : public JobChannel {
- public:
-  LoopbackChannel(const JobReceiver& receiver, const std::function<bool()>& stopAsked)
-      : receiver_(receiver), stopAsked_(stopAsked) {}
-
-  void send(char type, std::string_view payload) override {
-    if (!refused_) {
-      refused_ = receiver_.record(type, std::string(payload));
-    }
-  }
-  std::string ask(char type, std::string_view payload) override {
-    return receiver_.answer ? receiver_.answer(type, std::string(payload)) : std::string();
-  }
-  bool stopAsked() const override { return refused_ || (stopAsked_ && stopAsked_()); }
-  const std::optional<std::string>& refused() const { return refused_; }
-
- private:
-  const JobReceiver& receiver_;
-  const std::function<bool()>& stopAsked_;
-  std::optional<std::string> refused_;
-};
-
 }  // namespace
+
+void LoopbackChannel::send(char type, std::string_view payload) {
+  if (!refused_) {
+    refused_ = receiver_.record(type, std::string(payload));
+  }
+}
+
+std::string LoopbackChannel::ask(char type, std::string_view payload) {
+  return receiver_.answer ? receiver_.answer(type, std::string(payload)) : std::string();
+}
+
+bool LoopbackChannel::stopAsked() const {
+  return refused_ || (stopAsked_ && stopAsked_());
+}
 
 void runJobHere(JobKind kind, const std::string& input, JobChannel& channel) {
   switch (kind) {
