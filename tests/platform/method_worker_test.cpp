@@ -181,8 +181,8 @@ bool gone(pid_t pid) {
   return !(stat >> skip >> skip >> state) || state == "Z";
 }
 
-// A process that plays the host starts a job that never ends and is killed: the worker is gone a
-// moment later, whichever signal ended its host.
+// A process that plays the host starts a job that never ends and is killed: the worker is gone
+// soon after, whichever signal ended its host (it went on until killed by hand before).
 TEST_F(MethodWorkerTest, TheWorkerDiesWithTheProcessThatStartedIt) {
   for (const int signal : {SIGKILL, SIGTERM}) {
     SCOPED_TRACE(signal);
@@ -211,7 +211,8 @@ TEST_F(MethodWorkerTest, TheWorkerDiesWithTheProcessThatStartedIt) {
     const pid_t worker = static_cast<pid_t>(std::atol(text));
     ::kill(host, signal);
     ::waitpid(host, nullptr, 0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // Generous: ThreadSanitizer alone holds a process a second at its exit.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!gone(worker) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
