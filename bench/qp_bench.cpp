@@ -17,6 +17,7 @@
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include "engine/method_child.h"
 #include "support/repeatable_numbers.h"
 
 #include <sys/resource.h>
@@ -549,7 +550,30 @@ void smallStandIn(benchmark::State& state) {
   standIn(state);
 }
 
+// A job that only tells the worker's id, through the engine's side of the method worker: the cost
+// of the process hop itself, without a method.
+void workerRoundTrip(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(0)) << 20);
+  xprs_engine::useMethodWorkerAt(DVN_METHOD_WORKER);
+  xprs_engine::JobReceiver receiver;
+  receiver.record = [](char, std::string) -> std::optional<std::string> { return std::nullopt; };
+  for (auto _ : state) {
+    if (xprs_engine::runJob(xprs_engine::JobKind::Probe, "pid", {}, receiver).end !=
+        xprs_engine::ChildEnd::Finished) {
+      state.SkipWithError("the job did not finish");
+      break;
+    }
+  }
+  xprs_engine::endIdleWorkers();
+}
+
 }  // namespace
+
+BENCHMARK(workerRoundTrip)
+    ->Name("BM_SmallQp/worker_round_trip")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 
 // A small QP solved many times: the cost of the method's process beside Clp's own, in a small
 // caller and then in one holding 4 GB (held from then on: these run in this order).
@@ -572,7 +596,7 @@ BENCHMARK(forkedClpBarrier)
     ->Name("BM_SmallQp/forked_clp_barrier")
     ->Args({5, 4096})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1000);
+    ->Iterations(50);  // a third of a second each
 BENCHMARK(smallStandIn)
     ->Name("BM_SmallQp/stand_in")
     ->Args({5, 4096})
