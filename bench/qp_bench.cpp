@@ -17,6 +17,7 @@
 
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
+#include "engine/method_child.h"
 #include "support/repeatable_numbers.h"
 
 #include <sys/resource.h>
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -74,6 +76,45 @@ Qp bandedQp(int ncols) {
   return qp;
 }
 
+// Memory the caller holds, touched, as a host holding a large model does: a process forked from
+// the caller pays for its page tables.
+void holdResident(std::size_t bytes) {
+  static std::vector<char> held;
+  if (held.size() < bytes) {
+    held.assign(bytes, 1);
+  }
+}
+
+// The peak resident size of a process, in MB, from its status; 0 where unknown.
+double peakMegabytes(const std::string& process) {
+  std::ifstream status("/proc/" + process + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kilobytes = 0.0;
+      status >> kilobytes;
+      return kilobytes / 1024.0;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0.0;
+}
+
+// The largest peak of the method workers this process started (run one size per invocation).
+double workerPeakMegabytes() {
+  double peak = 0.0;
+  std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+  std::string pid;
+  while (children >> pid) {
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    if (comm >> name && name.rfind("xprs_method", 0) == 0) {
+      peak = std::max(peak, peakMegabytes(pid));
+    }
+  }
+  return peak;
+}
+
 void standIn(benchmark::State& state) {
   const Qp qp = bandedQp(static_cast<int>(state.range(0)));
   xprs_test::reset();
@@ -107,40 +148,90 @@ void standIn(benchmark::State& state) {
     XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &objective);
   }
   state.counters["objective"] = objective;
+  state.counters["caller_peak_MB"] = peakMegabytes("self");
+  state.counters["worker_peak_MB"] = workerPeakMegabytes();
   XPRSdestroyprob(prob);
   xprs_test::reset();
 }
 
-void clpBarrier(benchmark::State& state) {
-  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
-  const int ncols = static_cast<int>(qp.cost.size());
-  CoinPackedMatrix matrix(true, 0, 0);
-  matrix.setDimensions(0, ncols);
-  for (const auto& row : qp.rows) {
-    std::vector<int> cols;
-    std::vector<double> values;
-    for (const auto& [col, value] : row) {
-      cols.push_back(col);
-      values.push_back(value);
+// Clp's copy of the banded QP, as the clp program loads it.
+struct ClpQp {
+  CoinPackedMatrix matrix{true, 0, 0};
+  CoinPackedMatrix quadratic;
+  std::vector<double> rowLower;
+
+  explicit ClpQp(const Qp& qp) : rowLower(kRows, -COIN_DBL_MAX) {
+    const int ncols = static_cast<int>(qp.cost.size());
+    matrix.setDimensions(0, ncols);
+    for (const auto& row : qp.rows) {
+      std::vector<int> cols;
+      std::vector<double> values;
+      for (const auto& [col, value] : row) {
+        cols.push_back(col);
+        values.push_back(value);
+      }
+      matrix.appendRow(static_cast<int>(cols.size()), cols.data(), values.data());
     }
-    matrix.appendRow(static_cast<int>(cols.size()), cols.data(), values.data());
+    // Clp's barrier takes the lower triangle.
+    quadratic = CoinPackedMatrix(true, qp.col2.data(), qp.col1.data(), qp.coef.data(),
+                                 static_cast<CoinBigIndex>(qp.coef.size()));
+    quadratic.setDimensions(ncols, ncols);
   }
-  // Clp's barrier takes the lower triangle.
-  CoinPackedMatrix quadratic(true, qp.col2.data(), qp.col1.data(), qp.coef.data(),
-                             static_cast<CoinBigIndex>(qp.coef.size()));
-  quadratic.setDimensions(ncols, ncols);
-  const std::vector<double> rowLower(kRows, -COIN_DBL_MAX);
-  double objective = 0.0;
-  for (auto _ : state) {
-    ClpSimplex simplex;
+
+  void load(ClpSimplex& simplex, const Qp& qp) const {
     simplex.setLogLevel(0);
     simplex.loadProblem(matrix, qp.lower.data(), qp.upper.data(), qp.cost.data(), rowLower.data(),
                         qp.rhs.data());
     simplex.loadQuadraticObjective(quadratic);
-    ClpSolve options;
-    options.setSolveType(ClpSolve::useBarrier);
-    simplex.initialSolve(options);
-    objective = simplex.objectiveValue();
+  }
+};
+
+double barrierOptimum(ClpSimplex& simplex) {
+  ClpSolve options;
+  options.setSolveType(ClpSolve::useBarrier);
+  simplex.initialSolve(options);
+  return simplex.objectiveValue();
+}
+
+void clpBarrier(benchmark::State& state) {
+  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
+  const ClpQp clp(qp);
+  double objective = 0.0;
+  for (auto _ : state) {
+    ClpSimplex simplex;
+    clp.load(simplex, qp);
+    objective = barrierOptimum(simplex);
+  }
+  state.counters["objective"] = objective;
+  state.counters["peak_MB"] = peakMegabytes("self");
+}
+
+// The design the engine had before its method worker, for comparison: each solve forks the
+// caller, the child runs Clp's barrier on the loaded model and sends its optimum back through a
+// pipe, the caller waits for it.
+void forkedClpBarrier(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(1)) << 20);
+  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
+  const ClpQp clp(qp);
+  double objective = 0.0;
+  for (auto _ : state) {
+    ClpSimplex simplex;
+    clp.load(simplex, qp);
+    int link[2];
+    if (::pipe(link) != 0) {
+      state.SkipWithError("pipe");
+      break;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const double value = barrierOptimum(simplex);
+      (void)!::write(link[1], &value, sizeof value);
+      ::_exit(0);
+    }
+    ::close(link[1]);
+    (void)!::read(link[0], &objective, sizeof objective);
+    ::close(link[0]);
+    ::waitpid(child, nullptr, 0);
   }
   state.counters["objective"] = objective;
 }
@@ -454,8 +545,63 @@ void familyRun(benchmark::State& state, const FamilyCase& c, bool standIn) {
   return true;
 }();
 
+void smallStandIn(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(1)) << 20);
+  standIn(state);
+}
+
+// A job that only tells the worker's id, through the engine's side of the method worker: the cost
+// of the process hop itself, without a method.
+void workerRoundTrip(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(0)) << 20);
+  xprs_engine::useMethodWorkerAt(DVN_METHOD_WORKER);
+  xprs_engine::JobReceiver receiver;
+  receiver.record = [](char, std::string) -> std::optional<std::string> { return std::nullopt; };
+  for (auto _ : state) {
+    if (xprs_engine::runJob(xprs_engine::JobKind::Probe, "pid", {}, receiver).end !=
+        xprs_engine::ChildEnd::Finished) {
+      state.SkipWithError("the job did not finish");
+      break;
+    }
+  }
+  xprs_engine::endIdleWorkers();
+}
+
 }  // namespace
 
+BENCHMARK(workerRoundTrip)
+    ->Name("BM_SmallQp/worker_round_trip")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+
+// A small QP solved many times: the cost of the method's process beside Clp's own, in a small
+// caller and then in one holding 4 GB (held from then on: these run in this order).
+BENCHMARK(clpBarrier)
+    ->Name("BM_SmallQp/clp_barrier")
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(forkedClpBarrier)
+    ->Name("BM_SmallQp/forked_clp_barrier")
+    ->Args({5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(smallStandIn)
+    ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(forkedClpBarrier)
+    ->Name("BM_SmallQp/forked_clp_barrier")
+    ->Args({5, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);  // a third of a second each
+BENCHMARK(smallStandIn)
+    ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 BENCHMARK(standIn)
     ->Name("BM_Qp/stand_in")
     ->Arg(2000)

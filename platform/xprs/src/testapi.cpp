@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/convexity.h"
+#include "engine/method_child.h"
 #include "engine/mip_module.h"
 #include "engine/qp_solver.h"
 #include "journal.h"
@@ -378,6 +379,7 @@ void reset() {
   setMipModulePath("");
   limitConvexityTest(0, 0.0);
   limitQuadraticMethods(0, 0.0, 0.0);
+  xprs_engine::endIdleWorkers();
   limitNames(0);
   xprs_impl::reallocationsBeforeFailure = -1;
 }
