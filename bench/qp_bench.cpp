@@ -454,8 +454,35 @@ void familyRun(benchmark::State& state, const FamilyCase& c, bool standIn) {
   return true;
 }();
 
+// Memory the caller holds, touched, as a host holding a large model does: a method's process
+// forked from the caller pays for its page tables.
+void holdResident(std::size_t bytes) {
+  static std::vector<char> held;
+  if (held.size() < bytes) {
+    held.assign(bytes, 1);
+  }
+}
+
+void smallStandIn(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(1)) << 20);
+  standIn(state);
+}
+
 }  // namespace
 
+// A small QP solved many times: the cost of the method's process beside Clp's own, in a small
+// caller and in one holding 4 GB.
+BENCHMARK(smallStandIn)
+    ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 0})
+    ->Args({5, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(clpBarrier)
+    ->Name("BM_SmallQp/clp_barrier")
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 BENCHMARK(standIn)
     ->Name("BM_Qp/stand_in")
     ->Arg(2000)

@@ -239,23 +239,36 @@ TEST(EngineSolveTest, ModelsBeyondTheEngineAreReportedAsNotSolved) {
 
 using Messages = std::vector<std::pair<std::string, int>>;
 
-struct UnloadableCase {
+struct FaultCase {
   std::string what;
-  std::string path;
-  std::string reason;  // what the loader says
+  xprs_test::SearchFault fault;
+  bool withoutPreprocessingToo;
+  std::string firstEnd;  // how the first search ended
+  // Where the search without preprocessing ends the same way: the run's reason.
+  std::string failure;
 };
 
-// Branch and bound is a module that the library loads at the first MIP solve. A module that cannot
-// be loaded fails the MIP's optimisation as the engine fails, with the module and the loader's
-// reason in the last error; an LP never needs it, and once the module is found the MIP solves.
-TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFound) {
-  const std::vector<UnloadableCase> cases = {
-      {"no such file", "/no/such/dir/libxprs_mip.so",
-       "/no/such/dir/libxprs_mip.so: cannot open shared object file"},
-      // A library, loaded already, without the module's entry.
-      {"not the module", "libCoinUtils.so.3", "undefined symbol: xprs_mip_solve"},
+// Cbc's search runs in a process of the engine's own. A search that aborts, crashes or runs out of
+// memory ends only that process: the search is tried again without preprocessing, and where that
+// ends as well the MIP is not solved, with what became of each search. The caller's process lives
+// on to solve an LP, and the MIP once the fault is gone.
+TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCallerLives) {
+  const std::string everySearch = "The engine could not solve the MIP: Cbc's search ";
+  const std::vector<FaultCase> cases = {
+      {"abort in preprocessing", xprs_test::SearchFault::Abort, false,
+       "stopped on signal 6 (SIGABRT)", ""},
+      {"crash in every search", xprs_test::SearchFault::Crash, true,
+       "stopped on signal 11 (SIGSEGV)",
+       everySearch +
+           "stopped on signal 11 (SIGSEGV); the search without preprocessing stopped on signal "
+           "11 (SIGSEGV)."},
+      {"out of memory in every search", xprs_test::SearchFault::OutOfMemory, true,
+       "went past its memory budget of 64 MiB",
+       everySearch +
+           "went past its memory budget of 64 MiB; the search without preprocessing went past "
+           "its memory budget of 64 MiB."},
   };
-  for (const UnloadableCase& c : cases) {
+  for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     xprs_test::reset();
     ASSERT_EQ(XPRSinit(nullptr), 0);
@@ -268,19 +281,28 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
                                                  type);
     };
     ASSERT_EQ(XPRSaddcbmessage(mip, record, &messages, 0), 0);
-    xprs_test::setMipModulePath(c.path);
+    xprs_test::faultMipSearches(c.fault, c.withoutPreprocessingToo);
+    xprs_test::limitMipSearch(std::size_t{64} << 20);
 
-    const engine_test::Outcome failed = engine_test::optimise(mip);
-    EXPECT_NE(failed.returnCode, 0);
-    constexpr int kErrorStop = 7;
-    EXPECT_EQ(failed.stop, kErrorStop);
-    EXPECT_EQ(failed.sol, 0);
-    const std::string error = engine_test::lastErrorOf(mip);
-    EXPECT_THAT(error, ::testing::HasSubstr("The MIP engine libxprs_mip.so cannot be loaded from " +
-                                            c.path + ": "));
-    EXPECT_THAT(error, ::testing::HasSubstr(c.reason));
+    const engine_test::Outcome first = engine_test::optimise(mip);
     constexpr int kWarningMessage = 3;
-    EXPECT_EQ(messages, (Messages{{error, kWarningMessage}}));
+    const std::pair<std::string, int> fallBack = {
+        "Cbc's search " + c.firstEnd + "; the engine searches again without preprocessing.",
+        kWarningMessage};
+    EXPECT_THAT(messages, ::testing::Contains(fallBack));
+    if (c.failure.empty()) {
+      EXPECT_EQ(first.returnCode, 0) << engine_test::lastErrorOf(mip);
+      EXPECT_EQ(first.sol, 1);
+      // cbc p0033.mps -solve: "Objective value: 3089".
+      EXPECT_NEAR(first.objective, 3089.0, 1e-6);
+    } else {
+      EXPECT_NE(first.returnCode, 0);
+      constexpr int kErrorStop = 7;
+      EXPECT_EQ(first.stop, kErrorStop);
+      EXPECT_EQ(first.sol, 0);
+      EXPECT_EQ(engine_test::lastErrorOf(mip), c.failure);
+      EXPECT_EQ(messages.back(), std::make_pair(c.failure, kWarningMessage));
+    }
 
     XPRSprob lp = nullptr;
     ASSERT_EQ(XPRScreateprob(&lp), 0);
@@ -291,12 +313,11 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
     // clp afiro.mps -solve: "Optimal objective -464.7531429".
     EXPECT_NEAR(linear.objective, -464.7531429, 1e-6);
 
-    xprs_test::setMipModulePath("");
+    xprs_test::faultMipSearches(xprs_test::SearchFault::None, false);
     const engine_test::Outcome solved = engine_test::optimise(mip);
     EXPECT_EQ(solved.returnCode, 0) << engine_test::lastErrorOf(mip);
     EXPECT_EQ(solved.stop, 0);
     EXPECT_EQ(solved.sol, 1);
-    // cbc p0033.mps -solve: "Objective value: 3089".
     EXPECT_NEAR(solved.objective, 3089.0, 1e-6);
   }
   xprs_test::reset();

@@ -1,55 +1,72 @@
-// A method run in a child process that the parent can end (method_child.h).
+// Jobs run in method workers that the engine can end (method_child.h).
 
 #include "method_child.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <new>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace xprs_engine {
 namespace {
 
-// The child's exit status when an allocation failed.
-constexpr int kOutOfMemoryExit = 3;
-// The child's exit status when its method threw.
-constexpr int kThrewExit = 4;
+constexpr const char* kWorkerName = "xprs_method_worker";
+// Where the worker finds its ends of the links (method_worker.cpp).
+constexpr int kWorkerCommands = 0;
+constexpr int kWorkerFrames = 3;
 
-[[noreturn]] void exitOutOfMemory() {
-  ::_exit(kOutOfMemoryExit);
-}
+const char kInThisLibrary = 0;
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      // The parent is gone or stopped reading: nothing is left to do.
-      ::_exit(kThrewExit);
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+std::string besideThisLibrary() {
+  Dl_info info{};
+  if (dladdr(&kInThisLibrary, &info) == 0 || info.dli_fname == nullptr) {
+    return kWorkerName;
   }
+  const std::string library = info.dli_fname;
+  const std::size_t slash = library.rfind('/');
+  return slash == std::string::npos ? kWorkerName : library.substr(0, slash + 1) + kWorkerName;
 }
 
-// The anonymous memory a process holds, in bytes: what a fork copies into the child's page
-// tables, so that the child's growth is what it allocated; 0 where unknown.
-std::size_t anonymousBytesOf(const std::string& process) {
-  std::ifstream status("/proc/" + process + "/status");
+std::mutex& pathMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& chosenPath() {
+  static std::string path;
+  return path;
+}
+
+std::string workerPath() {
+  {
+    const std::lock_guard lock(pathMutex());
+    if (!chosenPath().empty()) {
+      return chosenPath();
+    }
+  }
+  static const std::string beside = besideThisLibrary();
+  return beside;
+}
+
+// The anonymous memory a process holds, in bytes; 0 where unknown.
+std::size_t anonymousBytesOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string key;
   while (status >> key) {
     if (key == "RssAnon:") {
@@ -62,39 +79,6 @@ std::size_t anonymousBytesOf(const std::string& process) {
   return 0;
 }
 
-// The address space the process holds, in bytes; 0 where unknown.
-std::size_t addressSpaceBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// A backstop beside the parent's watch of the resident size: address space beyond twice the
-// budget, and never less than a gigabyte more, fails the child's allocations, which end it as out
-// of memory. Sanitizers reserve their address space up front, so the room is counted from what
-// the process holds at the fork.
-void limitAddressSpace(std::size_t inherited, std::size_t budget) {
-  constexpr std::size_t kLeastRoom = std::size_t{1} << 30;
-  const rlimit limit{inherited + std::max(2 * budget, kLeastRoom),
-                     inherited + std::max(2 * budget, kLeastRoom)};
-  (void)::setrlimit(RLIMIT_AS, &limit);
-}
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-};
-
-bool openPipe(Pipe& pipe) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    return false;
-  }
-  pipe = {fds[0], fds[1]};
-  return true;
-}
-
 void closeFd(int& fd) {
   if (fd >= 0) {
     ::close(fd);
@@ -102,32 +86,20 @@ void closeFd(int& fd) {
   }
 }
 
-// The child: its printed output goes to the parent, its allocations within the backstop.
-[[noreturn]] void runChild(const std::function<void(ChildWriter&)>& method, Pipe& records,
-                           Pipe& printed, std::size_t inherited, std::size_t budget) {
-  closeFd(records.read);
-  closeFd(printed.read);
-  ::dup2(printed.write, STDOUT_FILENO);
-  ::dup2(printed.write, STDERR_FILENO);
-  closeFd(printed.write);
-  std::signal(SIGPIPE, SIG_IGN);
-  // Ctrl+C at a terminal reaches the whole process group: the parent, whose handlers decide,
-  // ends the child.
-  std::signal(SIGINT, SIG_IGN);
-  if (budget > 0) {
-    limitAddressSpace(inherited, budget);
+// fd moved above the standard ones and those the worker's ends are placed at, so that placing
+// one end never overwrites another.
+int aboveStandardFds(int fd) {
+  constexpr int kLowest = 10;
+  if (fd < 0 || fd >= kLowest) {
+    return fd;
   }
-  std::set_new_handler(exitOutOfMemory);
-  int status = 0;
-  try {
-    ChildWriter writer(records.write);
-    method(writer);
-  } catch (...) {
-    status = kThrewExit;
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::_exit(status);
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowest);
+  ::close(fd);
+  return moved;
+}
+
+std::string errorText(const char* call, int error) {
+  return std::string(call) + ": " + std::strerror(error);
 }
 
 std::string bytesText(std::size_t bytes) {
@@ -142,121 +114,303 @@ std::string signalText(int signal) {
          (name != nullptr ? std::string(" (SIG") + name + ")" : std::string());
 }
 
-ChildOutcome outcomeOfStatus(int status) {
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    return {ChildEnd::Finished, {}};
+// A started worker: its process and the engine's ends of its links.
+class Worker {
+ public:
+  Worker(pid_t pid, int commands, int frames, int printed)
+      : pid_(pid), commands_(commands), frames_(frames), printed_(printed) {}
+  ~Worker() { retire(); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int commands() const { return commands_; }
+  int& frames() { return frames_; }
+  int& printed() { return printed_; }
+  // What the worker held at its first job, to tell a worker that kept what its jobs took.
+  std::size_t firstAnonymous = 0;
+
+  // Ends the process and reaps it; its exit status where it is still to be had. A caller that
+  // ignores SIGCHLD leaves none.
+  std::optional<int> retire() {
+    closeFd(commands_);
+    closeFd(frames_);
+    closeFd(printed_);
+    if (pid_ <= 0) {
+      return std::nullopt;
+    }
+    int status = 0;
+    pid_t got = 0;
+    // A worker that is already gone has its status waiting; one that is not is killed.
+    while ((got = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) {
+      ::kill(pid_, SIGKILL);
+      while ((got = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = -1;
+    return got > 0 ? std::optional<int>(status) : std::nullopt;
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit) {
-    return {ChildEnd::OutOfMemory, "ran out of memory"};
+
+  // Closes this process's ends without ending the worker, which another process owns.
+  void forget() {
+    closeFd(commands_);
+    closeFd(frames_);
+    closeFd(printed_);
+    pid_ = -1;
   }
-  if (WIFSIGNALED(status)) {
-    return {ChildEnd::Crashed, signalText(WTERMSIG(status))};
+
+  // Whether the process is still there to take a job.
+  bool alive() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_;
+  int commands_;
+  int frames_;
+  int printed_;
+};
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+  SpawnActions() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
   }
-  return {ChildEnd::Crashed, "failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"};
+  ~SpawnActions() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+// The worker's standard input is its command socket, its standard output and error the printed
+// pipe, fd 3 its frames; nothing else of the caller's is open in it, every signal has its default
+// action and none is blocked.
+std::unique_ptr<Worker> spawnWorker(std::string& error) {
+  int commands[2] = {-1, -1};
+  int frames[2] = {-1, -1};
+  int printed[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0 ||
+      ::pipe2(frames, O_CLOEXEC) != 0 || ::pipe2(printed, O_CLOEXEC) != 0) {
+    error = errorText("pipe", errno);
+    for (int* fd : {&commands[0], &commands[1], &frames[0], &frames[1], &printed[0], &printed[1]}) {
+      closeFd(*fd);
+    }
+    return nullptr;
+  }
+  for (int* fd : {&commands[0], &commands[1], &frames[0], &frames[1], &printed[0], &printed[1]}) {
+    *fd = aboveStandardFds(*fd);
+  }
+  SpawnActions spawn;
+  posix_spawn_file_actions_adddup2(&spawn.actions, commands[1], kWorkerCommands);
+  posix_spawn_file_actions_adddup2(&spawn.actions, printed[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&spawn.actions, printed[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&spawn.actions, frames[1], kWorkerFrames);
+  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kWorkerFrames + 1);
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&spawn.attributes, &all);
+  posix_spawnattr_setsigmask(&spawn.attributes, &none);
+  posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const std::string path = workerPath();
+  // The worker ends when this process is gone: it knows it by its parent's id.
+  const std::string host = std::to_string(::getpid());
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(host.c_str()), nullptr};
+  pid_t pid = -1;
+  const int spawned =
+      ::posix_spawn(&pid, path.c_str(), &spawn.actions, &spawn.attributes, argv, environ);
+  closeFd(commands[1]);
+  closeFd(frames[1]);
+  closeFd(printed[1]);
+  if (spawned != 0) {
+    error = errorText(path.c_str(), spawned);
+    closeFd(commands[0]);
+    closeFd(frames[0]);
+    closeFd(printed[0]);
+    return nullptr;
+  }
+  return std::make_unique<Worker>(pid, commands[0], frames[0], printed[0]);
 }
 
-// The parent's side: reads the two pipes, hands records and lines on, and stops the child where a
-// limit says so.
-class ChildWatch {
+// Workers waiting for a job. One job at a time per worker; a solve that finds none waiting starts
+// one. Only the process that started them uses or ends them: a child forked by the caller holds
+// copies of the links and starts its own.
+class WorkerPool {
  public:
-  ChildWatch(pid_t pid, Pipe& records, Pipe& printed, std::size_t residentAtStart,
-             const ChildLimits& limits, const ChildReceiver& receiver)
-      : pid_(pid),
-        records_(records.read),
-        printed_(printed.read),
-        residentAtStart_(residentAtStart),
-        limits_(limits),
-        receiver_(receiver) {}
-
-  ~ChildWatch() {
-    closeFd(records_);
-    closeFd(printed_);
-    if (!reaped_) {
-      ::kill(pid_, SIGKILL);
-      reap(0);
+  ~WorkerPool() {
+    if (::getpid() != owner_) {
+      release();
     }
   }
-  ChildWatch(const ChildWatch&) = delete;
-  ChildWatch& operator=(const ChildWatch&) = delete;
+
+  std::unique_ptr<Worker> take(std::string& error) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (::getpid() != owner_) {
+        release();
+        owner_ = ::getpid();
+      }
+      while (!idle_.empty()) {
+        std::unique_ptr<Worker> worker = std::move(idle_.back());
+        idle_.pop_back();
+        if (worker->alive()) {
+          return worker;
+        }
+      }
+    }
+    return spawnWorker(error);
+  }
+
+  void giveBack(std::unique_ptr<Worker> worker) {
+    constexpr std::size_t kMostIdle = 4;
+    const std::lock_guard lock(mutex_);
+    if (::getpid() == owner_ && idle_.size() < kMostIdle) {
+      idle_.push_back(std::move(worker));
+    }
+  }
+
+ private:
+  // The links of a forked copy are closed here without touching the workers, which are the
+  // parent's.
+  void release() {
+    for (std::unique_ptr<Worker>& worker : idle_) {
+      worker->forget();
+    }
+    idle_.clear();
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Worker>> idle_;
+  pid_t owner_ = ::getpid();
+};
+
+WorkerPool& pool() {
+  static WorkerPool workers;
+  return workers;
+}
+
+// The engine's side of one job: reads the worker's frames and printed lines, hands them on, and
+// ends the worker where a limit says so.
+class JobWatch {
+ public:
+  JobWatch(Worker& worker, const ChildLimits& limits, const JobReceiver& receiver)
+      : worker_(worker), limits_(limits), receiver_(receiver) {}
+
+  // False where the worker is gone before it took the job.
+  bool start(JobKind kind, const std::string& input) {
+    baseline_ = anonymousBytesOf(worker_.pid());
+    if (worker_.firstAnonymous == 0) {
+      worker_.firstAnonymous = baseline_;
+    }
+    // The job's copies of its input (the bytes and what they are read into) are not its growth.
+    allowance_ = 2 * input.size();
+    PayloadWriter head;
+    head.put(static_cast<std::uint64_t>(limits_.memoryBytes));
+    head.put(static_cast<std::uint64_t>(allowance_));
+    return writeFrame(worker_.commands(), Frame::Job, static_cast<char>(kind), head.bytes(), input);
+  }
 
   ChildOutcome watch() {
     int wait = 1;
     constexpr int kLongestWaitMs = 20;
-    while (!ended_ && (records_ >= 0 || printed_ >= 0)) {
+    while (!ended_ && !end_ && worker_.frames() >= 0) {
       waitForOutput(wait);
       wait = std::min(2 * wait, kLongestWaitMs);
-      // A child that has ended is drained first: its last point may be in the pipe when a limit
-      // is reached. A process forked elsewhere meanwhile may hold the pipes open after it is gone.
-      reap(WNOHANG);
-      if (reaped_) {
-        drain();
-        break;
+      if (!end_) {
+        checkLimits();
       }
-      checkLimits();
     }
     if (ended_) {
-      if (!reaped_) {
-        ::kill(pid_, SIGKILL);
-        reap(0);
-      }
+      worker_.retire();
       return *ended_;
     }
-    reap(0);
-    flushLine();
-    return outcomeOfStatus(status_);
+    drainPrinted();
+    if (!end_) {
+      return outcomeOfLostWorker();
+    }
+    return outcomeOfEnd(*end_);
+  }
+
+  // Whether the worker may take another job: its job returned and it gave back what it took.
+  bool reusable() const {
+    constexpr std::size_t kMostKept = std::size_t{64} << 20;
+    return !ended_ && end_ && end_->type == static_cast<char>(JobEnd::Finished) &&
+           anonymousBytesOf(worker_.pid()) <= worker_.firstAnonymous + kMostKept;
   }
 
  private:
   void waitForOutput(int waitMs) {
-    pollfd fds[2] = {{records_, POLLIN, 0}, {printed_, POLLIN, 0}};
+    pollfd fds[2] = {{worker_.frames(), POLLIN, 0}, {worker_.printed(), POLLIN, 0}};
     if (::poll(fds, 2, waitMs) <= 0) {
       return;
     }
-    if (fds[0].revents != 0) {
-      readInto(records_, recordBytes_);
-      takeRecords();
-    }
+    // Printed lines first: a line printed before a record was sent is in its pipe by then.
     if (fds[1].revents != 0) {
-      readInto(printed_, printedBytes_);
+      readPrinted();
+    }
+    if (fds[0].revents != 0) {
+      readFrames();
+    }
+  }
+
+  static bool readInto(int& fd, std::string* text, FrameReader* frames) {
+    char buffer[65536];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      if (text != nullptr) {
+        text->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        frames->append(buffer, static_cast<std::size_t>(got));
+      }
+      return true;
+    }
+    if (got == 0 || errno != EINTR) {
+      closeFd(fd);
+    }
+    return false;
+  }
+
+  void readPrinted() {
+    if (readInto(worker_.printed(), &printedBytes_, nullptr)) {
       takeLines();
     }
   }
 
-  // What the child wrote before it exited.
-  void drain() {
-    while (!ended_ && (records_ >= 0 || printed_ >= 0)) {
-      pollfd fds[2] = {{records_, POLLIN, 0}, {printed_, POLLIN, 0}};
-      if (::poll(fds, 2, 0) <= 0) {
+  void readFrames() {
+    if (!readInto(worker_.frames(), nullptr, &frames_)) {
+      return;
+    }
+    while (!ended_ && !end_) {
+      std::optional<FrameData> frame = frames_.next();
+      if (!frame) {
         return;
       }
-      waitForOutput(0);
+      take(std::move(*frame));
     }
   }
 
-  void readInto(int& fd, std::string& to) {
-    char buffer[65536];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      to.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      closeFd(fd);
-    }
-  }
-
-  void takeRecords() {
-    constexpr std::size_t kHeader = 1 + sizeof(std::uint64_t);
-    std::size_t at = 0;
-    while (!ended_ && recordBytes_.size() - at >= kHeader) {
-      std::uint64_t size = 0;
-      std::memcpy(&size, recordBytes_.data() + at + 1, sizeof size);
-      if (recordBytes_.size() - at - kHeader < size) {
+  void take(FrameData frame) {
+    switch (frame.frame) {
+      case Frame::Record:
+        refuseIf(receiver_.record(frame.type, std::move(frame.payload)));
+        break;
+      case Frame::Question: {
+        const std::string answer =
+            receiver_.answer ? receiver_.answer(frame.type, std::move(frame.payload)) : "";
+        (void)writeFrame(worker_.commands(), Frame::Answer, frame.type, answer);
         break;
       }
-      const char type = recordBytes_[at];
-      refuseIf(receiver_.record(type, recordBytes_.substr(at + kHeader, size)));
-      at += kHeader + size;
+      case Frame::End:
+        end_ = std::move(frame);
+        break;
+      default:
+        ended_ = ChildOutcome{ChildEnd::Crashed, "sent what the engine cannot read"};
     }
-    recordBytes_.erase(0, at);
   }
 
   void takeLines() {
@@ -264,13 +418,21 @@ class ChildWatch {
     while (!ended_ && (end = printedBytes_.find('\n')) != std::string::npos) {
       std::string line = printedBytes_.substr(0, end);
       printedBytes_.erase(0, end + 1);
-      refuseIf(receiver_.printed(std::move(line)));
+      refuseIf(receiver_.record(kPrintedLine, std::move(line)));
     }
   }
 
-  void flushLine() {
-    if (!printedBytes_.empty()) {
-      (void)receiver_.printed(std::exchange(printedBytes_, {}));
+  // The worker writes its printed lines before it sends the job's end.
+  void drainPrinted() {
+    while (worker_.printed() >= 0) {
+      pollfd fd{worker_.printed(), POLLIN, 0};
+      if (::poll(&fd, 1, 0) <= 0 || !readInto(worker_.printed(), &printedBytes_, nullptr)) {
+        break;
+      }
+      takeLines();
+    }
+    if (!printedBytes_.empty() && !ended_) {
+      refuseIf(receiver_.record(kPrintedLine, std::exchange(printedBytes_, {})));
     }
   }
 
@@ -293,6 +455,9 @@ class ChildWatch {
     } else if (overMemory()) {
       ended_ = ChildOutcome{ChildEnd::OutOfMemory,
                             "went past its memory budget of " + bytesText(limits_.memoryBytes)};
+    } else if (!stopSent_ && limits_.askStop && limits_.askStop()) {
+      stopSent_ = true;
+      (void)writeFrame(worker_.commands(), Frame::StopAsked, 0, {});
     }
     if (!ended_ && limits_.tick) {
       limits_.tick();
@@ -303,87 +468,77 @@ class ChildWatch {
     if (limits_.memoryBytes == 0) {
       return false;
     }
-    const std::size_t resident = anonymousBytesOf(std::to_string(pid_));
-    return resident > residentAtStart_ && resident - residentAtStart_ > limits_.memoryBytes;
+    const std::size_t resident = anonymousBytesOf(worker_.pid());
+    return resident > baseline_ && resident - baseline_ > limits_.memoryBytes + allowance_;
   }
 
-  void reap(int options) {
-    while (!reaped_) {
-      const pid_t got = ::waitpid(pid_, &status_, options);
-      if (got == pid_ || (got < 0 && errno != EINTR)) {
-        reaped_ = true;
-      } else if (got == 0) {
-        return;
-      }
+  // The worker went without saying how its job ended: its exit status where the caller left it to
+  // be had, else only that it went.
+  ChildOutcome outcomeOfLostWorker() {
+    const std::optional<int> status = worker_.retire();
+    if (status && WIFSIGNALED(*status)) {
+      return {ChildEnd::Crashed, signalText(WTERMSIG(*status))};
     }
+    if (status && WIFEXITED(*status)) {
+      return {ChildEnd::Crashed,
+              "failed (exit status " + std::to_string(WEXITSTATUS(*status)) + ")"};
+    }
+    return {ChildEnd::Crashed, "stopped without saying how it ended"};
   }
 
-  pid_t pid_;
-  int records_;
-  int printed_;
-  std::size_t residentAtStart_;
+  static ChildOutcome outcomeOfEnd(const FrameData& end) {
+    switch (static_cast<JobEnd>(end.type)) {
+      case JobEnd::Finished:
+        return {ChildEnd::Finished, {}};
+      case JobEnd::OutOfMemory:
+        return {ChildEnd::OutOfMemory, "ran out of memory"};
+      case JobEnd::Signal:
+        return {ChildEnd::Crashed, signalText(std::atoi(end.payload.c_str()))};
+      case JobEnd::Threw:
+        return {ChildEnd::Crashed, "failed (" + end.payload + ")"};
+    }
+    return {ChildEnd::Crashed, "sent what the engine cannot read"};
+  }
+
+  Worker& worker_;
   const ChildLimits& limits_;
-  const ChildReceiver& receiver_;
-  std::string recordBytes_;
+  const JobReceiver& receiver_;
+  FrameReader frames_;
   std::string printedBytes_;
+  std::size_t baseline_ = 0;
+  std::size_t allowance_ = 0;
   std::optional<ChildOutcome> ended_;
-  int status_ = 0;
-  bool reaped_ = false;
+  std::optional<FrameData> end_;
+  bool stopSent_ = false;
 };
 
 }  // namespace
 
-void ChildWriter::record(char type, std::string_view payload) {
-  const std::uint64_t size = payload.size();
-  char header[1 + sizeof size];
-  header[0] = type;
-  std::memcpy(header + 1, &size, sizeof size);
-  writeAll(fd_, header, sizeof header);
-  writeAll(fd_, payload.data(), payload.size());
+ChildOutcome runJob(JobKind kind, const std::string& input, const ChildLimits& limits,
+                    const JobReceiver& receiver) {
+  // A worker kept from an earlier job may have been ended meanwhile: one new worker is tried.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string error;
+    std::unique_ptr<Worker> worker = pool().take(error);
+    if (!worker) {
+      return {ChildEnd::Crashed, "could not be started (" + error + ")"};
+    }
+    JobWatch watch(*worker, limits, receiver);
+    if (!watch.start(kind, input)) {
+      continue;
+    }
+    ChildOutcome outcome = watch.watch();
+    if (watch.reusable()) {
+      pool().giveBack(std::move(worker));
+    }
+    return outcome;
+  }
+  return {ChildEnd::Crashed, "could not be started (its worker ended at once)"};
 }
 
-bool PayloadReader::take(void* to, std::size_t size) {
-  if (bytes_.size() - at_ < size) {
-    return false;
-  }
-  if (size == 0) {
-    // An empty vector's data may be null, which copying from forbids.
-    return true;
-  }
-  std::memcpy(to, bytes_.data() + at_, size);
-  at_ += size;
-  return true;
-}
-
-ChildOutcome runInChild(const std::function<void(ChildWriter&)>& method, const ChildLimits& limits,
-                        const ChildReceiver& receiver) {
-  Pipe records;
-  Pipe printed;
-  if (!openPipe(records) || !openPipe(printed)) {
-    closeFd(records.read);
-    closeFd(records.write);
-    return {ChildEnd::Crashed,
-            std::string("could not be started (pipe: ") + std::strerror(errno) + ")"};
-  }
-  // What the parent's buffers hold would be written again by the child.
-  std::fflush(nullptr);
-  const std::size_t addressSpace = addressSpaceBytes();
-  const std::size_t anonymous = anonymousBytesOf("self");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    runChild(method, records, printed, addressSpace, limits.memoryBytes);
-  }
-  const int forkError = errno;
-  closeFd(records.write);
-  closeFd(printed.write);
-  if (pid < 0) {
-    closeFd(records.read);
-    closeFd(printed.read);
-    return {ChildEnd::Crashed,
-            std::string("could not be started (fork: ") + std::strerror(forkError) + ")"};
-  }
-  ChildWatch watch(pid, records, printed, anonymous, limits, receiver);
-  return watch.watch();
+void useMethodWorkerAt(std::string path) {
+  const std::lock_guard lock(pathMutex());
+  chosenPath() = std::move(path);
 }
 
 }  // namespace xprs_engine

@@ -15,7 +15,11 @@ enum class JobKind : char {
   QpBarrier = 'B',  // Clp's barrier for a quadratic objective, then the polish of its point
   QpSimplex = 'S',  // Clp's simplex for a quadratic objective from the bounds
   MipSearch = 'M',  // Cbc's search
+  Probe = 'T',      // the worker's own check of its process: does what its input names
 };
+
+// The type of the records that carry a line the job printed on its standard output or error.
+constexpr char kPrintedLine = '\x01';
 
 // The job's side of its link to the engine.
 class JobChannel {

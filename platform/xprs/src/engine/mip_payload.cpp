@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "method_child.h"
+#include "job_wire.h"
 
 namespace xprs_engine {
 namespace {

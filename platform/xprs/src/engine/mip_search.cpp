@@ -52,6 +52,9 @@ class SearchReceiver {
       }
     } else if (type == kSearchEventRecord) {
       fire(payload);
+    } else if (type == kPrintedLine) {
+      // What Cbc's libraries print past its message handlers is part of the log.
+      progress_.message(payload.c_str(), 'I');
     }
     return std::nullopt;
   }
@@ -237,6 +240,11 @@ Solved searchWith(const JobRunner& run, const ColumnModel& model, const Settings
   }
   return notSolved("The engine could not solve the MIP: " + firstNote +
                    "; the search without preprocessing " + whatBecameOf(second) + ".");
+}
+
+void searchInWorker(const ColumnModel& model, const Settings& settings, Progress& progress,
+                    Solved& solved) {
+  solved = searchWith(runJob, model, settings, progress);
 }
 
 }  // namespace xprs_engine

@@ -47,4 +47,8 @@ using JobRunner = std::function<ChildOutcome(JobKind, const std::string&, const 
 Solved searchWith(const JobRunner& run, const ColumnModel& model, const Settings& settings,
                   Progress& progress);
 
+// The search in the method worker, in the form of the search's own entry (mip_module.h).
+void searchInWorker(const ColumnModel& model, const Settings& settings, Progress& progress,
+                    Solved& solved);
+
 }  // namespace xprs_engine

@@ -1,9 +1,8 @@
-// A convex quadratic objective with Clp, each method in a child process (qp_solver.h).
+// A convex quadratic objective with Clp, each method as a job of a method worker (qp_solver.h).
 
 #include "qp_solver.h"
 
-#include <ClpEventHandler.hpp>
-#include <CoinMessageHandler.hpp>
+#include <CoinTime.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -14,9 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "factor_size.h"
 #include "method_child.h"
 #include "qp_check.h"
-#include "qp_polish.h"
+#include "qp_jobs.h"
 #include "replaceable.h"
 
 namespace xprs_engine {
@@ -27,182 +27,14 @@ Replaceable<QpBudget>& budgetSetting() {
   return replaceable;
 }
 
-constexpr char kLogRecord = 'L';
-constexpr char kPointRecord = 'P';
-
-// A point a method reached, with Clp's status for it.
-struct MethodPoint {
-  int status = 0;
-  int secondaryStatus = 0;
-  int iterations = 0;
-  std::vector<double> x, y, reducedCosts;
-  std::vector<unsigned char> colStatus, rowStatus;
-};
-
-std::string encode(const MethodPoint& point) {
-  PayloadWriter out;
-  out.put(point.status);
-  out.put(point.secondaryStatus);
-  out.put(point.iterations);
-  out.put(point.x);
-  out.put(point.y);
-  out.put(point.reducedCosts);
-  out.put(point.colStatus);
-  out.put(point.rowStatus);
-  return out.bytes();
-}
-
-std::optional<MethodPoint> decode(const std::string& bytes, const ClpSimplex& simplex) {
-  PayloadReader in(bytes);
-  MethodPoint point;
-  const bool read = in.get(point.status) && in.get(point.secondaryStatus) &&
-                    in.get(point.iterations) && in.get(point.x) && in.get(point.y) &&
-                    in.get(point.reducedCosts) && in.get(point.colStatus) &&
-                    in.get(point.rowStatus);
-  const auto ncols = static_cast<std::size_t>(simplex.numberColumns());
-  const auto nrows = static_cast<std::size_t>(simplex.numberRows());
-  if (!read || point.x.size() != ncols || point.reducedCosts.size() != ncols ||
-      point.colStatus.size() != ncols || point.y.size() != nrows ||
-      point.rowStatus.size() != nrows) {
-    return std::nullopt;
-  }
-  return point;
-}
-
 // Clp's statuses of a point a method reached.
 constexpr int kInfeasible = 1;
 constexpr int kUnbounded = 2;
 constexpr int kLimitReached = 3;
 constexpr int kStoppedOnTime = 9;  // secondary status
 
-// What Clp left after a method, in the child. Clp's simplex for a quadratic objective does not
-// tell a stop on time from one on iterations: one at the run's deadline is on time.
-MethodPoint pointOf(ClpSimplex& simplex, const Deadline& runEnd) {
-  const int ncols = simplex.numberColumns();
-  const int nrows = simplex.numberRows();
-  MethodPoint point;
-  point.status = simplex.status();
-  point.secondaryStatus = simplex.secondaryStatus();
-  if (point.status == kLimitReached && runEnd.passed()) {
-    point.secondaryStatus = kStoppedOnTime;
-  }
-  point.iterations = simplex.numberIterations();
-  point.x.assign(simplex.getColSolution(), simplex.getColSolution() + ncols);
-  point.y.assign(simplex.getRowPrice(), simplex.getRowPrice() + nrows);
-  point.reducedCosts.assign(simplex.getReducedCost(), simplex.getReducedCost() + ncols);
-  for (int j = 0; j < ncols; ++j) {
-    point.colStatus.push_back(static_cast<unsigned char>(simplex.getColumnStatus(j)));
-  }
-  for (int i = 0; i < nrows; ++i) {
-    point.rowStatus.push_back(static_cast<unsigned char>(simplex.getRowStatus(i)));
-  }
-  return point;
-}
-
 QpData dataOf(const ClpSimplex& simplex, const ColumnModel& model) {
-  return {*simplex.matrix(),     model.quadratic,       simplex.getObjCoefficients(),
-          simplex.getColLower(), simplex.getColUpper(), simplex.getRowLower(),
-          simplex.getRowUpper()};
-}
-
-// The polished point with the basis it implies: columns exactly at a bound are at it, the others
-// basic; rows with a dual are at the bound its sign says, the others basic.
-MethodPoint polishedPoint(const PolishedPoint& polished, const QpData& data) {
-  MethodPoint point;
-  point.x = polished.point.x;
-  point.y = polished.point.y;
-  point.reducedCosts = polished.reducedGradient;
-  for (std::size_t j = 0; j < point.x.size(); ++j) {
-    ClpSimplex::Status status = ClpSimplex::basic;
-    if (point.x[j] == data.colLower[j]) {
-      status = ClpSimplex::atLowerBound;
-    } else if (point.x[j] == data.colUpper[j]) {
-      status = ClpSimplex::atUpperBound;
-    }
-    point.colStatus.push_back(static_cast<unsigned char>(status));
-  }
-  for (const double dual : point.y) {
-    ClpSimplex::Status status = ClpSimplex::basic;
-    if (dual > 0.0) {
-      status = ClpSimplex::atLowerBound;
-    } else if (dual < 0.0) {
-      status = ClpSimplex::atUpperBound;
-    }
-    point.rowStatus.push_back(static_cast<unsigned char>(status));
-  }
-  return point;
-}
-
-// Log lines of Clp in the child, sent to the parent.
-class ChildLog : public CoinMessageHandler {
- public:
-  explicit ChildLog(ChildWriter& writer) : writer_(&writer) {}
-  int print() override {
-    std::string text(1, currentMessage().severity());
-    text += messageBuffer();
-    writer_->record(kLogRecord, text);
-    return 0;
-  }
-  CoinMessageHandler* clone() const override { return new ChildLog(*this); }
-
- private:
-  ChildWriter* writer_;
-};
-
-// The child's Clp logs to the parent and hears nothing of the parent's events, whose callbacks
-// must not run in the child.
-// Clp's time limit, kept as the moment it ends, holds in the child as the parent set it.
-void prepareChild(ClpSimplex& simplex, ChildLog& log) {
-  // Clp tells the size of the barrier's factorisation only where it logs.
-  log.setLogLevel(std::max(1, simplex.logLevel()));
-  simplex.passInMessageHandler(&log);
-  const ClpEventHandler none;
-  simplex.passInEventHandler(&none);
-}
-
-void runBarrier(ClpSimplex& simplex) {
-  ClpSolve options = withoutSignalHandler(ClpSolve());
-  options.setSolveType(ClpSolve::useBarrierNoCross);
-  options.setPresolveType(ClpSolve::presolveOff);
-  simplex.initialSolve(options);
-}
-
-// The point a method reached, then its polish, each sent as it is reached; past the run's time
-// limit there is no time for the polish. The polish carries the method's status, for how the
-// method ended, and no iterations of its own.
-void sendPolished(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
-                  ChildWriter& writer) {
-  const MethodPoint reached = pointOf(simplex, runEnd);
-  writer.record(kPointRecord, encode(reached));
-  if (reached.status == kInfeasible || reached.status == kUnbounded || runEnd.passed()) {
-    return;
-  }
-  const QpData data = dataOf(simplex, model);
-  if (auto polished = polish(data, {reached.x, reached.y})) {
-    MethodPoint point = polishedPoint(*polished, data);
-    point.status = reached.status;
-    point.secondaryStatus = reached.secondaryStatus;
-    writer.record(kPointRecord, encode(point));
-  }
-}
-
-// Clp's barrier, without the crossover, which for a quadratic objective is its simplex.
-void barrierInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
-                    ChildWriter& writer) {
-  ChildLog log(writer);
-  prepareChild(simplex, log);
-  runBarrier(simplex);
-  sendPolished(simplex, model, runEnd, writer);
-}
-
-// Clp's simplex for a quadratic objective from the bounds, which may stop short of the optimum.
-void simplexInChild(ClpSimplex& simplex, const ColumnModel& model, const Deadline& runEnd,
-                    ChildWriter& writer) {
-  ChildLog log(writer);
-  prepareChild(simplex, log);
-  simplex.allSlackBasis(true);
-  simplex.primal();
-  sendPolished(simplex, model, runEnd, writer);
+  return qpDataOf(simplex, model.quadratic);
 }
 
 // Whether x lies within the bounds of the columns and rows, relative to the bounds' size.
@@ -314,25 +146,49 @@ class Points {
   std::optional<std::string> bestFailure_;
 };
 
-// "N elements in sparse Cholesky, flop count F", which Clp prints once it has analysed the
-// factorisation and before it computes it: a factorisation beyond the budget is not started.
-std::optional<std::string> factorisationOverBudget(const std::string& line,
+std::optional<std::string> overBudget(double entries, double operations, bool complete,
+                                      const QpBudget& budget) {
+  const double bytes = entries * static_cast<double>(sizeof(double));
+  if (complete && operations <= budget.factorOperations &&
+      bytes <= static_cast<double>(budget.memoryBytes)) {
+    return std::nullopt;
+  }
+  char text[160];
+  if (complete) {
+    std::snprintf(text, sizeof text,
+                  "would factorise %.3g entries with %.3g operations, beyond what it is allowed",
+                  entries, operations);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "would factorise more than %.3g entries, beyond what it is allowed", entries);
+  }
+  return std::string(text);
+}
+
+// The barrier's own record of its factorisation's size, predicted before Clp orders the system:
+// a factorisation beyond the budget is not started.
+std::optional<std::string> factorisationOverBudget(const std::string& payload,
                                                    const QpBudget& budget) {
+  FactorSize size;
+  PayloadReader in(payload);
+  if (!in.get(size)) {
+    return std::nullopt;
+  }
+  return overBudget(size.entries, size.operations, size.complete, budget);
+}
+
+// "N elements in sparse Cholesky, flop count F", which Clp prints in the worker once it has
+// ordered the system and before it factorises: a second guard, where Clp's own ordering came out
+// larger than the prediction. Clp counts the entries in an int, which overflows negative.
+std::optional<std::string> printedFactorisationOverBudget(const std::string& line,
+                                                          const QpBudget& budget) {
   double elements = 0.0;
   double operations = 0.0;
   if (std::sscanf(line.c_str(), "%lf elements in sparse Cholesky, flop count %lf", &elements,
                   &operations) != 2) {
     return std::nullopt;
   }
-  const double bytes = elements * static_cast<double>(sizeof(double));
-  if (operations <= budget.factorOperations && bytes <= static_cast<double>(budget.memoryBytes)) {
-    return std::nullopt;
-  }
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "would factorise %.3g entries with %.3g operations, beyond what it is allowed",
-                elements, operations);
-  return std::string(text);
+  return overBudget(elements, operations, elements >= 0.0, budget);
 }
 
 // A method the engine ended, or that ended itself abnormally, is told in the log as it happens.
@@ -344,32 +200,59 @@ void tellEnded(Progress& progress, const char* method, const ChildOutcome& outco
   }
 }
 
-// One method in a child, its points offered as they arrive and its log passed on; how it ended
-// is told where the engine ended it or it failed.
-ChildOutcome runMethod(const char* name, const std::function<void(ChildWriter&)>& method,
-                       ChildLimits limits, ClpSimplex& simplex, Points& points, Progress& progress,
+// One method as a job of a worker, its points offered as they arrive and its log passed on; how
+// it ended is told where the engine ended it or it failed.
+ChildOutcome runMethod(const char* name, JobKind kind, const std::string& input, ChildLimits limits,
+                       ClpSimplex& simplex, Points& points, Progress& progress,
                        const QpBudget& budget) {
-  ChildReceiver receiver;
+  JobReceiver receiver;
   receiver.record = [&](char type, std::string payload) -> std::optional<std::string> {
-    if (type == kLogRecord && !payload.empty()) {
-      progress.message(payload.c_str() + 1, payload[0]);
-    } else if (type == kPointRecord) {
-      if (auto point = decode(payload, simplex)) {
-        points.offer(std::move(*point));
-      }
+    switch (type) {
+      case kQpLogRecord:
+        if (!payload.empty()) {
+          progress.message(payload.c_str() + 1, payload[0]);
+        }
+        break;
+      case kQpPointRecord:
+        if (auto point = decodePoint(payload, simplex.numberColumns(), simplex.numberRows())) {
+          points.offer(std::move(*point));
+        }
+        break;
+      case kQpFactorRecord:
+        return factorisationOverBudget(payload, budget);
+      case kPrintedLine:
+        progress.message(payload.c_str(), 'I');
+        return printedFactorisationOverBudget(payload, budget);
+      default:
+        break;
     }
     return std::nullopt;
-  };
-  receiver.printed = [&](std::string line) {
-    progress.message(line.c_str(), 'I');
-    return factorisationOverBudget(line, budget);
   };
   limits.stop = [&progress] { return progress.stopRequested(); };
   limits.tick = [&progress] { progress.checkTime(); };
   limits.memoryBytes = budget.memoryBytes;
-  ChildOutcome outcome = runInChild(method, limits, receiver);
+  ChildOutcome outcome = runJob(kind, input, limits, receiver);
   tellEnded(progress, name, outcome);
   return outcome;
+}
+
+// The limits a method's job runs within: Clp's own as the run set them, and the rest of the run's.
+QpJobLimits jobLimits(const ClpSimplex& simplex, const Deadline& runEnd, const QpBudget& budget) {
+  QpJobLimits limits;
+  double clpEnd = -1.0;
+  simplex.getDblParam(ClpMaxWallSeconds, clpEnd);
+  if (clpEnd >= 0.0) {
+    // Clp keeps its limit as the moment it ends, counted in this process.
+    constexpr double kLeast = 1e-9;
+    limits.clpSeconds = std::max(clpEnd - CoinWallclockTime(), kLeast);
+  }
+  limits.runSeconds = runEnd.secondsLeftOf(0.0);
+  limits.iterations = simplex.maximumIterations();
+  limits.logLevel = simplex.logLevel();
+  // The count stops a little past the largest factor the budget allows.
+  limits.mostFactorEntries =
+      2.0 * static_cast<double>(budget.memoryBytes) / static_cast<double>(sizeof(double));
+  return limits;
 }
 
 // Why a method gave no optimum, for the reason a run that found none gives.
@@ -453,14 +336,6 @@ void replaceQuadraticBudget(std::optional<QpBudget> replaced) {
   budgetSetting().replace(std::move(replaced));
 }
 
-void loadQuadratic(ClpSimplex& simplex, const CoinPackedMatrix& upper) {
-  CoinPackedMatrix lower;
-  lower.reverseOrderedCopyOf(upper);
-  lower.transpose();
-  lower.removeGaps();
-  simplex.loadQuadraticObjective(lower);
-}
-
 // The barrier solves and the polish cleans its point up; where neither point passes the check,
 // Clp's simplex solves from the bounds (a reduced-gradient method that may stop short of the
 // optimum, loop, and take minutes where thousands of columns end inside their bounds), and its
@@ -477,17 +352,20 @@ QpRun solveQuadratic(ClpSimplex& simplex, const ColumnModel& model, const Settin
   limits.deadline =
       Deadline(start, settings.timeLimit > 0 ? settings.timeLimit + kGraceSeconds : 0.0);
   Points points(simplex, model);
-  const ChildOutcome barrier = runMethod(
-      "Clp's barrier", [&](ChildWriter& writer) { barrierInChild(simplex, model, runEnd, writer); },
-      limits, simplex, points, progress, budget);
+  const std::string modelBytes = encodeQpModel(simplex, model.quadratic);
+  limits.ownCap = Deadline(start, budget.barrierSeconds);
+  const ChildOutcome barrier = runMethod("Clp's barrier", JobKind::QpBarrier,
+                                         qpJobInput(jobLimits(simplex, runEnd, budget), modelBytes),
+                                         limits, simplex, points, progress, budget);
   if (auto run = settledBy(barrier, points, settings)) {
     return std::move(*run);
   }
   const std::string barrierNote = methodNote("the barrier", barrier, points);
   limits.ownCap = Deadline(Deadline::Clock::now(), budget.simplexSeconds);
-  const ChildOutcome fallBack = runMethod(
-      "Clp's simplex", [&](ChildWriter& writer) { simplexInChild(simplex, model, runEnd, writer); },
-      limits, simplex, points, progress, budget);
+  const ChildOutcome fallBack =
+      runMethod("Clp's simplex", JobKind::QpSimplex,
+                qpJobInput(jobLimits(simplex, runEnd, budget), modelBytes), limits, simplex, points,
+                progress, budget);
   if (auto run = settledBy(fallBack, points, settings)) {
     return std::move(*run);
   }

@@ -2,10 +2,11 @@
 
 // A convex quadratic objective with Clp: its barrier, the polish of the barrier's point and, where
 // those give no optimum, its simplex from the bounds. Neither Clp method offers a point to poll
-// where it spends its time (the barrier's factorisation, the simplex's pricing loop), so each runs
-// in a child process (method_child.h) that the engine ends at the time limit, on an interrupt,
-// past the method's own cap or its memory budget; an abort or a crash in it ends only the child.
-// Every point is checked here, in the engine's process, before it is called optimal.
+// where it spends its time (the barrier's ordering and factorisation, the simplex's pricing loop),
+// so each runs as a job of a method worker (method_child.h, qp_jobs.h) that the engine ends at the
+// time limit, on an interrupt, past the method's own cap or its memory budget; an abort or a crash
+// in it ends only the worker. Every point is checked here, in the engine's process, before it is
+// called optimal.
 
 #include <ClpSimplex.hpp>
 
@@ -15,6 +16,7 @@
 
 #include "column_model.h"
 #include "progress.h"
+#include "qp_jobs.h"
 #include "settings.h"
 #include "solvers.h"
 
@@ -28,14 +30,13 @@ struct QpBudget {
   double factorOperations = 2e10;
   // Seconds the simplex from the bounds may take where the run has no time limit, or more.
   double simplexSeconds = 120.0;
+  // Seconds the barrier (its ordering, factorisations and the polish) may take, likewise.
+  double barrierSeconds = 120.0;
 };
 
 QpBudget quadraticBudget();
 // Puts budget in the default's place for the runs from now on; none brings the default back.
 void replaceQuadraticBudget(std::optional<QpBudget> budget);
-
-// Clp's barrier reads the lower triangle of Q and stops the process on the upper one.
-void loadQuadratic(ClpSimplex& simplex, const CoinPackedMatrix& upper);
 
 // How the quadratic run ended; its point, duals, basis and iterations are left in simplex.
 struct QpRun {
