@@ -74,6 +74,15 @@ Qp bandedQp(int ncols) {
   return qp;
 }
 
+// Memory the caller holds, touched, as a host holding a large model does: a process forked from
+// the caller pays for its page tables.
+void holdResident(std::size_t bytes) {
+  static std::vector<char> held;
+  if (held.size() < bytes) {
+    held.assign(bytes, 1);
+  }
+}
+
 void standIn(benchmark::State& state) {
   const Qp qp = bandedQp(static_cast<int>(state.range(0)));
   xprs_test::reset();
@@ -111,36 +120,83 @@ void standIn(benchmark::State& state) {
   xprs_test::reset();
 }
 
-void clpBarrier(benchmark::State& state) {
-  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
-  const int ncols = static_cast<int>(qp.cost.size());
-  CoinPackedMatrix matrix(true, 0, 0);
-  matrix.setDimensions(0, ncols);
-  for (const auto& row : qp.rows) {
-    std::vector<int> cols;
-    std::vector<double> values;
-    for (const auto& [col, value] : row) {
-      cols.push_back(col);
-      values.push_back(value);
+// Clp's copy of the banded QP, as the clp program loads it.
+struct ClpQp {
+  CoinPackedMatrix matrix{true, 0, 0};
+  CoinPackedMatrix quadratic;
+  std::vector<double> rowLower;
+
+  explicit ClpQp(const Qp& qp) : rowLower(kRows, -COIN_DBL_MAX) {
+    const int ncols = static_cast<int>(qp.cost.size());
+    matrix.setDimensions(0, ncols);
+    for (const auto& row : qp.rows) {
+      std::vector<int> cols;
+      std::vector<double> values;
+      for (const auto& [col, value] : row) {
+        cols.push_back(col);
+        values.push_back(value);
+      }
+      matrix.appendRow(static_cast<int>(cols.size()), cols.data(), values.data());
     }
-    matrix.appendRow(static_cast<int>(cols.size()), cols.data(), values.data());
+    // Clp's barrier takes the lower triangle.
+    quadratic = CoinPackedMatrix(true, qp.col2.data(), qp.col1.data(), qp.coef.data(),
+                                 static_cast<CoinBigIndex>(qp.coef.size()));
+    quadratic.setDimensions(ncols, ncols);
   }
-  // Clp's barrier takes the lower triangle.
-  CoinPackedMatrix quadratic(true, qp.col2.data(), qp.col1.data(), qp.coef.data(),
-                             static_cast<CoinBigIndex>(qp.coef.size()));
-  quadratic.setDimensions(ncols, ncols);
-  const std::vector<double> rowLower(kRows, -COIN_DBL_MAX);
-  double objective = 0.0;
-  for (auto _ : state) {
-    ClpSimplex simplex;
+
+  void load(ClpSimplex& simplex, const Qp& qp) const {
     simplex.setLogLevel(0);
     simplex.loadProblem(matrix, qp.lower.data(), qp.upper.data(), qp.cost.data(), rowLower.data(),
                         qp.rhs.data());
     simplex.loadQuadraticObjective(quadratic);
-    ClpSolve options;
-    options.setSolveType(ClpSolve::useBarrier);
-    simplex.initialSolve(options);
-    objective = simplex.objectiveValue();
+  }
+};
+
+double barrierOptimum(ClpSimplex& simplex) {
+  ClpSolve options;
+  options.setSolveType(ClpSolve::useBarrier);
+  simplex.initialSolve(options);
+  return simplex.objectiveValue();
+}
+
+void clpBarrier(benchmark::State& state) {
+  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
+  const ClpQp clp(qp);
+  double objective = 0.0;
+  for (auto _ : state) {
+    ClpSimplex simplex;
+    clp.load(simplex, qp);
+    objective = barrierOptimum(simplex);
+  }
+  state.counters["objective"] = objective;
+}
+
+// The design the engine had before its method worker, for comparison: each solve forks the
+// caller, the child runs Clp's barrier on the loaded model and sends its optimum back through a
+// pipe, the caller waits for it.
+void forkedClpBarrier(benchmark::State& state) {
+  holdResident(static_cast<std::size_t>(state.range(1)) << 20);
+  const Qp qp = bandedQp(static_cast<int>(state.range(0)));
+  const ClpQp clp(qp);
+  double objective = 0.0;
+  for (auto _ : state) {
+    ClpSimplex simplex;
+    clp.load(simplex, qp);
+    int link[2];
+    if (::pipe(link) != 0) {
+      state.SkipWithError("pipe");
+      break;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const double value = barrierOptimum(simplex);
+      (void)!::write(link[1], &value, sizeof value);
+      ::_exit(0);
+    }
+    ::close(link[1]);
+    (void)!::read(link[0], &objective, sizeof objective);
+    ::close(link[0]);
+    ::waitpid(child, nullptr, 0);
   }
   state.counters["objective"] = objective;
 }
@@ -454,15 +510,6 @@ void familyRun(benchmark::State& state, const FamilyCase& c, bool standIn) {
   return true;
 }();
 
-// Memory the caller holds, touched, as a host holding a large model does: a method's process
-// forked from the caller pays for its page tables.
-void holdResident(std::size_t bytes) {
-  static std::vector<char> held;
-  if (held.size() < bytes) {
-    held.assign(bytes, 1);
-  }
-}
-
 void smallStandIn(benchmark::State& state) {
   holdResident(static_cast<std::size_t>(state.range(1)) << 20);
   standIn(state);
@@ -474,6 +521,12 @@ void smallStandIn(benchmark::State& state) {
 // caller and in one holding 4 GB.
 BENCHMARK(smallStandIn)
     ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 0})
+    ->Args({5, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(forkedClpBarrier)
+    ->Name("BM_SmallQp/forked_clp_barrier")
     ->Args({5, 0})
     ->Args({5, 4096})
     ->Unit(benchmark::kMillisecond)

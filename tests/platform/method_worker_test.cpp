@@ -240,6 +240,7 @@ TEST_F(MethodWorkerTest, TheBarriersFactorSizeRecordComesBeforeItsWorkAndCanRefu
       }
       return std::nullopt;
     };
+    receiver.answer = [](char, std::string) { return std::string(); };
     const ChildOutcome outcome = xprs_engine::runJob(JobKind::QpBarrier, input, {}, receiver);
     ASSERT_FALSE(received_.records.empty());
     EXPECT_EQ(received_.records.front().first, xprs_engine::kQpFactorRecord);

@@ -268,6 +268,7 @@ void runQpBarrierJob(const std::string& input, JobChannel& channel) {
   readJob(input, *job);
   const Deadline runEnd(Deadline::Clock::now(), job->limits.runSeconds);
   sendFactorSize(*job, channel);
+  (void)channel.ask(kQpGoAhead, {});
   JobLog log(channel);
   prepare(job->simplex, log, job->limits.logLevel);
   ClpSolve options = withoutSignalHandler(ClpSolve());

@@ -21,6 +21,9 @@ namespace xprs_engine {
 constexpr char kQpLogRecord = 'L';     // the severity, then Clp's message
 constexpr char kQpPointRecord = 'P';   // a MethodPoint
 constexpr char kQpFactorRecord = 'F';  // a FactorSize, before the barrier orders its system
+// The barrier's question after its factor's size, answered once the engine has judged the size:
+// a size beyond the budget ends the job before it is answered.
+constexpr char kQpGoAhead = 'G';
 
 // A point a method reached, with Clp's status for it.
 struct MethodPoint {

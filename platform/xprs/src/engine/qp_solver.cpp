@@ -228,6 +228,8 @@ ChildOutcome runMethod(const char* name, JobKind kind, const std::string& input,
     }
     return std::nullopt;
   };
+  // The barrier waits for the engine to have judged its factor's size.
+  receiver.answer = [](char, std::string) { return std::string(); };
   limits.stop = [&progress] { return progress.stopRequested(); };
   limits.tick = [&progress] { progress.checkTime(); };
   limits.memoryBytes = budget.memoryBytes;

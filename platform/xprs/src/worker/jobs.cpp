@@ -2,6 +2,7 @@
 
 #include "jobs.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/mip/mip_job.h"
 #include "engine/qp_jobs.h"
 
 namespace xprs_engine {
@@ -65,6 +65,28 @@ void runProbeJob(const std::string& input, JobChannel& channel) {
   }
 }
 
+using MipJobEntry = void (*)(const std::string& input, JobChannel& channel);
+
+// Cbc's search, from the MIP module beside this program (mip/mip_job_entry.cpp), loaded at the
+// first MIP job.
+MipJobEntry mipJobEntry() {
+  static const MipJobEntry entry = [] {
+    char program[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    std::string path(program, length > 0 ? static_cast<std::size_t>(length) : 0);
+    path = path.substr(0, path.rfind('/') + 1) + "libxprs_mip.so";
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* found = module != nullptr ? ::dlsym(module, "xprs_mip_search_job") : nullptr;
+    if (found == nullptr) {
+      const char* why = ::dlerror();
+      throw std::runtime_error("the MIP engine cannot be loaded from " + path + ": " +
+                               (why != nullptr ? why : "unknown error"));
+    }
+    return reinterpret_cast<MipJobEntry>(found);
+  }();
+  return entry;
+}
+
 class LoopbackChannel : public JobChannel {
  public:
   LoopbackChannel(const JobReceiver& receiver, const std::function<bool()>& stopAsked)
@@ -96,7 +118,7 @@ void runJobHere(JobKind kind, const std::string& input, JobChannel& channel) {
     case JobKind::QpSimplex:
       return runQpSimplexJob(input, channel);
     case JobKind::MipSearch:
-      return runMipSearchJob(input, channel);
+      return mipJobEntry()(input, channel);
     case JobKind::Probe:
       return runProbeJob(input, channel);
   }
