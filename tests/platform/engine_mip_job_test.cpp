@@ -20,6 +20,7 @@
 #include "engine/mip/mip_job.h"
 #include "engine/mip_payload.h"
 #include "engine/mip_search.h"
+#include "engine_fixture.h"
 
 namespace engine_mip_job {
 namespace {
@@ -427,6 +428,52 @@ TEST_F(MipJobTest, ASearchEndedByTheCallersLimitsIsNotTriedAgain) {
     EXPECT_EQ(solved.found, Found::None);
     EXPECT_FALSE(solved.failure);
   }
+}
+
+}  // namespace
+}  // namespace engine_mip_job
+
+namespace engine_mip_job {
+namespace {
+
+struct IntSolHeard {
+  std::thread::id thread;
+  double callbackObjective = 0.0;
+  double objectiveAtX = 0.0;
+};
+
+// Through the library, the search in the method worker: the integer solution callbacks run in the
+// caller's thread, each reading the solution and its objective from its problem, and the run ends
+// at the peer's optimum.
+TEST(MipJobInWorkerTest, IntegerSolutionCallbacksRunInTheCallersThreadWithWhatTheyRead) {
+  xprs_test::reset();
+  ASSERT_EQ(XPRSinit(nullptr), 0);
+  XPRSprob prob = nullptr;
+  ASSERT_EQ(XPRScreateprob(&prob), 0);
+  engine_test::loadMps(prob, engine_test::sampleFile("p0033.mps"));
+  std::vector<IntSolHeard> heard;
+  auto intSol = [](XPRSprob callbackProb, void* data) {
+    IntSolHeard entry{std::this_thread::get_id()};
+    XPRSgetdblattrib(callbackProb, XPRS_ATTR_CALLBACKOBJECTIVE, &entry.callbackObjective);
+    std::vector<double> x(33);
+    int status = 0;
+    XPRSgetsolution(callbackProb, &status, x.data(), 0, 32);
+    const ColumnModel model = p0033();
+    entry.objectiveAtX = objectiveAt(model, x);
+    static_cast<std::vector<IntSolHeard>*>(data)->push_back(entry);
+  };
+  ASSERT_EQ(XPRSaddcbintsol(prob, intSol, &heard, 0), 0);
+  const engine_test::Outcome outcome = engine_test::optimise(prob);
+  EXPECT_EQ(outcome.sol, 1);
+  EXPECT_NEAR(outcome.objective, kP0033Optimum, 1e-6);
+  ASSERT_FALSE(heard.empty());
+  for (const IntSolHeard& entry : heard) {
+    EXPECT_EQ(entry.thread, std::this_thread::get_id());
+    EXPECT_NEAR(entry.callbackObjective, entry.objectiveAtX, 1e-6);
+  }
+  EXPECT_NEAR(heard.back().callbackObjective, kP0033Optimum, 1e-6);
+  XPRSdestroyprob(prob);
+  xprs_test::reset();
 }
 
 }  // namespace
