@@ -195,7 +195,7 @@ TEST(MipJobPayloadTest, TheModelSettingsAndOutcomeSurviveTheBytes) {
   listeners.outputLog = 3;
 
   const std::optional<xprs_engine::MipJobInput> decoded = xprs_engine::decodeMipJob(
-      xprs_engine::encodeMipJob(model, settings, listeners, xprs_engine::SearchFault::Crash));
+      xprs_engine::encodeMipJob(model, settings, listeners, true, xprs_engine::SearchFault::Crash));
   ASSERT_TRUE(decoded);
   const ColumnModel& m = decoded->model;
   EXPECT_EQ(m.ncols, model.ncols);
@@ -238,6 +238,7 @@ TEST(MipJobPayloadTest, TheModelSettingsAndOutcomeSurviveTheBytes) {
   EXPECT_FALSE(decoded->listeners.optNode);
   EXPECT_EQ(decoded->listeners.outputLog, 3);
   EXPECT_EQ(decoded->fault, xprs_engine::SearchFault::Crash);
+  EXPECT_TRUE(decoded->enumerates);
 
   Solved solved;
   solved.stop = Stop::NodeLimit;
@@ -260,7 +261,7 @@ TEST(MipJobPayloadTest, TheModelSettingsAndOutcomeSurviveTheBytes) {
 
 // Bytes cut short or of another kind are refused, never read past their end.
 TEST(MipJobPayloadTest, BytesThatAreNotWholeAreRefused) {
-  const std::string job = xprs_engine::encodeMipJob(p0033(), Settings{}, allListeners(),
+  const std::string job = xprs_engine::encodeMipJob(p0033(), Settings{}, allListeners(), false,
                                                     xprs_engine::SearchFault::None);
   for (const std::size_t size : {std::size_t{0}, std::size_t{7}, job.size() / 2, job.size() - 1}) {
     EXPECT_FALSE(xprs_engine::decodeMipJob(job.substr(0, size))) << size;

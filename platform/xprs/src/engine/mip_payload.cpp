@@ -296,12 +296,12 @@ void getAlternative(Decoder& in, std::size_t index, xprs_impl::Event& event) {
 }  // namespace
 
 std::string encodeMipJob(const ColumnModel& model, const Settings& settings,
-                         const Listeners& listeners, SearchFault fault) {
+                         const Listeners& listeners, bool enumerates, SearchFault fault) {
   Encoder out;
   put(out, model);
   put(out, settings);
   out << listeners.messages << listeners.intSol << listeners.optNode << listeners.checkTime
-      << listeners.outputLog << fault;
+      << listeners.outputLog << enumerates << fault;
   return out.bytes();
 }
 
@@ -312,7 +312,7 @@ std::optional<MipJobInput> decodeMipJob(const std::string& bytes) {
   get(in, input.settings);
   Listeners& listeners = input.listeners;
   in >> listeners.messages >> listeners.intSol >> listeners.optNode >> listeners.checkTime >>
-      listeners.outputLog >> input.fault;
+      listeners.outputLog >> input.enumerates >> input.fault;
   if (!in.ok() || !consistent(input.model)) {
     return std::nullopt;
   }

@@ -25,16 +25,20 @@ struct MipJobInput {
   ColumnModel model;
   Settings settings;
   Listeners listeners;
+  // The run hands its solutions to an enumeration, whose answer to each the search waits for.
+  bool enumerates = false;
   SearchFault fault = SearchFault::None;
 };
 
 std::string encodeMipJob(const ColumnModel& model, const Settings& settings,
-                         const Listeners& listeners, SearchFault fault);
+                         const Listeners& listeners, bool enumerates, SearchFault fault);
 // Empty where the bytes are not a whole job.
 std::optional<MipJobInput> decodeMipJob(const std::string& bytes);
 
 // Records of the job, each a type and its payload.
-inline constexpr char kSearchEventRecord = 'E';  // an event, asked: the search waits for the answer
+// An event: asked where the search waits for what the callbacks answer (integer solutions, nodes,
+// check-time calls, an enumeration's candidates), else sent (log lines, the pools' candidates).
+inline constexpr char kSearchEventRecord = 'E';
 inline constexpr char kSearchSolvedRecord = 'R';  // the search's outcome, its last record
 
 // An event of the search with the x its callbacks read as the problem's solution, where it has one.

@@ -125,8 +125,8 @@ Settings forSearch(Settings settings, const Progress& progress) {
 
 Attempt search(const JobRunner& run, const ColumnModel& model, const Settings& settings,
                Progress& progress, SearchFault fault) {
-  const std::string bytes =
-      encodeMipJob(model, forSearch(settings, progress), progress.listeners(), fault);
+  const std::string bytes = encodeMipJob(model, forSearch(settings, progress), progress.listeners(),
+                                         progress.events().enumerates(), fault);
   SearchReceiver receiver(progress);
   ChildLimits limits;
   const auto start = Deadline::Clock::now();

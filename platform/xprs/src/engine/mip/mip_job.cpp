@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "engine/mip_module.h"
@@ -15,12 +16,14 @@
 namespace xprs_engine {
 namespace {
 
-// The search's events go to the engine, one at a time, each answered before the search goes on:
-// the caller's callbacks run in the caller's process and thread, and what they answer (a stop, the
-// enumeration's choice) reaches the search before its next step.
+// The search's events go to the engine in order. The caller's callbacks run in the caller's
+// process and thread, and what they answer (a stop, the enumeration's choice) reaches the search
+// before its next step: the search waits for it. Log lines and candidates for the pools are only
+// sent; a stop a message callback asks for reaches the search as the engine's stop request.
 class RelayedEvents : public RunEvents {
  public:
-  explicit RelayedEvents(JobChannel& channel) : channel_(channel) {}
+  RelayedEvents(JobChannel& channel, bool enumerates)
+      : channel_(channel), enumerates_(enumerates) {}
 
   void fire(const xprs_impl::Event& event) override { relay(event, nullptr); }
   void fire(const xprs_impl::Event& event, const std::vector<double>& x) override {
@@ -30,7 +33,16 @@ class RelayedEvents : public RunEvents {
   bool keptLastSolution() const override { return keptLast_; }
 
  private:
+  bool answerMatters(const xprs_impl::Event& event) const {
+    return !std::holds_alternative<xprs_impl::Message>(event) &&
+           (enumerates_ || !std::holds_alternative<xprs_impl::Candidate>(event));
+  }
+
   void relay(const xprs_impl::Event& event, const std::vector<double>* x) {
+    if (!answerMatters(event)) {
+      channel_.send(kSearchEventRecord, encodeEvent(event, x));
+      return;
+    }
     const std::optional<EventAnswer> answer =
         decodeAnswer(channel_.ask(kSearchEventRecord, encodeEvent(event, x)));
     // An answer that cannot be read stops the search with what it has.
@@ -39,6 +51,7 @@ class RelayedEvents : public RunEvents {
   }
 
   JobChannel& channel_;
+  bool enumerates_;
   bool stopAnswered_ = false;
   bool keptLast_ = true;
 };
@@ -79,7 +92,7 @@ void runMipSearchJob(const std::string& input, JobChannel& channel) {
     return;
   }
   meet(job->fault);
-  RelayedEvents events(channel);
+  RelayedEvents events(channel, job->enumerates);
   Progress progress(events, job->listeners, job->settings, job->model);
   xprs_mip_solve(job->model, job->settings, progress, solved);
   channel.send(kSearchSolvedRecord, encodeSolved(solved));
