@@ -243,9 +243,9 @@ struct FaultCase {
   std::string what;
   xprs_test::SearchFault fault;
   bool withoutPreprocessingToo;
-  std::string firstEnd;  // how the first search ended
-  // Where the search without preprocessing ends the same way: the run's reason.
-  std::string failure;
+  // How a search may end: memory runs out where the engine sees the worker grow past its budget,
+  // or where an allocation fails first.
+  std::vector<std::string> ends;
 };
 
 // Cbc's search runs in a process of the engine's own. A search that aborts, crashes or runs out of
@@ -253,21 +253,21 @@ struct FaultCase {
 // ends as well the MIP is not solved, with what became of each search. The caller's process lives
 // on to solve an LP, and the MIP once the fault is gone.
 TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCallerLives) {
-  const std::string everySearch = "The engine could not solve the MIP: Cbc's search ";
   const std::vector<FaultCase> cases = {
-      {"abort in preprocessing", xprs_test::SearchFault::Abort, false,
-       "stopped on signal 6 (SIGABRT)", ""},
-      {"crash in every search", xprs_test::SearchFault::Crash, true,
-       "stopped on signal 11 (SIGSEGV)",
-       everySearch +
-           "stopped on signal 11 (SIGSEGV); the search without preprocessing stopped on signal "
-           "11 (SIGSEGV)."},
-      {"out of memory in every search", xprs_test::SearchFault::OutOfMemory, true,
-       "went past its memory budget of 64 MiB",
-       everySearch +
-           "went past its memory budget of 64 MiB; the search without preprocessing went past "
-           "its memory budget of 64 MiB."},
+      {"abort in preprocessing",
+       xprs_test::SearchFault::Abort,
+       false,
+       {"stopped on signal 6 (SIGABRT)"}},
+      {"crash in every search",
+       xprs_test::SearchFault::Crash,
+       true,
+       {"stopped on signal 11 (SIGSEGV)"}},
+      {"out of memory in every search",
+       xprs_test::SearchFault::OutOfMemory,
+       true,
+       {"went past its memory budget of 64 MiB", "ran out of memory"}},
   };
+  constexpr int kWarningMessage = 3;
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     xprs_test::reset();
@@ -285,12 +285,19 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
     xprs_test::limitMipSearch(std::size_t{64} << 20);
 
     const engine_test::Outcome first = engine_test::optimise(mip);
-    constexpr int kWarningMessage = 3;
-    const std::pair<std::string, int> fallBack = {
-        "Cbc's search " + c.firstEnd + "; the engine searches again without preprocessing.",
-        kWarningMessage};
-    EXPECT_THAT(messages, ::testing::Contains(fallBack));
-    if (c.failure.empty()) {
+    Messages fallBacks;
+    std::vector<std::string> failures;
+    for (const std::string& end : c.ends) {
+      fallBacks.emplace_back(
+          "Cbc's search " + end + "; the engine searches again without preprocessing.",
+          kWarningMessage);
+      for (const std::string& next : c.ends) {
+        failures.push_back("The engine could not solve the MIP: Cbc's search " + end +
+                           "; the search without preprocessing " + next + ".");
+      }
+    }
+    EXPECT_THAT(messages, ::testing::Contains(::testing::AnyOfArray(fallBacks)));
+    if (!c.withoutPreprocessingToo) {
       EXPECT_EQ(first.returnCode, 0) << engine_test::lastErrorOf(mip);
       EXPECT_EQ(first.sol, 1);
       // cbc p0033.mps -solve: "Objective value: 3089".
@@ -300,8 +307,9 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
       constexpr int kErrorStop = 7;
       EXPECT_EQ(first.stop, kErrorStop);
       EXPECT_EQ(first.sol, 0);
-      EXPECT_EQ(engine_test::lastErrorOf(mip), c.failure);
-      EXPECT_EQ(messages.back(), std::make_pair(c.failure, kWarningMessage));
+      const std::string failure = engine_test::lastErrorOf(mip);
+      EXPECT_THAT(failures, ::testing::Contains(failure));
+      EXPECT_EQ(messages.back(), std::make_pair(failure, kWarningMessage));
     }
 
     XPRSprob lp = nullptr;
