@@ -246,6 +246,7 @@ struct FaultCase {
   // How a search may end: memory runs out where the engine sees the worker grow past its budget,
   // or where an allocation fails first.
   std::vector<std::string> ends;
+  std::size_t memoryBytes = 0;  // the search's budget; 0 for the engine's own
 };
 
 // Cbc's search runs in a process of the engine's own. A search that aborts, crashes or runs out of
@@ -265,7 +266,8 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
       {"out of memory in every search",
        xprs_test::SearchFault::OutOfMemory,
        true,
-       {"went past its memory budget of 64 MiB", "ran out of memory"}},
+       {"went past its memory budget of 256 MiB", "ran out of memory"},
+       std::size_t{256} << 20},
   };
   constexpr int kWarningMessage = 3;
   for (const FaultCase& c : cases) {
@@ -282,7 +284,7 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
     };
     ASSERT_EQ(XPRSaddcbmessage(mip, record, &messages, 0), 0);
     xprs_test::faultMipSearches(c.fault, c.withoutPreprocessingToo);
-    xprs_test::limitMipSearch(std::size_t{64} << 20);
+    xprs_test::limitMipSearch(c.memoryBytes);
 
     const engine_test::Outcome first = engine_test::optimise(mip);
     Messages fallBacks;
