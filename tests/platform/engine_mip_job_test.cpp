@@ -391,6 +391,7 @@ struct FailedCase {
   bool presolve;
   std::vector<ChildOutcome> ends;
   std::string reason;
+  bool withSet = false;  // a model that preprocessing skips
 };
 
 TEST_F(MipJobTest, WhereEverySearchEndsAbnormallyTheRunIsNotSolvedWithWhatBecameOfEach) {
@@ -405,10 +406,19 @@ TEST_F(MipJobTest, WhereEverySearchEndsAbnormallyTheRunIsNotSolvedWithWhatBecame
        false,
        {{ChildEnd::Crashed, "stopped on signal 11 (SIGSEGV)"}},
        "The engine could not solve the MIP: Cbc's search stopped on signal 11 (SIGSEGV)."},
+      {"a model that is not preprocessed",
+       true,
+       {{ChildEnd::Crashed, "stopped on signal 6 (SIGABRT)"}},
+       "The engine could not solve the MIP: Cbc's search stopped on signal 6 (SIGABRT).",
+       true},
   };
   for (const FailedCase& c : cases) {
     SCOPED_TRACE(c.what);
     Scripted runs(c.ends);
+    model_.sets.clear();
+    if (c.withSet) {
+      model_.sets.push_back({1, {0, 1}, {1.0, 2.0}});
+    }
     Settings settings;
     settings.presolve = c.presolve;
     const Solved solved = search(settings, std::ref(runs));

@@ -187,6 +187,14 @@ std::optional<Solved> stoppedMeanwhile(const Attempt& attempt, const Progress& p
   return std::nullopt;
 }
 
+// Whether the search preprocesses: as asked, unless the model has sets or semi-continuous columns
+// or the caller hears of each node's point, in the model's columns (mip/preprocessing.h). Where it
+// does not, a search without preprocessing would only meet the same end again.
+bool preprocesses(const ColumnModel& model, const Settings& settings, const Progress& progress) {
+  return settings.presolve && model.sets.empty() && model.semiContinuous.empty() &&
+         !progress.listensToNodes();
+}
+
 SearchFault faultFor(const Settings& settings) {
   const SearchFaults faults = faultSetting().get();
   return settings.presolve || faults.withoutPreprocessingToo ? faults.fault : SearchFault::None;
@@ -223,7 +231,7 @@ Solved searchWith(const JobRunner& run, const ColumnModel& model, const Settings
     return std::move(*solved);
   }
   const std::string firstNote = "Cbc's search " + whatBecameOf(first);
-  if (!settings.presolve) {
+  if (!preprocesses(model, settings, progress)) {
     return notSolved("The engine could not solve the MIP: " + firstNote + ".");
   }
   progress.message((firstNote + "; the engine searches again without preprocessing.").c_str(), 'W');
