@@ -12,6 +12,17 @@
 namespace xprs_engine {
 namespace {
 
+// Every field of what crosses to the job is written below by name: a field added to one of these
+// changes its size here, and must be added to the bytes too, or the job would run without it.
+#if defined(__x86_64__) && defined(__GLIBCXX__)
+static_assert(sizeof(ColumnModel) == 416 && sizeof(ColumnSet) == 56, "a new field of the model");
+static_assert(sizeof(Settings) == 200, "a new field of the settings");
+static_assert(sizeof(Listeners) == 8, "a new listener");
+static_assert(sizeof(Solved) == 216, "a new field of the outcome");
+static_assert(sizeof(xprs_impl::CallbackState) == 104 && sizeof(xprs_impl::Message) == 56,
+              "a new field of an event");
+#endif
+
 // What goes into a payload byte for byte: plain values, and vectors of them.
 template <typename T>
 struct Plain : std::is_trivially_copyable<T> {};
