@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -83,6 +84,36 @@ void holdResident(std::size_t bytes) {
   }
 }
 
+// The peak resident size of a process, in MB, from its status; 0 where unknown.
+double peakMegabytes(const std::string& process) {
+  std::ifstream status("/proc/" + process + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kilobytes = 0.0;
+      status >> kilobytes;
+      return kilobytes / 1024.0;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0.0;
+}
+
+// The largest peak of the method workers this process started (run one size per invocation).
+double workerPeakMegabytes() {
+  double peak = 0.0;
+  std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+  std::string pid;
+  while (children >> pid) {
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    if (comm >> name && name.rfind("xprs_method", 0) == 0) {
+      peak = std::max(peak, peakMegabytes(pid));
+    }
+  }
+  return peak;
+}
+
 void standIn(benchmark::State& state) {
   const Qp qp = bandedQp(static_cast<int>(state.range(0)));
   xprs_test::reset();
@@ -116,6 +147,8 @@ void standIn(benchmark::State& state) {
     XPRSgetdblattrib(prob, XPRS_ATTR_OBJECTIVE, &objective);
   }
   state.counters["objective"] = objective;
+  state.counters["caller_peak_MB"] = peakMegabytes("self");
+  state.counters["worker_peak_MB"] = workerPeakMegabytes();
   XPRSdestroyprob(prob);
   xprs_test::reset();
 }
@@ -169,6 +202,7 @@ void clpBarrier(benchmark::State& state) {
     objective = barrierOptimum(simplex);
   }
   state.counters["objective"] = objective;
+  state.counters["peak_MB"] = peakMegabytes("self");
 }
 
 // The design the engine had before its method worker, for comparison: each solve forks the
@@ -518,22 +552,30 @@ void smallStandIn(benchmark::State& state) {
 }  // namespace
 
 // A small QP solved many times: the cost of the method's process beside Clp's own, in a small
-// caller and in one holding 4 GB.
-BENCHMARK(smallStandIn)
-    ->Name("BM_SmallQp/stand_in")
-    ->Args({5, 0})
-    ->Args({5, 4096})
+// caller and then in one holding 4 GB (held from then on: these run in this order).
+BENCHMARK(clpBarrier)
+    ->Name("BM_SmallQp/clp_barrier")
+    ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);
 BENCHMARK(forkedClpBarrier)
     ->Name("BM_SmallQp/forked_clp_barrier")
     ->Args({5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(smallStandIn)
+    ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
+BENCHMARK(forkedClpBarrier)
+    ->Name("BM_SmallQp/forked_clp_barrier")
     ->Args({5, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);
-BENCHMARK(clpBarrier)
-    ->Name("BM_SmallQp/clp_barrier")
-    ->Arg(5)
+BENCHMARK(smallStandIn)
+    ->Name("BM_SmallQp/stand_in")
+    ->Args({5, 4096})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);
 BENCHMARK(standIn)

@@ -26,6 +26,7 @@
 #include "engine/method_child.h"
 #include "engine/qp_jobs.h"
 #include "engine_fixture.h"
+#include "worker/jobs.h"
 
 // A namespace of its own: the suite is built in unity batches.
 namespace method_worker {
@@ -90,6 +91,24 @@ TEST_F(MethodWorkerTest, RecordsAnswersAndPrintedLinesArriveAndTheWorkerIsReused
   for (int job = 0; job < 5; ++job) {
     EXPECT_EQ(workerPid(), first);
   }
+}
+
+// A job run in the test's own process talks to the receiver as it would from a worker; a refused
+// record ends it as refused.
+TEST(MethodJobInProcessTest, AJobInThisProcessReachesTheReceiverAndCanBeRefused) {
+  Received received;
+  JobReceiver receiver;
+  receiver.record = [&received](char type, std::string payload) -> std::optional<std::string> {
+    received.records.emplace_back(type, payload);
+    return type == 'a' ? std::optional<std::string>("no answers") : std::nullopt;
+  };
+  receiver.answer = [](char, std::string question) { return "answer to " + question; };
+  EXPECT_EQ(xprs_engine::runJobInProcess(JobKind::Probe, "pid", receiver).end, ChildEnd::Finished);
+  EXPECT_EQ(received.of('p'), std::vector<std::string>{std::to_string(::getpid())});
+  const ChildOutcome refused = xprs_engine::runJobInProcess(JobKind::Probe, "ask", receiver);
+  EXPECT_EQ(refused.end, ChildEnd::Refused);
+  EXPECT_EQ(refused.reason, "no answers");
+  EXPECT_EQ(received.of('a'), std::vector<std::string>{"answer to question"});
 }
 
 struct DeathCase {

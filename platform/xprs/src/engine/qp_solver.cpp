@@ -154,6 +154,10 @@ std::optional<std::string> overBudget(double entries, double operations, bool co
     return std::nullopt;
   }
   char text[160];
+  if (entries < 0.0) {
+    return std::string(
+        "would factorise more entries than Clp can count, beyond what it is allowed");
+  }
   if (complete) {
     std::snprintf(text, sizeof text,
                   "would factorise %.3g entries with %.3g operations, beyond what it is allowed",
