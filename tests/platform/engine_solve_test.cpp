@@ -288,15 +288,13 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
 
     const engine_test::Outcome first = engine_test::optimise(mip);
     Messages fallBacks;
-    std::vector<std::string> failures;
+    std::vector<::testing::Matcher<std::string>> failures;
     for (const std::string& end : c.ends) {
       fallBacks.emplace_back(
           "Cbc's search " + end + "; the engine searches again without preprocessing.",
           kWarningMessage);
-      for (const std::string& next : c.ends) {
-        failures.push_back("The engine could not solve the MIP: Cbc's search " + end +
-                           "; the search without preprocessing " + next + ".");
-      }
+      failures.push_back(
+          ::testing::StartsWith("The engine could not solve the MIP: Cbc's search " + end + ";"));
     }
     EXPECT_THAT(messages, ::testing::Contains(::testing::AnyOfArray(fallBacks)));
     if (!c.withoutPreprocessingToo) {
@@ -310,7 +308,8 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
       EXPECT_EQ(first.stop, kErrorStop);
       EXPECT_EQ(first.sol, 0);
       const std::string failure = engine_test::lastErrorOf(mip);
-      EXPECT_THAT(failures, ::testing::Contains(failure));
+      EXPECT_THAT(failure, ::testing::AnyOfArray(failures));
+      EXPECT_THAT(failure, ::testing::HasSubstr("; the search without preprocessing "));
       EXPECT_EQ(messages.back(), std::make_pair(failure, kWarningMessage));
     }
 

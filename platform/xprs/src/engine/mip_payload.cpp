@@ -10,18 +10,37 @@
 #include "job_wire.h"
 
 namespace xprs_engine {
-namespace {
+namespace payload_fields {
 
 // Every field of what crosses to the job is written below by name: a field added to one of these
-// changes its size here, and must be added to the bytes too, or the job would run without it.
-#if defined(__x86_64__) && defined(__GLIBCXX__)
-static_assert(sizeof(ColumnModel) == 416 && sizeof(ColumnSet) == 56, "a new field of the model");
-static_assert(sizeof(Settings) == 200, "a new field of the settings");
-static_assert(sizeof(Listeners) == 8, "a new listener");
-static_assert(sizeof(Solved) == 216, "a new field of the outcome");
-static_assert(sizeof(xprs_impl::CallbackState) == 104 && sizeof(xprs_impl::Message) == 56,
-              "a new field of an event");
-#endif
+// must be added to the bytes too, or the job would run without it. The count of an aggregate's
+// fields is the most values it can be initialised from. Outside an anonymous namespace: the
+// conversion is never defined, only named where nothing is evaluated.
+struct AnyValue {
+  template <typename T>
+  operator T() const;  // NOLINT(google-explicit-constructor): converts to any field's type
+};
+
+template <typename T, typename... Values>
+constexpr std::size_t fieldCount() {
+  if constexpr (requires { T{Values{}..., AnyValue{}}; }) {
+    return fieldCount<T, Values..., AnyValue>();
+  } else {
+    return sizeof...(Values);
+  }
+}
+
+static_assert(fieldCount<ColumnModel>() == 15 && fieldCount<ColumnSet>() == 3,
+              "a field of the model the job's bytes do not carry");
+static_assert(fieldCount<Settings>() == 17, "a setting the job's bytes do not carry");
+static_assert(fieldCount<Listeners>() == 5, "a listener the job's bytes do not carry");
+static_assert(fieldCount<Solved>() == 12, "a field of the outcome the job's bytes do not carry");
+static_assert(fieldCount<xprs_impl::CallbackState>() == 3 && fieldCount<xprs_impl::Message>() == 6,
+              "a field of an event the job's bytes do not carry");
+
+}  // namespace payload_fields
+
+namespace {
 
 // What goes into a payload byte for byte: plain values, and vectors of them.
 template <typename T>
