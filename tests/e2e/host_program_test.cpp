@@ -392,10 +392,26 @@ TEST(HostProgram, FreedColumnsAndRowsHoldNoMemoryAndLeaveTheSameReportAndSolutio
   }
 }
 
-// The optimiser loads its branch and bound (Cbc, Cgl, Osi) only for a model with discrete
-// entities: the dynamic loader's own record of what it maps (LD_DEBUG=files) names none of them for
-// an LP or a QP, and for a MIP the module that the optimiser library opens, with Cbc under it.
-TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
+// The loader's record (LD_DEBUG=files) of the process that printed a line: its number, or none.
+std::optional<std::string> loaderProcess(const std::string& line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::string number = line.substr(first, colon - first);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// The host's process never maps branch and bound (Cbc, Cgl, Osi) or the MIP module: Cbc's search
+// runs in the optimiser's method worker, which loads them only for a model with discrete entities.
+// The dynamic loader's own record of what each process maps (LD_DEBUG=files, the worker's passed
+// on through the log) names none of them in the host's process (the one that loaded the link), and
+// in the worker's for a MIP only.
+TEST(HostProgram, OnlyTheWorkerOfAMipLoadsTheBranchAndBoundLibraries) {
   struct LoadCase {
     std::string model;
     bool mip;
@@ -413,12 +429,29 @@ TEST(HostProgram, OnlyAMipLoadsTheBranchAndBoundLibraries) {
     SCOPED_TRACE(c.model);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(lineValue(run.output, "Solve status: "), "solution (0)");
-    for (const std::string& library : mipLibraries)
-      EXPECT_EQ(run.output.find(library) != std::string::npos, c.mip) << library;
-    // The module comes through dlopen (whose caller ASan's interceptor hides), not as a
-    // dependency of a library.
-    EXPECT_EQ(run.output.find("/libxprs_mip.so [0];  dynamically loaded by") != std::string::npos,
-              c.mip);
+    std::istringstream lines(run.output);
+    std::string line;
+    std::optional<std::string> host;
+    std::map<std::string, bool> inHost, inWorker;
+    while (std::getline(lines, line)) {
+      const std::optional<std::string> process = loaderProcess(line);
+      if (!process) {
+        continue;
+      }
+      if (!host && line.find("libdvnlink.so [0];  dynamically loaded by") != std::string::npos) {
+        host = process;
+      }
+      for (const std::string& library : mipLibraries) {
+        if (line.find(library) != std::string::npos) {
+          (process == host ? inHost : inWorker)[library] = true;
+        }
+      }
+    }
+    ASSERT_TRUE(host) << run.output;
+    for (const std::string& library : mipLibraries) {
+      EXPECT_FALSE(inHost[library]) << library;
+      EXPECT_EQ(inWorker[library], c.mip) << library;
+    }
   }
 }
 

@@ -239,23 +239,38 @@ TEST(EngineSolveTest, ModelsBeyondTheEngineAreReportedAsNotSolved) {
 
 using Messages = std::vector<std::pair<std::string, int>>;
 
-struct UnloadableCase {
+struct FaultCase {
   std::string what;
-  std::string path;
-  std::string reason;  // what the loader says
+  xprs_test::SearchFault fault;
+  bool withoutPreprocessingToo;
+  // How a search may end: memory runs out where the engine sees the worker grow past its budget,
+  // or where an allocation fails first.
+  std::vector<std::string> ends;
+  std::size_t memoryBytes = 0;  // the search's budget; 0 for the engine's own
 };
 
-// Branch and bound is a module that the library loads at the first MIP solve. A module that cannot
-// be loaded fails the MIP's optimisation as the engine fails, with the module and the loader's
-// reason in the last error; an LP never needs it, and once the module is found the MIP solves.
-TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFound) {
-  const std::vector<UnloadableCase> cases = {
-      {"no such file", "/no/such/dir/libxprs_mip.so",
-       "/no/such/dir/libxprs_mip.so: cannot open shared object file"},
-      // A library, loaded already, without the module's entry.
-      {"not the module", "libCoinUtils.so.3", "undefined symbol: xprs_mip_solve"},
+// Cbc's search runs in a process of the engine's own. A search that aborts, crashes or runs out of
+// memory ends only that process: the search is tried again without preprocessing, and where that
+// ends as well the MIP is not solved, with what became of each search. The caller's process lives
+// on to solve an LP, and the MIP once the fault is gone.
+TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCallerLives) {
+  const std::vector<FaultCase> cases = {
+      {"abort in preprocessing",
+       xprs_test::SearchFault::Abort,
+       false,
+       {"stopped on signal 6 (SIGABRT)"}},
+      {"crash in every search",
+       xprs_test::SearchFault::Crash,
+       true,
+       {"stopped on signal 11 (SIGSEGV)"}},
+      {"out of memory in every search",
+       xprs_test::SearchFault::OutOfMemory,
+       true,
+       {"went past its memory budget of 256 MiB", "ran out of memory"},
+       std::size_t{256} << 20},
   };
-  for (const UnloadableCase& c : cases) {
+  constexpr int kWarningMessage = 3;
+  for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     xprs_test::reset();
     ASSERT_EQ(XPRSinit(nullptr), 0);
@@ -268,19 +283,35 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
                                                  type);
     };
     ASSERT_EQ(XPRSaddcbmessage(mip, record, &messages, 0), 0);
-    xprs_test::setMipModulePath(c.path);
+    xprs_test::faultMipSearches(c.fault, c.withoutPreprocessingToo);
+    xprs_test::limitMipSearch(c.memoryBytes);
 
-    const engine_test::Outcome failed = engine_test::optimise(mip);
-    EXPECT_NE(failed.returnCode, 0);
-    constexpr int kErrorStop = 7;
-    EXPECT_EQ(failed.stop, kErrorStop);
-    EXPECT_EQ(failed.sol, 0);
-    const std::string error = engine_test::lastErrorOf(mip);
-    EXPECT_THAT(error, ::testing::HasSubstr("The MIP engine libxprs_mip.so cannot be loaded from " +
-                                            c.path + ": "));
-    EXPECT_THAT(error, ::testing::HasSubstr(c.reason));
-    constexpr int kWarningMessage = 3;
-    EXPECT_EQ(messages, (Messages{{error, kWarningMessage}}));
+    const engine_test::Outcome first = engine_test::optimise(mip);
+    Messages fallBacks;
+    std::vector<::testing::Matcher<std::string>> failures;
+    for (const std::string& end : c.ends) {
+      fallBacks.emplace_back(
+          "Cbc's search " + end + "; the engine searches again without preprocessing.",
+          kWarningMessage);
+      failures.push_back(
+          ::testing::StartsWith("The engine could not solve the MIP: Cbc's search " + end + ";"));
+    }
+    EXPECT_THAT(messages, ::testing::Contains(::testing::AnyOfArray(fallBacks)));
+    if (!c.withoutPreprocessingToo) {
+      EXPECT_EQ(first.returnCode, 0) << engine_test::lastErrorOf(mip);
+      EXPECT_EQ(first.sol, 1);
+      // cbc p0033.mps -solve: "Objective value: 3089".
+      EXPECT_NEAR(first.objective, 3089.0, 1e-6);
+    } else {
+      EXPECT_NE(first.returnCode, 0);
+      constexpr int kErrorStop = 7;
+      EXPECT_EQ(first.stop, kErrorStop);
+      EXPECT_EQ(first.sol, 0);
+      const std::string failure = engine_test::lastErrorOf(mip);
+      EXPECT_THAT(failure, ::testing::AnyOfArray(failures));
+      EXPECT_THAT(failure, ::testing::HasSubstr("; the search without preprocessing "));
+      EXPECT_EQ(messages.back(), std::make_pair(failure, kWarningMessage));
+    }
 
     XPRSprob lp = nullptr;
     ASSERT_EQ(XPRScreateprob(&lp), 0);
@@ -291,12 +322,11 @@ TEST(EngineSolveTest, AModuleThatCannotBeLoadedFailsOnlyTheMipUntilTheModuleIsFo
     // clp afiro.mps -solve: "Optimal objective -464.7531429".
     EXPECT_NEAR(linear.objective, -464.7531429, 1e-6);
 
-    xprs_test::setMipModulePath("");
+    xprs_test::faultMipSearches(xprs_test::SearchFault::None, false);
     const engine_test::Outcome solved = engine_test::optimise(mip);
     EXPECT_EQ(solved.returnCode, 0) << engine_test::lastErrorOf(mip);
     EXPECT_EQ(solved.stop, 0);
     EXPECT_EQ(solved.sol, 1);
-    // cbc p0033.mps -solve: "Objective value: 3089".
     EXPECT_NEAR(solved.objective, 3089.0, 1e-6);
   }
   xprs_test::reset();

@@ -6,7 +6,7 @@
 
 #include "engine/convexity.h"
 #include "engine/method_child.h"
-#include "engine/mip_module.h"
+#include "engine/mip_search.h"
 #include "engine/qp_solver.h"
 #include "journal.h"
 #include "run.h"
@@ -261,8 +261,21 @@ void setJournalling(bool on) {
   xprs_impl::setJournalling(on);
 }
 
-void setMipModulePath(std::string path) {
-  xprs_engine::useMipModuleAt(std::move(path));
+void faultMipSearches(SearchFault fault, bool withoutPreprocessingToo) {
+  if (fault == SearchFault::None) {
+    xprs_engine::planSearchFaults(std::nullopt);
+    return;
+  }
+  xprs_engine::planSearchFaults(xprs_engine::SearchFaults{
+      static_cast<xprs_engine::SearchFault>(fault), withoutPreprocessingToo});
+}
+
+void limitMipSearch(std::size_t memoryBytes) {
+  if (memoryBytes == 0) {
+    xprs_engine::replaceMipBudget(std::nullopt);
+    return;
+  }
+  xprs_engine::replaceMipBudget(xprs_engine::MipBudget{memoryBytes});
 }
 
 void limitConvexityTest(std::size_t factorEntries, double operations) {
@@ -376,7 +389,8 @@ void reset() {
   clearInjections();
   clearRuns();
   xprs_impl::setJournalling(true);
-  setMipModulePath("");
+  faultMipSearches(SearchFault::None, false);
+  limitMipSearch(0);
   limitConvexityTest(0, 0.0);
   limitQuadraticMethods(0, 0.0, 0.0);
   xprs_engine::endIdleWorkers();

@@ -128,10 +128,16 @@ XPRS_TEST_API void setJournalling(bool on);
 // text as the object's last error (the library's, for calls without a live object).
 XPRS_TEST_API void injectFailure(std::string_view function, int nth, int code, std::string text);
 
-// From now on each MIP solve loads the MIP engine module from path, afresh, instead of the one
-// beside the library that the first MIP solve loads for the process; an empty path or reset() goes
-// back to that. For tests of a module that cannot be loaded; a module it does load stays loaded.
-XPRS_TEST_API void setMipModulePath(std::string path);
+// How Cbc's search, which runs in a process of the engine's own, can end that process.
+enum class SearchFault { None, Abort, Crash, OutOfMemory };
+
+// From now on each MIP search meets fault as it starts: every search, or only those that
+// preprocess; None or reset() ends it. For tests of a search that ends its process.
+XPRS_TEST_API void faultMipSearches(SearchFault fault, bool withoutPreprocessingToo);
+
+// From now on a MIP search may add at most memoryBytes of memory to its process, instead of the
+// engine's own budget, which 0 or reset() brings back.
+XPRS_TEST_API void limitMipSearch(std::size_t memoryBytes);
 
 // From now on the engine's convexity test of a quadratic objective may hold at most factorEntries
 // entries of factors for one block and do at most operations multiply-adds, instead of its own

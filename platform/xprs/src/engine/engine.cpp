@@ -16,6 +16,7 @@
 #include "empty_domains.h"
 #include "ignored_controls.h"
 #include "mip_module.h"
+#include "mip_search.h"
 #include "mip_verdict.h"
 #include "objectives.h"
 #include "solvers.h"
@@ -395,16 +396,8 @@ Outcome solveModel(const xo_prob_struct& prob, RunEvents& events) {
     tell(events, listeners, emptyDomainText(prob.model, empty), kInfoMessage);
     return infeasible(prob, model, empty, type, secondsSince(start));
   }
-  MipSolve mip = nullptr;
-  if (model.isMip()) {
-    MipEngine engine = loadMipEngine();
-    if (engine.solve == nullptr) {
-      // A warning, as for every model the engine cannot solve: hosts log warnings, not errors.
-      tell(events, listeners, engine.error, kWarningMessage);
-      return notSolved(std::move(engine.error), type);
-    }
-    mip = engine.solve;
-  }
+  // Cbc's search runs in the method worker, where it can end only its own process.
+  const MipSolve mip = model.isMip() ? &searchInWorker : nullptr;
   settings.timeLimit = deadline.secondsLeftOf(settings.timeLimit);
   Progress progress(events, listeners, settings, model);
   const MipRun mipRun{[mip](const ColumnModel& searched, const Settings& given, Progress& told) {

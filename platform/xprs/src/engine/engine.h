@@ -2,8 +2,8 @@
 
 // The engine behind an optimisation that nothing was scripted for: it solves the stored model with
 // COIN-OR (Clp for linear and convex quadratic objectives, Cbc for MIP) and describes the outcome
-// in the same form as a scripted run, so that one code path stores either. Cbc runs in a module
-// loaded at the first MIP solve (mip_module.h), so that an LP does not carry it.
+// in the same form as a scripted run, so that one code path stores either. Cbc's search runs as a
+// job of the method worker (mip_search.h), so that the caller's process does not carry it.
 
 #include <string>
 

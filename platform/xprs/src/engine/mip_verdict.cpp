@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include "mip_search.h"
+
 namespace xprs_engine {
 namespace {
 
@@ -62,7 +64,10 @@ class Confirmation {
   Solved verdictOf(Solved first) {
     add(first);
     if (first.failure) {
-      return settings_->presolve ? againAfterFailure(std::move(first)) : withCounts(first);
+      // A search that ended its process was tried without preprocessing where that could help.
+      const bool tried = first.failure->starts_with(kSearchEndedItsProcess);
+      return settings_->presolve && !tried ? againAfterFailure(std::move(first))
+                                           : withCounts(first);
     }
     if (first.found == Found::Infeasible) {
       return confirmInfeasible(std::move(first));

@@ -56,6 +56,12 @@ class Progress {
   void checkTime();
   bool stopRequested() const { return events_.stopRequested(); }
   bool keptLastSolution() const { return events_.keptLastSolution(); }
+  // The run's events and who listens to them, for events a search relays from another process.
+  RunEvents& events() const { return events_; }
+  const Listeners& listeners() const { return listeners_; }
+  double secondsRunning() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
   // Whether the run's own log lines reach anyone.
   bool listensToMessages() const { return listeners_.hears(kInfoMessage); }
 
@@ -69,6 +75,8 @@ class Progress {
   void offerIncumbent(const CbcModel& model, std::vector<double> x, double value);
   // The incumbents found since the last call; the next search may find worse solutions, and each
   // of them is new then.
+  // An incumbent a search in another process offered.
+  void noteIncumbent(std::vector<double> x) { incumbents_.push_back(std::move(x)); }
   std::vector<std::vector<double>> takeIncumbents() {
     incumbent_ = std::numeric_limits<double>::max();
     return std::exchange(incumbents_, {});

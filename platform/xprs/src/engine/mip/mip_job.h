@@ -1,8 +1,9 @@
 #pragma once
 
-// Cbc's search as a job of a method worker (method_job.h): the model and the run's settings come
-// as the job's input; integer solutions, log lines and events go back as records, and callbacks
-// whose answer matters are asked.
+// Cbc's search as a job of the engine's worker process (method_job.h): the job reads the model,
+// settings and listeners the engine encoded (mip_payload.h), relays every event of the search to
+// the engine, which fires it on the caller's callbacks and answers, and sends the search's outcome
+// as its last record. Cbc, Cgl and Clp may end the process they run in; here that is the worker's.
 
 #include <string>
 
