@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -271,6 +272,26 @@ TEST_F(EngineLpVerdictsTest, TheEmptyRowIsNamedInTheEnginesWords) {
     EXPECT_EQ(text.find("Clp"), std::string::npos) << text;
   }
   EXPECT_NE(messages.back().first.find("leave it no activity"), std::string::npos);
+}
+
+// The runs that seek a proof are told once, in the engine's words; Clp's log of them, whose
+// verdicts contradict the one that proves, is not passed on.
+TEST_F(EngineLpVerdictsTest, TheRunsThatSeekAProofAreToldOnceWithoutClpsLogOfThem) {
+  engine_test::Messages messages;
+  prob = engine_test::freshProblem();
+  engine_test::recordMessages(prob, messages);
+  loadInto(prob, unboundedAlongX());
+  EXPECT_EQ(engine_test::optimise(prob).sol, kUnbounded);
+  const auto told = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
+    return message.first.rfind("Clp's verdict is not proved: it found the model infeasible", 0) ==
+           0;
+  });
+  ASSERT_NE(told, messages.end());
+  EXPECT_NE(told->first.find("; the engine solves the model again in other ways."),
+            std::string::npos);
+  for (auto after = std::next(told); after != messages.end(); ++after) {
+    EXPECT_NE(after->first.rfind("Clp", 0), 0U) << after->first;
+  }
 }
 
 // A column whose optimum lies at its upper bound is reported there, and the basis reloaded solves

@@ -407,6 +407,32 @@ std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const Column
   return settleFromPoint(simplex, model, budget, true);
 }
 
+// The runs that seek a proof are the engine's own search: the caller hears why they run, once,
+// instead of Clp's log of each, whose verdicts would contradict the one that proves.
+class QuietProofRuns {
+ public:
+  QuietProofRuns(ClpSimplex& simplex, const std::string& why)
+      : simplex_(&simplex), logLevel_(simplex.logLevel()) {
+    if (logLevel_ > 0) {
+      CoinMessageHandler& handler = *simplex.messageHandler();
+      const bool prefix = handler.prefix();
+      handler.setPrefix(false);
+      const std::string text = "Clp's verdict is not proved: " + why +
+                               "; the engine solves the model again in other ways.";
+      handler.message(0, "", text.c_str(), 'I') << CoinMessageEol;
+      handler.setPrefix(prefix);
+    }
+    simplex.setLogLevel(0);
+  }
+  ~QuietProofRuns() { simplex_->setLogLevel(logLevel_); }
+  QuietProofRuns(const QuietProofRuns&) = delete;
+  QuietProofRuns& operator=(const QuietProofRuns&) = delete;
+
+ private:
+  ClpSimplex* simplex_;
+  int logLevel_;
+};
+
 std::string verdictText(const std::string& failure) {
   return "The engine could not prove a verdict on the model: " + failure + ".";
 }
@@ -434,6 +460,7 @@ std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& 
     return std::nullopt;
   }
   const std::string first = *failure;
+  const QuietProofRuns quiet(simplex, first);
   IterationBudget budget(simplex);
   const int scaling = simplex.scalingFlag();
   for (const Way& way : otherWays(simplex, method, presolve)) {
