@@ -4,14 +4,19 @@
 
 #include <ClpEventHandler.hpp>
 #include <CoinMessageHandler.hpp>
+#include <CoinTime.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "deadline.h"
 #include "factor_size.h"
 #include "job_wire.h"
+#include "lp_run.h"
 #include "qp_polish.h"
 #include "solvers.h"
 
@@ -197,6 +202,24 @@ void sendFactorSize(const QpJob& job, JobChannel& channel) {
   channel.send(kQpFactorRecord, out.bytes());
 }
 
+// The ways Clp ends a process, for tests that the LP barrier's end is its job's alone.
+void meetFault(int fault) {
+  constexpr int kAbort = 1;
+  constexpr int kCrash = 2;
+  constexpr int kOutOfMemory = 3;
+  switch (fault) {
+    case kAbort:
+      std::abort();
+    case kCrash:
+      std::raise(SIGSEGV);
+      std::abort();
+    case kOutOfMemory:
+      throw std::bad_alloc();
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 std::string encodePoint(const MethodPoint& point) {
@@ -243,6 +266,20 @@ std::string encodeQpModel(const ClpSimplex& simplex, const CoinPackedMatrix& qua
   return out.take();
 }
 
+QpJobLimits clpLimitsOf(const ClpSimplex& simplex) {
+  QpJobLimits limits;
+  double clpEnd = -1.0;
+  simplex.getDblParam(ClpMaxWallSeconds, clpEnd);
+  if (clpEnd >= 0.0) {
+    // Clp keeps its limit as the moment it ends, counted in this process.
+    constexpr double kLeast = 1e-9;
+    limits.clpSeconds = std::max(clpEnd - CoinWallclockTime(), kLeast);
+  }
+  limits.iterations = simplex.maximumIterations();
+  limits.logLevel = simplex.logLevel();
+  return limits;
+}
+
 std::string qpJobInput(const QpJobLimits& limits, const std::string& model) {
   PayloadWriter out;
   out.put(limits);
@@ -287,6 +324,20 @@ void runQpSimplexJob(const std::string& input, JobChannel& channel) {
   job->simplex.allSlackBasis(true);
   job->simplex.primal();
   sendPolished(*job, runEnd, channel);
+}
+
+void runLpBarrierJob(const std::string& input, JobChannel& channel) {
+  auto job = std::make_unique<QpJob>();
+  readJob(input, *job);
+  const Deadline runEnd(Deadline::Clock::now(), job->limits.runSeconds);
+  meetFault(job->limits.fault);
+  JobLog log(channel);
+  prepare(job->simplex, log, job->limits.logLevel);
+  setAsClpProgram(job->simplex, ClpSolve::useBarrier);
+  ClpSolve options =
+      withoutSignalHandler(clpProgramOptions(ClpSolve::useBarrier, job->limits.presolve));
+  job->simplex.initialSolve(options);
+  channel.send(kQpPointRecord, encodePoint(pointOf(job->simplex, runEnd)));
 }
 
 }  // namespace xprs_engine
