@@ -4,7 +4,8 @@
 // than 1e-4 of it), the wall time, and why the run ended not solved where it did. Every scale
 // must give the same answer: x* reported optimal. Not a test (the largest models take seconds).
 //
-// Usage: qp_scales [family ...]  (portfolio, tridiagonal, half-linear, small; all by default)
+// Usage: qp_scales [family ...]  (portfolio, portfolio-1000, tridiagonal, half-linear, small; all
+// by default)
 // Exits 1 when a run does not report x* optimal.
 
 #include <xprs.h>
@@ -29,6 +30,7 @@ struct Family {
 
 const Family kFamilies[] = {
     {"portfolio", [] { return support::portfolioQp(300, 7); }},
+    {"portfolio-1000", [] { return support::portfolioQp(1000, 7); }},
     {"tridiagonal", [] { return support::tridiagonalQp(500, 7); }},
     {"half-linear", [] { return support::halfLinearQp(2000, 7); }},
     {"small", [] { return support::smallActiveRowQp(); }},

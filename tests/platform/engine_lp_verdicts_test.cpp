@@ -163,6 +163,7 @@ class EngineLpVerdictsTest : public StandInTest {
 
 constexpr int kDual = 2;
 constexpr int kPrimal = 3;
+constexpr int kBarrier = 4;
 
 // minimise -x + y subject to -6 y = 72, y <= -2 (free below), x >= 0: y = -12 is feasible and x
 // grows without bound; Clp calls it infeasible after 0 iterations.
@@ -221,7 +222,7 @@ TEST_F(EngineLpVerdictsTest, EachVerdictIsTheOneTheConstructionProves) {
   };
   for (const VerdictCase& c : cases) {
     for (const bool presolve : {true, false}) {
-      for (const int algorithm : {0, kDual, kPrimal}) {
+      for (const int algorithm : {0, kDual, kPrimal, kBarrier}) {
         const Result result = solve(c.model, presolve, algorithm);
         EXPECT_EQ(result.outcome.returnCode, 0)
             << c.name << " presolve " << presolve << " algorithm " << algorithm << ": "
@@ -230,6 +231,41 @@ TEST_F(EngineLpVerdictsTest, EachVerdictIsTheOneTheConstructionProves) {
             << c.name << " presolve " << presolve << " algorithm " << algorithm;
       }
     }
+  }
+}
+
+// minimise 3 x0 - 5 x1 + 3 x2 - 4 x3 subject to -2 x0 + 2 x2 + x3 >= 4, 2 x0 + 3 x1 - x2 = 10,
+// x0 >= -2, x1 >= 2, x2 free, x3 >= 4: x3 grows without bound. Clp's barrier goes off to infinity
+// and aborts in its predictor-corrector (clp -barrier: "Assertion `value < 0.0' failed"); clp
+// -dualsimplex: "Dual infeasible".
+LpModel barrierAborts() {
+  LpModel model{
+      {3.0, -5.0, 3.0, -4.0}, {-2.0, 2.0, -kInf, 4.0}, {kInf, kInf, kInf, kInf}, {}, {}, {}, {}};
+  model.addRow({-2.0, 0.0, 2.0, 1.0}, 'G', 4.0);
+  model.addRow({2.0, 3.0, -1.0, 0.0}, 'E', 10.0);
+  return model;
+}
+
+// The barrier runs in a process of the engine's own: where Clp aborts there, the caller's process
+// lives, the dual simplex solves, and the verdict stands with its proof.
+TEST_F(EngineLpVerdictsTest, ABarrierThatAbortsEndsOnlyItsProcessAndTheVerdictStands) {
+  for (const bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    prob = engine_test::freshProblem();
+    loadInto(prob, barrierAborts());
+    ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_PRESOLVE, presolve ? 1 : 0), 0);
+    ASSERT_EQ(XPRSsetintcontrol(prob, XPRS_DEFAULTALG, kBarrier), 0);
+    engine_test::Messages messages;
+    engine_test::recordMessages(prob, messages);
+    const engine_test::Outcome outcome = engine_test::optimise(prob);
+    EXPECT_EQ(outcome.returnCode, 0) << lastError();
+    EXPECT_EQ(outcome.sol, kUnbounded);
+    constexpr int kWarning = 3;
+    const auto fellBack = std::make_pair(
+        std::string("Clp's barrier stopped on signal 6 (SIGABRT); the dual simplex solves the "
+                    "problem instead."),
+        kWarning);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), fellBack), messages.end());
   }
 }
 

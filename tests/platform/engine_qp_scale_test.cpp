@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/method_child.h"
 #include "engine/qp_check.h"
+#include "engine/qp_jobs.h"
 #include "engine/qp_polish.h"
 #include "engine_fixture.h"
 #include "support/known_optimum_qp.h"
+#include "worker/jobs.h"
 
 // A namespace of its own: the suite is built in unity batches.
 namespace engine_qp_scale {
@@ -46,6 +49,90 @@ constexpr double kNear = 1e-7;
 void expectAtOptimum(const KnownQp& qp, const std::vector<double>& x) {
   for (std::size_t j = 0; j < x.size(); ++j) {
     ASSERT_NEAR(x[j], qp.optimum[j], kNear * (qp.upper[j] - qp.lower[j])) << "column " << j;
+  }
+}
+
+// The barrier's own point, before the polish, of a known QP as Clp's copy of it.
+struct BarrierPoint {
+  std::vector<double> x, y;
+};
+
+BarrierPoint barrierPointOf(const KnownQp& qp) {
+  std::vector<int> rowIndices, colIndices;
+  std::vector<double> elements, rowLower, rowUpper;
+  for (std::size_t i = 0; i < qp.rows.size(); ++i) {
+    for (const auto& [col, coef] : qp.rows[i]) {
+      rowIndices.push_back(static_cast<int>(i));
+      colIndices.push_back(col);
+      elements.push_back(coef);
+    }
+    rowLower.push_back(qp.rowType[i] == 'L' ? -COIN_DBL_MAX : qp.rhs[i]);
+    rowUpper.push_back(qp.rowType[i] == 'G' ? COIN_DBL_MAX : qp.rhs[i]);
+  }
+  CoinPackedMatrix matrix(true, rowIndices.data(), colIndices.data(), elements.data(),
+                          static_cast<CoinBigIndex>(elements.size()));
+  matrix.setDimensions(static_cast<int>(qp.rows.size()), qp.ncols());
+  ClpSimplex simplex;
+  simplex.loadProblem(matrix, qp.lower.data(), qp.upper.data(), qp.costs.data(), rowLower.data(),
+                      rowUpper.data());
+  std::vector<int> qRows, qCols;
+  std::vector<double> qValues;
+  for (const support::QuadraticTerm& term : qp.quadratic) {
+    qRows.push_back(std::min(term.col1, term.col2));
+    qCols.push_back(std::max(term.col1, term.col2));
+    qValues.push_back(term.coef);
+  }
+  CoinPackedMatrix upper(true, qRows.data(), qCols.data(), qValues.data(),
+                         static_cast<CoinBigIndex>(qValues.size()));
+  upper.setDimensions(qp.ncols(), qp.ncols());
+  xprs_engine::QpJobLimits limits;
+  limits.iterations = 1000;
+  limits.mostFactorEntries = 1e9;
+  BarrierPoint point;
+  bool first = true;
+  xprs_engine::JobReceiver receiver;
+  receiver.record = [&](char type, std::string payload) -> std::optional<std::string> {
+    if (type == xprs_engine::kQpPointRecord && first) {
+      first = false;
+      if (auto reached =
+              xprs_engine::decodePoint(payload, qp.ncols(), static_cast<int>(qp.rows.size()))) {
+        point = {reached->x, reached->y};
+      }
+    }
+    return std::nullopt;
+  };
+  receiver.answer = [](char, std::string) { return std::string(); };
+  const xprs_engine::ChildOutcome outcome = xprs_engine::runJobInProcess(
+      xprs_engine::JobKind::QpBarrier,
+      xprs_engine::qpJobInput(limits, xprs_engine::encodeQpModel(simplex, upper)), receiver);
+  EXPECT_EQ(outcome.end, xprs_engine::ChildEnd::Finished) << outcome.reason;
+  return point;
+}
+
+// Clp's barrier stops on absolute tolerances: it is handed the objective brought near 1, so that
+// at every scale it reaches the point it reaches at scale 1, with duals scaled alike, before the
+// polish (which took hundreds of passes from the poor point it stopped at on small terms).
+TEST(EngineQpScaleTest, TheBarrierReachesThePointOfScaleOneAtEveryScale) {
+  for (const Family& family : families()) {
+    const KnownQp qp = family.build();
+    const BarrierPoint atOne = barrierPointOf(qp);
+    ASSERT_EQ(atOne.x.size(), qp.optimum.size());
+    for (const double scale : kScales) {
+      SCOPED_TRACE(family.name + " at scale " + std::to_string(scale));
+      const BarrierPoint scaled = barrierPointOf(support::scaledQp(qp, scale));
+      ASSERT_EQ(scaled.x.size(), atOne.x.size());
+      double worst = 0.0;
+      for (std::size_t j = 0; j < atOne.x.size(); ++j) {
+        worst = std::max(worst, std::abs(scaled.x[j] - atOne.x[j]) / (qp.upper[j] - qp.lower[j]));
+      }
+      double worstDual = 0.0;
+      for (std::size_t i = 0; i < atOne.y.size(); ++i) {
+        worstDual = std::max(worstDual, std::abs(scaled.y[i] / scale - atOne.y[i]) /
+                                            std::max(1.0, std::abs(atOne.y[i])));
+      }
+      EXPECT_LE(worst, kNear);
+      EXPECT_LE(worstDual, kNear);
+    }
   }
 }
 

@@ -332,5 +332,60 @@ TEST(EngineSolveTest, ASearchThatEndsItsProcessFallsBackOrEndsNotSolvedAndTheCal
   xprs_test::reset();
 }
 
+// Clp's barrier on an LP runs in a process of the engine's own. Where it aborts, crashes or runs
+// out of memory, the dual simplex solves the LP in the caller's process, with a warning that says
+// what became of the barrier; without a fault the barrier's point is the optimum, with no warning.
+TEST(EngineSolveTest, AnLpBarrierThatEndsItsProcessFallsBackToTheDualSimplex) {
+  struct BarrierCase {
+    xprs_test::SearchFault fault;
+    std::string end;
+  };
+  const BarrierCase cases[] = {
+      {xprs_test::SearchFault::None, ""},
+      {xprs_test::SearchFault::Abort, "stopped on signal 6 (SIGABRT)"},
+      {xprs_test::SearchFault::Crash, "stopped on signal 11 (SIGSEGV)"},
+      {xprs_test::SearchFault::OutOfMemory, "ran out of memory"},
+  };
+  constexpr int kWarningMessage = 3;
+  constexpr int kBarrier = 4;
+  for (const BarrierCase& c : cases) {
+    SCOPED_TRACE(c.end);
+    xprs_test::reset();
+    ASSERT_EQ(XPRSinit(nullptr), 0);
+    for (const int presolve : {1, 0}) {
+      SCOPED_TRACE(presolve);
+      XPRSprob lp = nullptr;
+      ASSERT_EQ(XPRScreateprob(&lp), 0);
+      engine_test::loadMps(lp, sampleFile("afiro.mps"));
+      ASSERT_EQ(XPRSsetintcontrol(lp, XPRS_DEFAULTALG, kBarrier), 0);
+      ASSERT_EQ(XPRSsetintcontrol(lp, XPRS_PRESOLVE, presolve), 0);
+      Messages messages;
+      auto record = [](XPRSprob, void* data, const char* msg, int len, int type) {
+        static_cast<Messages*>(data)->emplace_back(std::string(msg, static_cast<std::size_t>(len)),
+                                                   type);
+      };
+      ASSERT_EQ(XPRSaddcbmessage(lp, record, &messages, 0), 0);
+      xprs_test::faultLpBarriers(c.fault);
+      const engine_test::Outcome solved = engine_test::optimise(lp);
+      EXPECT_EQ(solved.returnCode, 0) << engine_test::lastErrorOf(lp);
+      EXPECT_EQ(solved.stop, 0);
+      EXPECT_EQ(solved.sol, 1);
+      // clp afiro.mps -barrier: "Optimal objective -464.7531429".
+      EXPECT_NEAR(solved.objective, -464.7531429, 1e-6);
+      const auto warning = std::make_pair(
+          "Clp's barrier " + c.end + "; the dual simplex solves the problem instead.",
+          kWarningMessage);
+      if (c.end.empty()) {
+        EXPECT_THAT(messages, ::testing::Not(::testing::Contains(::testing::Pair(
+                                  ::testing::HasSubstr("Clp's barrier"), kWarningMessage))));
+      } else {
+        EXPECT_THAT(messages, ::testing::Contains(warning));
+      }
+      EXPECT_EQ(XPRSdestroyprob(lp), 0);
+    }
+  }
+  xprs_test::reset();
+}
+
 }  // namespace
 }  // namespace engine_solve

@@ -173,6 +173,59 @@ TEST_F(MethodWorkerTest, AnAskedStopLetsTheJobEndAndAnInterruptOrTheDeadlineEnds
   EXPECT_NE(workerPid(), worker);
 }
 
+// The descriptors this process holds open.
+std::size_t openFds() {
+  std::size_t count = 0;
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    while (::readdir(fds) != nullptr) {
+      ++count;
+    }
+    ::closedir(fds);
+  }
+  return count;
+}
+
+bool gone(pid_t pid);
+
+// A host callback that throws, on a record or on a question: the exception reaches the caller as
+// it was thrown, the worker is ended and not reused, and none of its links stays open.
+TEST_F(MethodWorkerTest, AReceiverThatThrowsEndsTheWorkerAndPropagates) {
+  for (const bool onQuestion : {false, true}) {
+    SCOPED_TRACE(onQuestion ? "on a question" : "on a record");
+    const std::string before = workerPid();
+    const std::size_t fds = openFds();
+    pid_t worker = 0;
+    JobReceiver receiver;
+    receiver.record = [&](char type, std::string payload) -> std::optional<std::string> {
+      if (type == 'p') {
+        worker = static_cast<pid_t>(std::stol(payload));
+        if (!onQuestion) {
+          throw std::runtime_error("the host's callback threw");
+        }
+      }
+      return std::nullopt;
+    };
+    receiver.answer = [](char, std::string) -> std::string {
+      throw std::runtime_error("the host's callback threw");
+    };
+    // Without the exception the job would wait for ever.
+    EXPECT_THROW(
+        {
+          try {
+            xprs_engine::runJob(JobKind::Probe, "pid;ask;wait", {}, receiver);
+          } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "the host's callback threw");
+            throw;
+          }
+        },
+        std::runtime_error);
+    EXPECT_EQ(std::to_string(worker), before);
+    EXPECT_TRUE(gone(worker));
+    EXPECT_EQ(openFds(), fds - 3);  // the ended worker's three links
+    EXPECT_NE(workerPid(), before);
+  }
+}
+
 bool gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string skip;

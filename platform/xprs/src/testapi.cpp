@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/convexity.h"
+#include "engine/lp_barrier.h"
 #include "engine/method_child.h"
 #include "engine/mip_search.h"
 #include "engine/qp_solver.h"
@@ -270,6 +271,10 @@ void faultMipSearches(SearchFault fault, bool withoutPreprocessingToo) {
       static_cast<xprs_engine::SearchFault>(fault), withoutPreprocessingToo});
 }
 
+void faultLpBarriers(SearchFault fault) {
+  xprs_engine::planLpBarrierFault(static_cast<int>(fault));
+}
+
 void limitMipSearch(std::size_t memoryBytes) {
   if (memoryBytes == 0) {
     xprs_engine::replaceMipBudget(std::nullopt);
@@ -390,6 +395,7 @@ void reset() {
   clearRuns();
   xprs_impl::setJournalling(true);
   faultMipSearches(SearchFault::None, false);
+  faultLpBarriers(SearchFault::None);
   limitMipSearch(0);
   limitConvexityTest(0, 0.0);
   limitQuadraticMethods(0, 0.0, 0.0);

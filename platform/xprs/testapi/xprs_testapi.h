@@ -135,6 +135,10 @@ enum class SearchFault { None, Abort, Crash, OutOfMemory };
 // preprocess; None or reset() ends it. For tests of a search that ends its process.
 XPRS_TEST_API void faultMipSearches(SearchFault fault, bool withoutPreprocessingToo);
 
+// From now on Clp's barrier on each LP, which runs in a process of the engine's own, meets fault
+// as it starts; None or reset() ends it. For tests of a barrier that ends its process.
+XPRS_TEST_API void faultLpBarriers(SearchFault fault);
+
 // From now on a MIP search may add at most memoryBytes of memory to its process, instead of the
 // engine's own budget, which 0 or reset() brings back.
 XPRS_TEST_API void limitMipSearch(std::size_t memoryBytes);

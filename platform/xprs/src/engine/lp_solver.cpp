@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "basis_codes.h"
+#include "lp_barrier.h"
 #include "lp_run.h"
 #include "matrix_aside.h"
 #include "qp_solver.h"
@@ -57,8 +58,8 @@ ClpSolve::SolveType solveType(int algorithm) {
 // Clp runs as the clp program runs it; the verdict it gives is proved in the model.
 // Returns why the run ended without a point the engine can stand by.
 std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& model,
-                                      const Settings& settings) {
-  const ClpSolve::SolveType method = solveType(settings.algorithm);
+                                      const Settings& settings, Progress& progress) {
+  ClpSolve::SolveType method = solveType(settings.algorithm);
   setAsClpProgram(simplex, method);
   if (basisFits(settings, model)) {
     // A starting basis is kept only without presolve, which would rebuild the model.
@@ -67,6 +68,15 @@ std::optional<std::string> runSimplex(ClpSimplex& simplex, const ColumnModel& mo
       simplex.primal(1);
     } else {
       simplex.dual(0);
+    }
+  } else if (method == ClpSolve::useBarrier) {
+    // Its crossover can end the process it runs in: it runs in a worker, and where that ends
+    // abnormally the dual simplex solves here, as it does where the barrier's verdict does not
+    // prove.
+    if (!solveLpBarrierInWorker(simplex, settings, progress)) {
+      method = ClpSolve::useDual;
+      ClpSolve options = withoutSignalHandler(clpProgramOptions(method, settings.presolve));
+      simplex.initialSolve(options);
     }
   } else {
     ClpSolve options = withoutSignalHandler(clpProgramOptions(method, settings.presolve));
@@ -275,7 +285,7 @@ Solved solveLp(ColumnModel& model, const xprs_impl::StoredModel& stored, const S
     solved.found = run.found;
     solved.failure = std::move(run.failure);
   } else {
-    solved.failure = runSimplex(simplex, model, settings);
+    solved.failure = runSimplex(simplex, model, settings, progress);
     solved.stop = stopOf(simplex);
     solved.found = foundOf(simplex, model);
   }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -476,10 +477,19 @@ class JobWatch {
     }
   }
 
-  bool overMemory() const {
+  // The worker's memory is read from /proc at most this often: reading it at every wake costs a
+  // job that sends many records much of its time.
+  static constexpr auto kMemoryReadEvery = std::chrono::milliseconds(20);
+
+  bool overMemory() {
     if (limits_.memoryBytes == 0) {
       return false;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextMemoryRead_) {
+      return false;
+    }
+    nextMemoryRead_ = now + kMemoryReadEvery;
     const std::size_t resident = anonymousBytesOf(worker_.pid());
     return resident > baseline_ && resident - baseline_ > limits_.memoryBytes + allowance_;
   }
@@ -522,6 +532,7 @@ class JobWatch {
   std::optional<ChildOutcome> ended_;
   std::optional<FrameData> end_;
   bool stopSent_ = false;
+  std::chrono::steady_clock::time_point nextMemoryRead_{};
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace xprs_engine {
 enum class JobKind : char {
   QpBarrier = 'B',  // Clp's barrier for a quadratic objective, then the polish of its point
   QpSimplex = 'S',  // Clp's simplex for a quadratic objective from the bounds
+  LpBarrier = 'L',  // Clp's barrier for a linear objective, with its crossover
   MipSearch = 'M',  // Cbc's search
   Probe = 'T',      // the worker's own check of its process: does what its input names
 };

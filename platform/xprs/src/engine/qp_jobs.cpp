@@ -3,15 +3,22 @@
 #include "qp_jobs.h"
 
 #include <ClpEventHandler.hpp>
+#include <ClpLinearObjective.hpp>
 #include <CoinMessageHandler.hpp>
+#include <CoinTime.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "deadline.h"
 #include "factor_size.h"
 #include "job_wire.h"
+#include "lp_run.h"
 #include "qp_polish.h"
 #include "solvers.h"
 
@@ -197,6 +204,108 @@ void sendFactorSize(const QpJob& job, JobChannel& channel) {
   channel.send(kQpFactorRecord, out.bytes());
 }
 
+// Clp's barrier stops on absolute tolerances: on an objective whose terms are all far below 1 it
+// stops at a poor point, which the polish then takes hundreds of passes to mend. It is handed c
+// and Q divided by a power of two near their largest magnitude, which leaves x exact in binary and
+// divides the duals and reduced costs by the same power, so that every scale of a model reaches
+// the point its copy at scale 1 reaches.
+class ObjectiveScaled {
+ public:
+  ObjectiveScaled(ClpSimplex& simplex, const CoinPackedMatrix& quadraticUpper)
+      : simplex_(simplex), quadraticUpper_(quadraticUpper) {
+    const double largest = largestTerm();
+    if (largest == 0.0 || !std::isfinite(largest)) {
+      return;
+    }
+    factor_ = std::exp2(std::round(std::log2(largest)));
+    if (factor_ == 1.0) {
+      return;
+    }
+    const int ncols = simplex.numberColumns();
+    const double* cost = simplex.getObjCoefficients();
+    cost_.assign(cost, cost + ncols);
+    std::vector<double> scaled(cost_);
+    for (double& value : scaled) {
+      value /= factor_;
+    }
+    CoinPackedMatrix quadratic(quadraticUpper);
+    double* elements = quadratic.getMutableElements();
+    for (CoinBigIndex k = 0; k < quadratic.getNumElements(); ++k) {
+      elements[k] /= factor_;
+    }
+    setObjective(scaled, quadratic);
+  }
+  ObjectiveScaled(const ObjectiveScaled&) = delete;
+  ObjectiveScaled& operator=(const ObjectiveScaled&) = delete;
+
+  // The objective as given back in Clp's model, and the duals and reduced costs of Clp's point
+  // those of it.
+  void restore() {
+    if (factor_ == 1.0) {
+      return;
+    }
+    setObjective(cost_, quadraticUpper_);
+    for (double* prices : {simplex_.dualRowSolution(), simplex_.dualColumnSolution()}) {
+      const int count =
+          prices == simplex_.dualRowSolution() ? simplex_.numberRows() : simplex_.numberColumns();
+      for (int k = 0; k < count; ++k) {
+        prices[k] *= factor_;
+      }
+    }
+    factor_ = 1.0;
+  }
+
+ private:
+  // Clp takes a quadratic objective only in place of a linear one.
+  void setObjective(const std::vector<double>& cost, const CoinPackedMatrix& quadraticUpper) {
+    ClpLinearObjective linear(cost.data(), simplex_.numberColumns());
+    simplex_.setObjective(&linear);
+    if (quadraticUpper.getNumElements() > 0) {
+      loadQuadratic(simplex_, quadraticUpper);
+    }
+  }
+
+  double largestTerm() const {
+    double largest = 0.0;
+    const double* cost = simplex_.getObjCoefficients();
+    for (int j = 0; j < simplex_.numberColumns(); ++j) {
+      largest = std::max(largest, std::abs(cost[j]));
+    }
+    const double* elements = quadraticUpper_.getElements();
+    // A matrix with gaps holds stale entries among its elements: only the columns' own count.
+    for (int j = 0; j < quadraticUpper_.getNumCols(); ++j) {
+      const CoinBigIndex start = quadraticUpper_.getVectorStarts()[j];
+      for (CoinBigIndex k = start; k < start + quadraticUpper_.getVectorLengths()[j]; ++k) {
+        largest = std::max(largest, std::abs(elements[k]));
+      }
+    }
+    return largest;
+  }
+
+  ClpSimplex& simplex_;
+  const CoinPackedMatrix& quadraticUpper_;
+  std::vector<double> cost_;
+  double factor_ = 1.0;
+};
+
+// The ways Clp ends a process, for tests that the LP barrier's end is its job's alone.
+void meetFault(int fault) {
+  constexpr int kAbort = 1;
+  constexpr int kCrash = 2;
+  constexpr int kOutOfMemory = 3;
+  switch (fault) {
+    case kAbort:
+      std::abort();
+    case kCrash:
+      std::raise(SIGSEGV);
+      std::abort();
+    case kOutOfMemory:
+      throw std::bad_alloc();
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 std::string encodePoint(const MethodPoint& point) {
@@ -243,6 +352,20 @@ std::string encodeQpModel(const ClpSimplex& simplex, const CoinPackedMatrix& qua
   return out.take();
 }
 
+QpJobLimits clpLimitsOf(const ClpSimplex& simplex) {
+  QpJobLimits limits;
+  double clpEnd = -1.0;
+  simplex.getDblParam(ClpMaxWallSeconds, clpEnd);
+  if (clpEnd >= 0.0) {
+    // Clp keeps its limit as the moment it ends, counted in this process.
+    constexpr double kLeast = 1e-9;
+    limits.clpSeconds = std::max(clpEnd - CoinWallclockTime(), kLeast);
+  }
+  limits.iterations = simplex.maximumIterations();
+  limits.logLevel = simplex.logLevel();
+  return limits;
+}
+
 std::string qpJobInput(const QpJobLimits& limits, const std::string& model) {
   PayloadWriter out;
   out.put(limits);
@@ -274,7 +397,9 @@ void runQpBarrierJob(const std::string& input, JobChannel& channel) {
   ClpSolve options = withoutSignalHandler(ClpSolve());
   options.setSolveType(ClpSolve::useBarrierNoCross);
   options.setPresolveType(ClpSolve::presolveOff);
+  ObjectiveScaled scaled(job->simplex, job->quadraticUpper);
   job->simplex.initialSolve(options);
+  scaled.restore();
   sendPolished(*job, runEnd, channel);
 }
 
@@ -287,6 +412,20 @@ void runQpSimplexJob(const std::string& input, JobChannel& channel) {
   job->simplex.allSlackBasis(true);
   job->simplex.primal();
   sendPolished(*job, runEnd, channel);
+}
+
+void runLpBarrierJob(const std::string& input, JobChannel& channel) {
+  auto job = std::make_unique<QpJob>();
+  readJob(input, *job);
+  const Deadline runEnd(Deadline::Clock::now(), job->limits.runSeconds);
+  meetFault(job->limits.fault);
+  JobLog log(channel);
+  prepare(job->simplex, log, job->limits.logLevel);
+  setAsClpProgram(job->simplex, ClpSolve::useBarrier);
+  ClpSolve options =
+      withoutSignalHandler(clpProgramOptions(ClpSolve::useBarrier, job->limits.presolve));
+  job->simplex.initialSolve(options);
+  channel.send(kQpPointRecord, encodePoint(pointOf(job->simplex, runEnd)));
 }
 
 }  // namespace xprs_engine

@@ -45,7 +45,15 @@ struct QpJobLimits {
   int iterations = 0;            // Clp's iteration limit
   int logLevel = 0;              // Clp's
   double mostFactorEntries = 0;  // the barrier's factor the job counts to before it stops
+  bool presolve = false;         // the LP barrier's
+  // A test's way to make the LP barrier end its process as Clp can: 1 an abort, 2 a crash, 3
+  // memory running out; 0 for none.
+  int fault = 0;
 };
+
+// Clp's own limits as simplex holds them: its time limit as seconds from now, its iteration limit
+// and its log level.
+QpJobLimits clpLimitsOf(const ClpSimplex& simplex);
 
 // The model as a job takes it: Clp's copy of it and the upper triangle of Q.
 std::string encodeQpModel(const ClpSimplex& simplex, const CoinPackedMatrix& quadraticUpper);
@@ -61,5 +69,9 @@ QpData qpDataOf(const ClpSimplex& simplex, const CoinPackedMatrix& quadraticUppe
 void runQpBarrierJob(const std::string& input, JobChannel& channel);
 // Clp's simplex for a quadratic objective from the bounds, which may stop short of the optimum.
 void runQpSimplexJob(const std::string& input, JobChannel& channel);
+// Clp's barrier for a linear objective (the model's Q is empty) with its crossover, as the clp
+// program runs it: Clp's assertions in the crossover can end the process. Sends its log and the
+// point it reached, which the engine proves.
+void runLpBarrierJob(const std::string& input, JobChannel& channel);
 
 }  // namespace xprs_engine

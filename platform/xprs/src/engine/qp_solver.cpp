@@ -2,8 +2,6 @@
 
 #include "qp_solver.h"
 
-#include <CoinTime.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -245,17 +243,8 @@ ChildOutcome runMethod(const char* name, JobKind kind, const std::string& input,
 
 // The limits a method's job runs within: Clp's own as the run set them, and the rest of the run's.
 QpJobLimits jobLimits(const ClpSimplex& simplex, const Deadline& runEnd, const QpBudget& budget) {
-  QpJobLimits limits;
-  double clpEnd = -1.0;
-  simplex.getDblParam(ClpMaxWallSeconds, clpEnd);
-  if (clpEnd >= 0.0) {
-    // Clp keeps its limit as the moment it ends, counted in this process.
-    constexpr double kLeast = 1e-9;
-    limits.clpSeconds = std::max(clpEnd - CoinWallclockTime(), kLeast);
-  }
+  QpJobLimits limits = clpLimitsOf(simplex);
   limits.runSeconds = runEnd.secondsLeftOf(0.0);
-  limits.iterations = simplex.maximumIterations();
-  limits.logLevel = simplex.logLevel();
   // The count stops a little past the largest factor the budget allows.
   limits.mostFactorEntries =
       2.0 * static_cast<double>(budget.memoryBytes) / static_cast<double>(sizeof(double));

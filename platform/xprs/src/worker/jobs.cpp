@@ -109,6 +109,8 @@ void runJobHere(JobKind kind, const std::string& input, JobChannel& channel) {
       return runQpBarrierJob(input, channel);
     case JobKind::QpSimplex:
       return runQpSimplexJob(input, channel);
+    case JobKind::LpBarrier:
+      return runLpBarrierJob(input, channel);
     case JobKind::MipSearch:
       return mipJobEntry()(input, channel);
     case JobKind::Probe:
