@@ -249,12 +249,9 @@ class Confirmation {
     return withCounts(std::move(std::get<Solved>(again)));
   }
 
-  // A relaxation without a point proves the MIP has none; one that is unbounded makes the MIP
-  // unbounded if it has a point. Otherwise a search without preprocessing decides.
-  Solved confirmInfeasible(Solved first) {
-    if (first.hasSolution()) {
-      return pointAfterInfeasible(std::move(first));
-    }
+  // The run's end where the LP relaxation settles it: a stop, a proved infeasible relaxation, or
+  // an unbounded one with a point the search knows or finds; none where it has an optimum.
+  std::optional<Solved> settledByRelaxation(const std::vector<double>& known) {
     auto relaxed = relaxation();
     if (auto* stop = std::get_if<Stop>(&relaxed)) {
       return stopped(*stop);
@@ -264,7 +261,19 @@ class Confirmation {
       return ended(Found::Infeasible);
     }
     if (lp.found == Found::Unbounded) {
-      return unboundedIfAnyPoint({});
+      return unboundedIfAnyPoint(known);
+    }
+    return std::nullopt;
+  }
+
+  // A relaxation without a point proves the MIP has none; one that is unbounded makes the MIP
+  // unbounded if it has a point. Otherwise a search without preprocessing decides.
+  Solved confirmInfeasible(Solved first) {
+    if (first.hasSolution()) {
+      return pointAfterInfeasible(std::move(first));
+    }
+    if (auto settled = settledByRelaxation({})) {
+      return std::move(*settled);
     }
     if (!settings_->presolve) {
       return infeasibleUnlessSearchWithoutCutsFindsAPoint();
@@ -299,16 +308,8 @@ class Confirmation {
   }
 
   Solved confirmUnbounded(Solved first) {
-    auto relaxed = relaxation();
-    if (auto* stop = std::get_if<Stop>(&relaxed)) {
-      return stopped(*stop);
-    }
-    const Solved& lp = std::get<Solved>(relaxed);
-    if (lp.found == Found::Infeasible) {
-      return ended(Found::Infeasible);
-    }
-    if (lp.found == Found::Unbounded) {
-      return unboundedIfAnyPoint(first.x);
+    if (auto settled = settledByRelaxation(first.x)) {
+      return std::move(*settled);
     }
     if (settings_->presolve) {
       auto again = searchWithoutPreprocessing();
