@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "clp_status.h"
 #include "lp_run.h"
 #include "solvers.h"
 
@@ -82,9 +83,7 @@ constexpr double kBoxedColumnShare = 0.1;
 
 // A run that reached a limit or was interrupted.
 bool stopped(const ClpSimplex& simplex) {
-  constexpr int kLimitReached = 3;
-  constexpr int kInterrupted = 5;
-  return simplex.status() == kLimitReached || simplex.status() == kInterrupted;
+  return simplex.status() == kClpLimitReached || simplex.status() == kClpInterrupted;
 }
 
 }  // namespace

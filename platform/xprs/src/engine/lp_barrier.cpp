@@ -6,17 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "clp_status.h"
 #include "method_child.h"
 #include "qp_jobs.h"
 #include "replaceable.h"
 
 namespace xprs_engine {
 namespace {
-
-// Clp's statuses of a stopped run.
-constexpr int kLimitReached = 3;
-constexpr int kStoppedOnTime = 9;  // secondary status
-constexpr int kInterrupted = 5;
 
 Replaceable<int>& faultSetting() {
   static Replaceable<int> replaceable;
@@ -84,8 +80,9 @@ bool solveLpBarrierInWorker(ClpSimplex& simplex, const Settings& settings, Progr
     return true;
   }
   if (outcome.end == ChildEnd::TimeLimit || outcome.end == ChildEnd::Interrupted) {
-    simplex.setProblemStatus(outcome.end == ChildEnd::TimeLimit ? kLimitReached : kInterrupted);
-    simplex.setSecondaryStatus(outcome.end == ChildEnd::TimeLimit ? kStoppedOnTime : 0);
+    simplex.setProblemStatus(outcome.end == ChildEnd::TimeLimit ? kClpLimitReached
+                                                                : kClpInterrupted);
+    simplex.setSecondaryStatus(outcome.end == ChildEnd::TimeLimit ? kClpStoppedOnTime : 0);
     return true;
   }
   const std::string why =

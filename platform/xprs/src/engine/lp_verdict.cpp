@@ -10,21 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "clp_status.h"
 #include "lp_run.h"
 #include "solvers.h"
 
 namespace xprs_engine {
 namespace {
 
-// Clp's statuses of a run.
-constexpr int kOptimal = 0;
-constexpr int kInfeasible = 1;
-constexpr int kUnbounded = 2;
-constexpr int kLimitReached = 3;
-constexpr int kInterrupted = 5;
-
 bool stopped(const ClpSimplex& simplex) {
-  return simplex.status() == kLimitReached || simplex.status() == kInterrupted;
+  return simplex.status() == kClpLimitReached || simplex.status() == kClpInterrupted;
 }
 
 // The caller's iteration limit holds for all the runs together; the time limit does by itself,
@@ -99,11 +93,11 @@ std::optional<std::string> unboundednessFailure(const ClpSimplex& simplex, const
 std::optional<std::string> proofFailure(const ClpSimplex& simplex, const ColumnModel& model) {
   const LinearView view = linearView(simplex, model);
   switch (simplex.status()) {
-    case kOptimal:
+    case kClpOptimal:
       return optimumFailure(simplex, view);
-    case kInfeasible:
+    case kClpInfeasible:
       return infeasibilityFailure(simplex, view);
-    case kUnbounded:
+    case kClpUnbounded:
       return unboundednessFailure(simplex, view);
     default:
       return std::string("it ended in numerical difficulties without a verdict");
@@ -248,7 +242,7 @@ void scaleRows(CoinPackedMatrix& matrix, const std::vector<double>& divisors) {
 
 // What the rows made elastic give: multipliers that prove the model infeasible, or a point.
 struct Elastic {
-  int status = kOptimal;               // of the run
+  int status = kClpOptimal;            // of the run
   std::optional<std::string> failure;  // of the multipliers as a proof
   std::vector<double> point;           // the columns' values
 };
@@ -301,7 +295,7 @@ Elastic solveElastic(ClpSimplex& simplex, const ColumnModel& model, IterationBud
   solveBeside(simplex, elastic, budget);
   Elastic found;
   found.status = elastic.status();
-  if (found.status != kOptimal) {
+  if (found.status != kClpOptimal) {
     found.failure = "the rows made elastic were not solved";
     return found;
   }
@@ -328,7 +322,7 @@ std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget
                          simplex.getObjCoefficients(), rows.first.data(), rows.second.data());
   solveBeside(simplex, directions, budget);
   status = directions.status();
-  if (status != kOptimal || !(directions.objectiveValue() < 0.0)) {
+  if (status != kClpOptimal || !(directions.objectiveValue() < 0.0)) {
     return {};
   }
   return {directions.getColSolution(), directions.getColSolution() + directions.numberColumns()};
@@ -339,15 +333,15 @@ std::vector<double> rayProblemLeast(ClpSimplex& simplex, IterationBudget& budget
 // basis the point's run left, or from the point itself.
 std::optional<std::string> settleFromPoint(ClpSimplex& simplex, const ColumnModel& model,
                                            IterationBudget& budget, bool basisOfPoint) {
-  int status = kOptimal;
+  int status = kClpOptimal;
   const std::vector<double> ray = rayProblemLeast(simplex, budget, status);
-  if (status == kLimitReached || status == kInterrupted) {
+  if (status == kClpLimitReached || status == kClpInterrupted) {
     simplex.setProblemStatus(status);
     return std::nullopt;
   }
   if (!ray.empty() &&
       !rayFailure(linearView(simplex, model), simplex.getObjCoefficients(), ray.data())) {
-    simplex.setProblemStatus(kUnbounded);
+    simplex.setProblemStatus(kClpUnbounded);
     return std::nullopt;
   }
   budget.before();
@@ -363,12 +357,12 @@ std::optional<std::string> settleFromPoint(ClpSimplex& simplex, const ColumnMode
 std::optional<std::string> settleByElasticRows(ClpSimplex& simplex, const ColumnModel& model,
                                                IterationBudget& budget, std::string failure) {
   const Elastic elastic = solveElastic(simplex, model, budget);
-  if (elastic.status == kLimitReached || elastic.status == kInterrupted) {
+  if (elastic.status == kClpLimitReached || elastic.status == kClpInterrupted) {
     simplex.setProblemStatus(elastic.status);
     return std::nullopt;
   }
   if (!elastic.failure) {
-    simplex.setProblemStatus(kInfeasible);
+    simplex.setProblemStatus(kClpInfeasible);
     return std::nullopt;
   }
   if (elastic.point.empty() || primalFailure(linearView(simplex, model), elastic.point.data())) {
@@ -393,11 +387,11 @@ std::optional<std::string> settleByFeasibility(ClpSimplex& simplex, const Column
   if (stopped(simplex)) {
     return std::nullopt;
   }
-  if (simplex.status() == kInfeasible) {
+  if (simplex.status() == kClpInfeasible) {
     std::optional<std::string> failure = infeasibilityFailure(simplex, linearView(simplex, model));
     return failure ? settleByElasticRows(simplex, model, budget, *failure) : std::nullopt;
   }
-  if (simplex.status() != kOptimal) {
+  if (simplex.status() != kClpOptimal) {
     return proofFailure(simplex, model);
   }
   if (auto failure = primalFailure(linearView(simplex, model), simplex.getColSolution())) {
@@ -480,7 +474,7 @@ std::optional<std::string> proveVerdict(ClpSimplex& simplex, const ColumnModel& 
   }
   if (budget.spent()) {
     // The limit ended the search for a proof: the run stops as one that reached it.
-    simplex.setProblemStatus(kLimitReached);
+    simplex.setProblemStatus(kClpLimitReached);
     simplex.setSecondaryStatus(0);
     return std::nullopt;
   }

@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "clp_status.h"
 #include "deadline.h"
 #include "factor_size.h"
 #include "job_wire.h"
@@ -24,12 +25,6 @@
 
 namespace xprs_engine {
 namespace {
-
-// Clp's statuses of a point a method reached.
-constexpr int kInfeasible = 1;
-constexpr int kUnbounded = 2;
-constexpr int kLimitReached = 3;
-constexpr int kStoppedOnTime = 9;  // secondary status
 
 void putMatrix(PayloadWriter& out, const CoinPackedMatrix& columnOrdered) {
   CoinPackedMatrix gapless(columnOrdered);
@@ -109,8 +104,8 @@ MethodPoint pointOf(ClpSimplex& simplex, const Deadline& runEnd) {
   MethodPoint point;
   point.status = simplex.status();
   point.secondaryStatus = simplex.secondaryStatus();
-  if (point.status == kLimitReached && runEnd.passed()) {
-    point.secondaryStatus = kStoppedOnTime;
+  if (point.status == kClpLimitReached && runEnd.passed()) {
+    point.secondaryStatus = kClpStoppedOnTime;
   }
   point.iterations = simplex.numberIterations();
   point.x = arrayOf(simplex.getColSolution(), ncols);
@@ -184,7 +179,7 @@ void prepare(ClpSimplex& simplex, JobLog& log, int logLevel) {
 void sendPolished(QpJob& job, const Deadline& runEnd, JobChannel& channel) {
   const MethodPoint reached = pointOf(job.simplex, runEnd);
   channel.send(kQpPointRecord, encodePoint(reached));
-  if (reached.status == kInfeasible || reached.status == kUnbounded || runEnd.passed()) {
+  if (reached.status == kClpInfeasible || reached.status == kClpUnbounded || runEnd.passed()) {
     return;
   }
   const QpData data = qpDataOf(job.simplex, job.quadraticUpper);

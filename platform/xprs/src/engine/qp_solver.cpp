@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "clp_status.h"
 #include "factor_size.h"
 #include "method_child.h"
 #include "qp_check.h"
@@ -25,12 +26,6 @@ Replaceable<QpBudget>& budgetSetting() {
   static Replaceable<QpBudget> replaceable;
   return replaceable;
 }
-
-// Clp's statuses of a point a method reached.
-constexpr int kInfeasible = 1;
-constexpr int kUnbounded = 2;
-constexpr int kLimitReached = 3;
-constexpr int kStoppedOnTime = 9;  // secondary status
 
 QpData dataOf(const ClpSimplex& simplex, const ColumnModel& model) {
   return qpDataOf(simplex, model.quadratic);
@@ -256,7 +251,7 @@ std::string methodNote(const char* method, const ChildOutcome& outcome, const Po
   if (outcome.end != ChildEnd::Finished) {
     return std::string(method) + " " + outcome.reason;
   }
-  if (points.lastStatus().first == kLimitReached) {
+  if (points.lastStatus().first == kClpLimitReached) {
     return std::string(method) + " stopped at its own iteration limit";
   }
   return std::string(method) + " ended without an optimum";
@@ -276,10 +271,10 @@ std::optional<Stop> userStop(const ChildOutcome& outcome, const Points& points,
       return std::nullopt;
   }
   const auto [status, secondary] = points.lastStatus();
-  if (status != kLimitReached) {
+  if (status != kClpLimitReached) {
     return std::nullopt;
   }
-  if (secondary == kStoppedOnTime && settings.timeLimit > 0) {
+  if (secondary == kClpStoppedOnTime && settings.timeLimit > 0) {
     return Stop::TimeLimit;
   }
   // A method also stops at a cap of its own (the barrier's 200 iterations), which is not the
@@ -311,9 +306,9 @@ std::optional<QpRun> settledBy(const ChildOutcome& outcome, Points& points,
 std::optional<QpRun> provenBy(Points& points, ClpSimplex& simplex, const ColumnModel& model,
                               std::optional<std::string>& unproved) {
   const int status = points.lastStatus().first;
-  const Found claimed = status == kInfeasible  ? Found::Infeasible
-                        : status == kUnbounded ? Found::Unbounded
-                                               : Found::None;
+  const Found claimed = status == kClpInfeasible  ? Found::Infeasible
+                        : status == kClpUnbounded ? Found::Unbounded
+                                                  : Found::None;
   QpVerdict verdict = proveQpVerdict(simplex, model, claimed);
   if (verdict.found == Found::None && verdict.stop == Stop::Normal) {
     unproved = std::move(verdict.failure);
